@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+class World;
+}
+
+namespace bw::app {
+
+/// Command-line options shared by the windowed game and the headless runner.
+struct Options {
+    bool headless = false;
+    bool control = false;            // JSON control channel on stdin/stdout
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir;
+    std::uint64_t seed = 1;
+    std::optional<int> scene;        // start at this build index instead of the boot scene
+    std::string clock;               // device clock start, local time "2026-12-23T10:00:00"
+    std::string ads = "ready";       // ready | none | fail
+    std::optional<long long> frames; // stop after this many frames
+    bool autopilot = false;
+    std::string autopilotLog;
+    bool quiet = false;
+    bool validate = false;
+    std::vector<std::string> validateFiles;
+    std::string screenshot;          // windowed only
+    int width = 1280;
+    int height = 720;
+};
+
+/// The game as one object: the world, its services, and one frame at a time. The headless runner and
+/// the windowed loop both drive it, so both run the same frames.
+class Game {
+public:
+    explicit Game(const Options& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    /// Opens the services and loads the first scene; false with `error` set when that fails.
+    bool boot(std::string& error);
+    /// One frame of `unscaledSeconds`.
+    void frame(double unscaledSeconds);
+    /// Sends pause and quit to the game (the program is ending).
+    void shutdown();
+    platform::World& world();
+    const Options& options() const { return options_; }
+    long long framesRun() const { return framesRun_; }
+
+private:
+    struct Impl;
+    Options options_;
+    Impl* impl_;
+    long long framesRun_ = 0;
+};
+
+/// Headless: the same loop without a window; frames are exactly 1/60 s of unscaled time.
+int runHeadless(Game& game);
+/// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.
+int runWindowed(Game& game);
+
+} // namespace bw::app

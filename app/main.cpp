@@ -1,0 +1,78 @@
+#include "app/Runner.h"
+
+#include "platform/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
+        return std::filesystem::path(xdg) / "beltworks";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return std::filesystem::path(home) / ".local/share/beltworks";
+    return "beltworks-data";
+}
+
+// The content folder of the source tree, wherever the binary is run from.
+std::filesystem::path defaultContentDir(const char* argv0) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    for (const std::filesystem::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
+        if (!ec && std::filesystem::exists(base / "content" / "build.json")) return base / "content";
+    }
+    const std::filesystem::path source = std::filesystem::path(BW_SOURCE_DIR) / "content";
+    if (std::filesystem::exists(source / "build.json")) return source;
+    return std::filesystem::path(argv0).parent_path() / "content";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bw::app::Options o;
+    CLI::App cli{"Beltworks: a factory game"};
+    std::string dataDir, contentDir;
+    int scene = -1;
+    long long frames = -1;
+    std::string size;
+    cli.add_flag("--headless", o.headless, "run without a window");
+    cli.add_flag("--control", o.control, "read JSON commands on stdin, answer on stdout");
+    cli.add_option("--data-dir", dataDir, "where the preferences and analytics files live");
+    cli.add_option("--content", contentDir, "the content folder (scenes, templates)");
+    cli.add_option("--seed", o.seed, "random seed");
+    cli.add_option("--scene", scene, "start at this build index instead of the boot scene");
+    cli.add_option("--clock", o.clock, "device clock start, local time, e.g. 2026-12-23T10:00:00");
+    cli.add_option("--ads", o.ads, "simulated ad service: ready, none or fail")
+        ->check(CLI::IsMember({"ready", "none", "fail"}));
+    cli.add_option("--frames", frames, "stop after this many frames");
+    cli.add_flag("--autopilot", o.autopilot, "the autopilot plays");
+    cli.add_option("--autopilot-log", o.autopilotLog, "write the autopilot's decisions to this file");
+    cli.add_flag("--quiet", o.quiet, "no progress lines");
+    cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
+    cli.add_option("--size", size, "window size WxH (windowed)");
+    auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
+    CLI11_PARSE(cli, argc, argv);
+
+    o.validate = validate->count() > 0;
+    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    o.contentDir = contentDir.empty() ? defaultContentDir(argv[0]) : std::filesystem::path(contentDir);
+    if (scene >= 0) o.scene = scene;
+    if (frames >= 0) o.frames = frames;
+    if (!size.empty()) {
+        if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+            std::cerr << "--size: expected WxH, got \"" << size << "\"\n";
+            return 2;
+        }
+    }
+
+    bw::app::Game game(o);
+    std::string error;
+    if (!game.boot(error)) {
+        bw::platform::log().error("{}", error);
+        return 1;
+    }
+    return o.headless ? bw::app::runHeadless(game) : bw::app::runWindowed(game);
+}

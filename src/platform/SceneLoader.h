@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Reflection.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+
+class GameObject;
+class World;
+
+/// Reads scene and template files (JSON, see docs/scene-format.md) into detached object trees.
+/// All or nothing: on any error every object built so far is discarded and the message names the file,
+/// the object path and the field.
+class SceneLoader {
+public:
+    struct Result {
+        std::string name;
+        std::vector<GameObject*> roots;
+    };
+
+    explicit SceneLoader(World& world) : world_(world) {}
+
+    bool loadScene(const std::filesystem::path& file, Result& out, std::string& error);
+    /// templates/<name>.json as a prototype tree (never adopted); null with `error` on failure.
+    GameObject* loadTemplate(const std::string& name, std::string& error);
+
+private:
+    struct Assignment {
+        Component* component;
+        const FieldInfo* field;
+        Json value;
+        std::string objectPath;
+    };
+    struct Doc {
+        std::string kind; // "scene" or "template"
+        std::filesystem::path file;
+        bool prototypes = false;
+        std::vector<GameObject*> roots;
+        std::vector<Assignment> assignments;
+    };
+
+    GameObject* build(Doc& doc, const Json& j, Transform* parent, const std::string& parentPath, std::string& error);
+    bool addFields(Doc& doc, Component& c, const Json& fields, const std::string& path, std::string& error);
+    bool applyAssignments(Doc& doc, std::string& error);
+    std::string where(const Doc& doc, const std::string& path) const;
+
+    World& world_;
+};
+
+} // namespace bw::platform

@@ -1,0 +1,153 @@
+#include "support/SceneFixture.h"
+
+#include "platform/Reflection.h"
+
+using namespace bw::platform;
+
+namespace {
+
+// A component with a value field and two references, one to an object, one to a component.
+class Linked : public Component {
+public:
+    float speed = 1.0f;
+    Handle<GameObject> target;
+    Handle<Linked> peer;
+    std::vector<int> kinds;
+};
+
+// Survives scene loads; a second copy removes itself.
+class Keeper : public Component {
+public:
+    static inline Handle<Keeper> instance;
+    void awake() override {
+        if (instance.exists()) {
+            world().destroy(gameObject());
+            return;
+        }
+        instance = this;
+        world().dontDestroyOnLoad(gameObject());
+    }
+    void start() override { ++starts; }
+    int starts = 0;
+};
+
+} // namespace
+
+BW_REGISTER_COMPONENT(Linked) {
+    r.field("speed", &Linked::speed);
+    r.field("target", &Linked::target);
+    r.field("peer", &Linked::peer);
+    r.field("kinds", &Linked::kinds);
+}
+BW_REGISTER_COMPONENT(Keeper) {}
+
+class SceneLoading : public bw::test::SceneFixture {
+protected:
+    void SetUp() override {
+        Keeper::instance.reset();
+        writeContent("build.json", R"({"scenes": ["scenes/a.json", "scenes/b.json"]})");
+        writeContent("templates/pair.json", R"({
+            "name": "Pair",
+            "components": [{"type": "Linked", "target": "/Pair/Half", "peer": "/Pair/Half"}],
+            "children": [{"name": "Half", "position": [0, 1, 0],
+                          "components": [{"type": "Linked", "speed": 2, "target": "/Pair"}]}]
+        })");
+        writeContent("scenes/a.json", R"({"name": "SceneA", "objects": [
+            {"name": "Keep", "components": [{"type": "Keeper"}]},
+            {"name": "Floor", "tag": "Ground", "position": [1, 2, 3], "rotation": [0, 90, 0]},
+            {"name": "P1", "template": "pair", "position": [5, 0, 0],
+             "set": {"Half": {"Linked": {"speed": 7, "kinds": [3, 4]}}}},
+            {"name": "User", "components": [{"type": "Linked", "target": "/P1/Half", "peer": "/P1"}]}
+        ]})");
+        writeContent("scenes/b.json", R"({"name": "SceneB", "objects": [
+            {"name": "Keep", "components": [{"type": "Keeper"}]},
+            {"name": "Other"}
+        ]})");
+    }
+};
+
+TEST_F(SceneLoading, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
+    std::string error;
+    ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
+    EXPECT_EQ(world().activeSceneName(), "SceneA");
+    GameObject* p1 = world().findByPath("/P1");
+    GameObject* half = world().findByPath("/P1/Half");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(half, nullptr);
+    // Template-internal references point into this copy, not at the template.
+    EXPECT_EQ(p1->getComponent<Linked>()->target.get(), half);
+    EXPECT_EQ(p1->getComponent<Linked>()->peer.get(), half->getComponent<Linked>());
+    EXPECT_EQ(half->getComponent<Linked>()->target.get(), p1);
+    EXPECT_FLOAT_EQ(half->getComponent<Linked>()->speed, 7.0f);
+    EXPECT_EQ(half->getComponent<Linked>()->kinds, (std::vector<int>{3, 4}));
+    EXPECT_FLOAT_EQ(half->transform().position().y, 1.0f);
+    EXPECT_FLOAT_EQ(half->transform().position().x, 5.0f);
+    Linked* user = world().findByPath("/User")->getComponent<Linked>();
+    EXPECT_EQ(user->target.get(), half);
+    EXPECT_EQ(user->peer.get(), p1->getComponent<Linked>());
+}
+
+TEST_F(SceneLoading, InstantiateRemapsReferencesInsideTheCopy) {
+    std::string error;
+    ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
+    GameObject* p1 = world().findByPath("/P1");
+    GameObject* copy = world().instantiate(*p1);
+    GameObject* copyHalf = &copy->transform().child(0)->gameObject();
+    EXPECT_EQ(copy->getComponent<Linked>()->target.get(), copyHalf);
+    EXPECT_EQ(copyHalf->getComponent<Linked>()->target.get(), copy);
+    // A reference outside the copied tree stays as it was.
+    GameObject* user = world().findByPath("/User");
+    GameObject* userCopy = world().instantiate(*user);
+    EXPECT_EQ(userCopy->getComponent<Linked>()->target.get(), world().findByPath("/P1/Half"));
+}
+
+TEST_F(SceneLoading, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
+    std::string error;
+    ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
+    stepFrames(1);
+    Keeper* keeper = Keeper::instance.get();
+    ASSERT_NE(keeper, nullptr);
+    world().loadScene(1); // at the end of the frame
+    EXPECT_EQ(world().activeSceneName(), "SceneA");
+    stepFrames(1);
+    EXPECT_EQ(world().activeSceneName(), "SceneB");
+    EXPECT_EQ(world().findByPath("/Floor"), nullptr);
+    EXPECT_NE(world().findByPath("/Other"), nullptr);
+    EXPECT_EQ(Keeper::instance.get(), keeper);
+    EXPECT_EQ(world().findObjectsOfType<Keeper>().size(), 1u);
+    stepFrames(1);
+    EXPECT_EQ(keeper->starts, 1);
+}
+
+TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
+    struct Case {
+        const char* body;
+        const char* expected; // part of the message after the file name
+    };
+    const Case cases[] = {
+        {R"({"name": "X", "objects": [{"name": "Floor", "children": [{"name": "Press",
+            "components": [{"type": "Linked", "speed": "fast"}]}]}]})",
+         "] /Floor/Press: Linked: field \"speed\": expected a number, got \"fast\""},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "] /A: components[0]: unknown component type \"Nope\""},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "target": "/Missing"}]}]})",
+         "] /A: Linked: field \"target\": no object at \"/Missing\""},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "sped": 1}]}]})",
+         "] /A: Linked has no field \"sped\""},
+        {R"({"name": "X", "objects": [{"name": "A", "posiiton": [0, 0, 0]}]})", "] /A: unknown key \"posiiton\""},
+        {R"({"name": "X", "objects": [{"name": "A", "template": "absent"}]})", "] /A: field \"template\": template: ["},
+        {R"({"name": "X", "objects": [)", "] is not valid JSON"},
+    };
+    std::string error;
+    ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
+    const std::size_t objectsBefore = world().liveObjects().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto file = writeContent("scenes/broken.json", c.body);
+        EXPECT_FALSE(world().loadSceneFileNow(file, 5, error));
+        EXPECT_NE(error.find("scene: [" + file.string() + c.expected), std::string::npos) << error;
+        // Nothing of the broken scene stays, and the running scene is untouched.
+        EXPECT_EQ(world().activeSceneName(), "SceneA");
+        EXPECT_EQ(world().liveObjects().size(), objectsBefore);
+    }
+}
