@@ -11,6 +11,16 @@
 
 namespace bw::platform {
 
+namespace {
+
+// Names come from scene names and enumeration names; a stray byte that is not UTF-8 is replaced rather
+// than losing the event.
+std::string jsonLine(const nlohmann::ordered_json &event) {
+    return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace
+
 AnalyticsSink::~AnalyticsSink() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -40,19 +50,19 @@ std::string AnalyticsSink::open(const std::filesystem::path &dataDir) {
 
 void AnalyticsSink::initialize() {
     initialized_ = true;
-    writeLine(nlohmann::json{{"kind", "init"}}.dump());
+    writeLine(jsonLine(nlohmann::ordered_json{{"kind", "init"}}));
 }
 
 void AnalyticsSink::progressionStart(std::string_view name) {
-    writeLine(nlohmann::json{{"kind", "progression"}, {"status", "start"}, {"name", name}}.dump());
+    writeLine(jsonLine(nlohmann::ordered_json{{"kind", "progression"}, {"status", "start"}, {"name", name}}));
 }
 
 void AnalyticsSink::progressionComplete(std::string_view name) {
-    writeLine(nlohmann::json{{"kind", "progression"}, {"status", "complete"}, {"name", name}}.dump());
+    writeLine(jsonLine(nlohmann::ordered_json{{"kind", "progression"}, {"status", "complete"}, {"name", name}}));
 }
 
 void AnalyticsSink::designEvent(std::string_view id) {
-    writeLine(nlohmann::json{{"kind", "design"}, {"id", id}}.dump());
+    writeLine(jsonLine(nlohmann::ordered_json{{"kind", "design"}, {"id", id}}));
 }
 
 void AnalyticsSink::requestTrackingAuthorization(const std::function<void(TrackingStatus)> &onAnswer) {

@@ -282,10 +282,13 @@ std::optional<LocalDateTime> LocalDateTime::fromBinaryText(std::string_view text
 }
 
 LocalDateTime LocalDateTime::plusSeconds(double seconds) const {
-    const double moved = static_cast<double>(ticks_) + std::round(seconds * static_cast<double>(ticksPerSecond));
-    if (!(moved > 0.0)) return LocalDateTime(0);
-    if (moved >= static_cast<double>(maxTicks)) return LocalDateTime(maxTicks);
-    return LocalDateTime(static_cast<std::int64_t>(moved));
+    // The offset is rounded to whole ticks before it is added: a double cannot hold today's tick count
+    // (about 6e17) to the tick.
+    const double offset = std::round(seconds * static_cast<double>(ticksPerSecond));
+    if (std::isnan(offset)) return *this;
+    if (!(offset < static_cast<double>(maxTicks - ticks_))) return LocalDateTime(maxTicks);
+    if (!(offset > static_cast<double>(-ticks_))) return LocalDateTime(0);
+    return LocalDateTime(ticks_ + static_cast<std::int64_t>(offset));
 }
 
 DeviceClock::DeviceClock(SecondsSource unscaledSeconds) : DeviceClock(machineNow(), std::move(unscaledSeconds)) {
