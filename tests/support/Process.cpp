@@ -1,0 +1,92 @@
+#include "support/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <tuple>
+#include <sstream>
+
+namespace bw::test {
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+    int in[2], out[2], err[2];
+    ProcessResult result;
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Feed input and drain both outputs together so that no pipe fills up and blocks the child.
+    std::size_t written = 0;
+    if (input.empty()) close(in[1]);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    bool inOpen = !input.empty(), outOpen = true, errOpen = true;
+    char buf[65536];
+    while (outOpen || errOpen) {
+        pollfd fds[3];
+        int n = 0;
+        int outIdx = -1, errIdx = -1, inIdx = -1;
+        if (outOpen) fds[outIdx = n++] = {out[0], POLLIN, 0};
+        if (errOpen) fds[errIdx = n++] = {err[0], POLLIN, 0};
+        if (inOpen) fds[inIdx = n++] = {in[1], POLLOUT, 0};
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) break;
+        if (inIdx >= 0 && (fds[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t w = write(in[1], input.data() + written, input.size() - written);
+            if (w > 0) written += static_cast<std::size_t>(w);
+            if (w < 0 || written == input.size()) {
+                close(in[1]);
+                inOpen = false;
+            }
+        }
+        auto drain = [&](int idx, int fd, bool& open, std::string& text) {
+            if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
+            const ssize_t r = read(fd, buf, sizeof buf);
+            if (r <= 0) open = false;
+            else text.append(buf, static_cast<std::size_t>(r));
+        };
+        drain(outIdx, out[0], outOpen, result.out);
+        drain(errIdx, err[0], errOpen, result.err);
+    }
+    if (inOpen) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string beltworksBinary() {
+#ifdef BW_BINARY_DIR
+    return std::string(BW_BINARY_DIR) + "/beltworks";
+#else
+    return "build/beltworks";
+#endif
+}
+
+std::string repoContentDir() { return std::string(BW_SOURCE_DIR) + "/content"; }
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+} // namespace bw::test
