@@ -32,7 +32,9 @@ Game::~Game() {
     delete impl_;
 }
 
-platform::World& Game::world() { return *impl_->world; }
+platform::World& Game::world() {
+    return *impl_->world;
+}
 
 bool Game::boot(std::string& error) {
     platform::World& w = *impl_->world;

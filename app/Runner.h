@@ -15,7 +15,7 @@ namespace bw::app {
 /// Command-line options shared by the windowed game and the headless runner.
 struct Options {
     bool headless = false;
-    bool control = false;            // JSON control channel on stdin/stdout
+    bool control = false; // JSON control channel on stdin/stdout
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     std::uint64_t seed = 1;
@@ -28,7 +28,7 @@ struct Options {
     bool quiet = false;
     bool validate = false;
     std::vector<std::string> validateFiles;
-    std::string screenshot;          // windowed only
+    std::string screenshot; // windowed only
     int width = 1280;
     int height = 720;
 };

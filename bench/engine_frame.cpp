@@ -50,8 +50,10 @@ void EngineFrame(benchmark::State& state) {
     }
     auto& ticker = world.createObject("Routines").addComponent<Ticker>();
     for (int i = 0; i < routines; ++i) {
-        if (i % 2 == 0) ticker.startRoutine(ticker.everyInterval(0.105f + 0.1f * static_cast<float>((i >> 1) % 10)));
-        else ticker.startRoutine(ticker.everyFrame());
+        if (i % 2 == 0)
+            ticker.startRoutine(ticker.everyInterval(0.105f + 0.1f * static_cast<float>((i >> 1) % 10)));
+        else
+            ticker.startRoutine(ticker.everyFrame());
     }
     for (int i = 0; i < 60; ++i) world.step(1.0 / 60.0);
     for (auto _ : state) world.step(1.0 / 60.0);

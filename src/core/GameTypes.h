@@ -230,21 +230,10 @@ enum class LevelObjectType : std::int32_t {
     Worker = 3,
 };
 
-
 /// The text of a rewarded-video purpose, exactly as analytics receives it.
 inline constexpr std::array<std::string_view, 13> rvTypeNames = {
-    "Unlock_Trolley",
-    "Unlock_Liftfork",
-    "Player_Speed",
-    "Player_Capacity",
-    "Unlock_Helper",
-    "Helper_Speed",
-    "Helper_Capacity",
-    "DoubleIncome",
-    "VIPCustomer",
-    "Bonus",
-    "RVMoney",
-    "MSU",
+    "Unlock_Trolley",  "Unlock_Liftfork", "Player_Speed", "Player_Capacity", "Unlock_Helper", "Helper_Speed",
+    "Helper_Capacity", "DoubleIncome",    "VIPCustomer",  "Bonus",           "RVMoney",       "MSU",
     "Unlock_Scooter",
 };
 inline std::string_view rvTypeName(RVType t) {

@@ -4,9 +4,9 @@
 #include "platform/Routine.h"
 
 #include <cstdint>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace bw::platform {
 
@@ -87,7 +87,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;      // onEnable ran and onDisable has not: registered with the frame lists
+    bool live_ = false; // onEnable ran and onDisable has not: registered with the frame lists
     bool destroyed_ = false;
     std::int32_t listIndex_[3] = {-1, -1, -1}; // positions in the update, lateUpdate and fixedUpdate lists
 };

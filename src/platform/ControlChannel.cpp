@@ -43,7 +43,9 @@ bool readNumber(const Json& r, const char* key, double& out, std::string& error)
     return true;
 }
 
-Json vec(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json vec(glm::vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 } // namespace
 
@@ -100,7 +102,8 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
     if (op == "step") {
         double frames = 1;
         if (r.contains("frames") && !readNumber(r, "frames", frames, error)) return false;
-        if (frames < 0 || frames != std::floor(frames)) return (error = "\"frames\" must be a whole number >= 0"), false;
+        if (frames < 0 || frames != std::floor(frames))
+            return (error = "\"frames\" must be a whole number >= 0"), false;
         hooks_.step(static_cast<long long>(frames));
         timeReply();
         return true;
@@ -225,10 +228,14 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
     if (op == "app") {
         std::string event;
         if (!readString(r, "event", event, error)) return false;
-        if (event == "pause") world_.sendApplicationPause(true);
-        else if (event == "resume") world_.sendApplicationPause(false);
-        else if (event == "focus") world_.sendApplicationFocus(true);
-        else if (event == "blur") world_.sendApplicationFocus(false);
+        if (event == "pause")
+            world_.sendApplicationPause(true);
+        else if (event == "resume")
+            world_.sendApplicationPause(false);
+        else if (event == "focus")
+            world_.sendApplicationFocus(true);
+        else if (event == "blur")
+            world_.sendApplicationFocus(false);
         else if (event == "quit") {
             world_.sendApplicationQuit();
             world_.quitRequested = true;

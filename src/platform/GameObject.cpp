@@ -23,7 +23,9 @@ void GameObject::setActive(bool active) {
     refreshActiveInHierarchy();
 }
 
-void GameObject::onParentChanged() { refreshActiveInHierarchy(); }
+void GameObject::onParentChanged() {
+    refreshActiveInHierarchy();
+}
 
 void GameObject::refreshActiveInHierarchy() {
     if (destroyed_) return;
@@ -37,8 +39,10 @@ void GameObject::refreshActiveInHierarchy() {
         for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
             Component& c = *components_[i];
             if (c.destroyed_) continue;
-            if (now) world_->activateComponent(c);
-            else world_->deactivateComponent(c);
+            if (now)
+                world_->activateComponent(c);
+            else
+                world_->deactivateComponent(c);
             if (destroyed_ || activeInHierarchy_ != now) return; // a hook changed things; it has handled them
         }
     }

@@ -121,16 +121,20 @@ private:
     bool activeInHierarchy_ = false; // false until the world adopts the object
     bool isPrototype_ = false;
     bool destroyed_ = false;
-    bool adopted_ = false;           // lifecycle runs: belongs to the scene or the persistent set
-    bool persistent_ = false;        // root kept across scene loads
+    bool adopted_ = false;    // lifecycle runs: belongs to the scene or the persistent set
+    bool persistent_ = false; // root kept across scene loads
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
 template <class T> T* Component::getComponentInChildren(bool includeInactive) const {
     return owner_->getComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+template <class T> T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
 
 } // namespace bw::platform

@@ -77,9 +77,13 @@ float moveTowards(float current, float target, float maxDelta) {
     return current + std::copysign(maxDelta, target - current);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float lerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float deltaAngle(float current, float target) {
     float d = std::fmod(target - current, 360.0f);

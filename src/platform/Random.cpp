@@ -13,7 +13,9 @@ float Random::value() {
     return static_cast<float>(engine_() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 glm::vec3 Random::insideUnitSphere() {
     while (true) {

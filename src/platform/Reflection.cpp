@@ -16,15 +16,20 @@ GameObject* gameObjectOf(EngineObject* o) {
 
 std::string jsonKindName(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
+    case Json::value_t::null:
+        return "null";
     case Json::value_t::boolean:
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
-    case Json::value_t::string: return j.dump();
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::string:
+        return j.dump();
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 } // namespace detail
@@ -34,8 +39,10 @@ bool Codec<glm::quat>::fromJson(glm::quat& q, const Json& j, RefResolver&, std::
         for (const Json& e : j) {
             if (!e.is_number()) return (err = "expected numbers in the rotation"), false;
         }
-        if (j.size() == 3) q = quatFromEuler({j[0].get<float>(), j[1].get<float>(), j[2].get<float>()});
-        else q = glm::normalize(glm::quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+        if (j.size() == 3)
+            q = quatFromEuler({j[0].get<float>(), j[1].get<float>(), j[2].get<float>()});
+        else
+            q = glm::normalize(glm::quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
         return true;
     }
     err = std::string("expected [x, y, z] Euler degrees or an [x, y, z, w] quaternion, got ") + detail::jsonKindName(j);

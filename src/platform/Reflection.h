@@ -53,9 +53,12 @@ template <class T, class Enable = void> struct Codec;
 template <> struct Codec<bool> {
     static Json toJson(const bool& v, const RefResolver&) { return v; }
     static bool fromJson(bool& v, const Json& j, RefResolver&, std::string& err) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<long long>() != 0;
-        else return (err = std::string("expected a boolean, got ") + detail::jsonKindName(j)), false;
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer())
+            v = j.get<long long>() != 0;
+        else
+            return (err = std::string("expected a boolean, got ") + detail::jsonKindName(j)), false;
         return true;
     }
     static void copy(bool& d, const bool& s, const RemapTable&) { d = s; }
@@ -64,10 +67,12 @@ template <> struct Codec<bool> {
 template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static Json toJson(const T& v, const RefResolver&) { return v; }
     static bool fromJson(T& v, const Json& j, RefResolver&, std::string& err) {
-        if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
+        if (j.is_number_integer())
+            v = static_cast<T>(j.get<long long>());
         else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
             v = static_cast<T>(j.get<double>());
-        else return (err = std::string("expected an integer, got ") + detail::jsonKindName(j)), false;
+        else
+            return (err = std::string("expected an integer, got ") + detail::jsonKindName(j)), false;
         return true;
     }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
@@ -218,8 +223,11 @@ template <class R, class M> constexpr RecordField<R, M> recordField(const char* 
 template <class T> struct Codec<T, std::void_t<decltype(T::bwFields())>> {
     static Json toJson(const T& v, const RefResolver& r) {
         Json o = Json::object();
-        std::apply([&](auto... f) { ((o[f.name] = Codec<std::remove_cvref_t<decltype(v.*(f.member))>>::toJson(v.*(f.member), r)), ...); },
-                   T::bwFields());
+        std::apply(
+            [&](auto... f) {
+                ((o[f.name] = Codec<std::remove_cvref_t<decltype(v.*(f.member))>>::toJson(v.*(f.member), r)), ...);
+            },
+            T::bwFields());
         return o;
     }
     static bool fromJson(T& v, const Json& j, RefResolver& r, std::string& err) {
@@ -249,8 +257,11 @@ template <class T> struct Codec<T, std::void_t<decltype(T::bwFields())>> {
         return ok;
     }
     static void copy(T& d, const T& s, const RemapTable& remap) {
-        std::apply([&](auto... f) { (Codec<std::remove_cvref_t<decltype(d.*(f.member))>>::copy(d.*(f.member), s.*(f.member), remap), ...); },
-                   T::bwFields());
+        std::apply(
+            [&](auto... f) {
+                (Codec<std::remove_cvref_t<decltype(d.*(f.member))>>::copy(d.*(f.member), s.*(f.member), remap), ...);
+            },
+            T::bwFields());
     }
 };
 
@@ -307,14 +318,15 @@ namespace detail {
 template <class Tuple, std::size_t... I>
 bool readArgs(Tuple& out, const Json& args, RefResolver& r, std::string& err, std::index_sequence<I...>) {
     bool ok = true;
-    ((ok = ok && [&] {
-          using A = std::tuple_element_t<I, Tuple>;
-          if (!Codec<A>::fromJson(std::get<I>(out), args[I], r, err)) {
-              err = "argument " + std::to_string(I + 1) + ": " + err;
-              return false;
-          }
-          return true;
-      }()),
+    ((ok = ok &&
+           [&] {
+               using A = std::tuple_element_t<I, Tuple>;
+               if (!Codec<A>::fromJson(std::get<I>(out), args[I], r, err)) {
+                   err = "argument " + std::to_string(I + 1) + ": " + err;
+                   return false;
+               }
+               return true;
+           }()),
      ...);
     return ok;
 }
@@ -379,8 +391,10 @@ namespace detail {
 template <class T> struct TypeRegistrar {
     explicit TypeRegistrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
         TypeInfo& info = Registry::instance().add(name, std::type_index(typeid(T)));
-        if constexpr (std::is_abstract_v<T>) info.create = nullptr;
-        else info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (std::is_abstract_v<T>)
+            info.create = nullptr;
+        else
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
         info.hookMask = hookMaskOf<T>();
         TypeBuilder<T> b(info);
         describe(b);
@@ -393,7 +407,7 @@ template <class T> struct TypeRegistrar {
 /// Registers a component type under its name, with the fields and operations the block names:
 /// BW_REGISTER_COMPONENT(Door) { r.field("openAngle", &Door::openAngle); r.op("Open", &Door::Open); }
 /// A derived type names its registered base first: `r.base<Collider>();`.
-#define BW_REGISTER_COMPONENT(Type)                                                                          \
-    static void bwDescribe_##Type(::bw::platform::TypeBuilder<Type>& r);                                     \
-    static const ::bw::platform::detail::TypeRegistrar<Type> bwRegistrar_##Type(#Type, &bwDescribe_##Type); \
+#define BW_REGISTER_COMPONENT(Type)                                                                                    \
+    static void bwDescribe_##Type(::bw::platform::TypeBuilder<Type>& r);                                               \
+    static const ::bw::platform::detail::TypeRegistrar<Type> bwRegistrar_##Type(#Type, &bwDescribe_##Type);            \
     static void bwDescribe_##Type([[maybe_unused]] ::bw::platform::TypeBuilder<Type>& r)

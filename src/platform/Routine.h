@@ -83,15 +83,25 @@ struct WaitAwaiter {
 } // namespace detail
 
 /// Resumes in the next frame's update pass.
-inline detail::WaitAwaiter nextFrame() { return {detail::WaitKind::NextFrame, 0.0, {}}; }
+inline detail::WaitAwaiter nextFrame() {
+    return {detail::WaitKind::NextFrame, 0.0, {}};
+}
 /// Resumes after this frame's late update and drawing, before destruction and scene loads.
-inline detail::WaitAwaiter endOfFrame() { return {detail::WaitKind::EndOfFrame, 0.0, {}}; }
+inline detail::WaitAwaiter endOfFrame() {
+    return {detail::WaitKind::EndOfFrame, 0.0, {}};
+}
 /// Resumes in the next fixed step, after the fixed updates and before the physics step.
-inline detail::WaitAwaiter fixedStep() { return {detail::WaitKind::FixedStep, 0.0, {}}; }
+inline detail::WaitAwaiter fixedStep() {
+    return {detail::WaitKind::FixedStep, 0.0, {}};
+}
 /// Resumes in the first update pass at which `s` scaled seconds have passed; never in the same frame.
-inline detail::WaitAwaiter seconds(float s) { return {detail::WaitKind::ScaledSeconds, s, {}}; }
+inline detail::WaitAwaiter seconds(float s) {
+    return {detail::WaitKind::ScaledSeconds, s, {}};
+}
 /// As seconds, in unscaled time: goes on while the time scale is 0.
-inline detail::WaitAwaiter realSeconds(float s) { return {detail::WaitKind::RealSeconds, s, {}}; }
+inline detail::WaitAwaiter realSeconds(float s) {
+    return {detail::WaitKind::RealSeconds, s, {}};
+}
 /// Resumes in the first update pass (from the next frame on) at which `predicate` is true.
 inline detail::WaitAwaiter until(std::function<bool()> predicate) {
     return {detail::WaitKind::Until, 0.0, std::move(predicate)};

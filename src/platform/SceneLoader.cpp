@@ -31,8 +31,8 @@ std::set<std::string>& templatesInProgress() {
     return s;
 }
 
-const std::set<std::string> objectKeys = {"name", "tag", "active", "layer", "position", "rotation",
-                                          "scale", "template", "components", "set", "children"};
+const std::set<std::string> objectKeys = {"name",  "tag",      "active",     "layer", "position", "rotation",
+                                          "scale", "template", "components", "set",   "children"};
 
 class DocResolver final : public RefResolver {
 public:
@@ -154,8 +154,10 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
         go = &world_.newDetachedObject(name.empty() ? "GameObject" : name);
         go->isPrototype_ = doc.prototypes;
     }
-    if (parent != nullptr) go->transform().setParent(parent, false);
-    else doc.roots.push_back(go);
+    if (parent != nullptr)
+        go->transform().setParent(parent, false);
+    else
+        doc.roots.push_back(go);
 
     // The path as references name it: ordinal among same-named siblings.
     std::string path;
@@ -221,7 +223,8 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
         for (std::size_t i = 0; i < comps.size(); ++i) {
             const Json& cj = comps[i];
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                error = where(doc, path) + ": components[" + std::to_string(i) + "]: expected an object with a \"type\"";
+                error =
+                    where(doc, path) + ": components[" + std::to_string(i) + "]: expected an object with a \"type\"";
                 return nullptr;
             }
             const std::string typeName = cj["type"].get<std::string>();

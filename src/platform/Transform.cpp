@@ -24,7 +24,9 @@ void Transform::markDirty() {
     for (Transform* c : children_) c->markDirty();
 }
 
-std::uint64_t Transform::version() const { return version_; }
+std::uint64_t Transform::version() const {
+    return version_;
+}
 
 void Transform::setLocalPosition(glm::vec3 p) {
     position_ = p;
@@ -57,7 +59,9 @@ const glm::mat4& Transform::localToWorld() const {
     return localToWorld_;
 }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(localToWorld()[3]);
+}
 
 glm::quat Transform::rotation() const {
     localToWorld();
@@ -99,15 +103,19 @@ void Transform::lookAt(glm::vec3 worldTarget, glm::vec3 worldUp) {
 
 void Transform::rotate(glm::vec3 eulerDegrees, bool inWorldSpace) {
     const glm::quat r = quatFromEuler(eulerDegrees);
-    if (inWorldSpace) setRotation(r * rotation());
-    else setLocalRotation(rotation_ * r);
+    if (inWorldSpace)
+        setRotation(r * rotation());
+    else
+        setLocalRotation(rotation_ * r);
 }
 
 void Transform::translate(glm::vec3 delta, bool inWorldSpace) {
     setPosition(position() + (inWorldSpace ? delta : rotation() * delta));
 }
 
-glm::vec3 Transform::transformPoint(glm::vec3 local) const { return glm::vec3(localToWorld() * glm::vec4(local, 1.0f)); }
+glm::vec3 Transform::transformPoint(glm::vec3 local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
+}
 
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
     return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));

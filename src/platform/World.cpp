@@ -121,8 +121,7 @@ GameObject* World::instantiate(const GameObject& original, Transform* parent) {
     return root;
 }
 
-GameObject* World::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
-                               Transform* parent) {
+GameObject* World::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation, Transform* parent) {
     GameObject* root = cloneTree(original, false);
     if (parent != nullptr) root->transform().setParent(parent, false);
     root->transform().setPositionAndRotation(position, rotation);
@@ -259,9 +258,15 @@ void World::runList(int k) {
         Component* c = list[i];
         if (c == nullptr || !c->started_) continue;
         switch (k) {
-        case 0: c->update(); break;
-        case 1: c->lateUpdate(); break;
-        default: c->fixedUpdate(); break;
+        case 0:
+            c->update();
+            break;
+        case 1:
+            c->lateUpdate();
+            break;
+        default:
+            c->fixedUpdate();
+            break;
         }
     }
     if (holes_[k] > 0) {
@@ -340,8 +345,10 @@ void World::runInvokes() {
             invokes_.erase(it);
             continue;
         }
-        if (it->repeat > 0.0) it->at += it->repeat;
-        else invokes_.erase(it);
+        if (it->repeat > 0.0)
+            it->at += it->repeat;
+        else
+            invokes_.erase(it);
         const OperationInfo* op = c->typeInfo_ != nullptr ? c->typeInfo_->operation(name) : nullptr;
         if (op == nullptr || op->arity != 0) {
             log().warn("invoke: {} has no operation \"{}\" without arguments; call dropped",
@@ -500,7 +507,9 @@ std::filesystem::path World::scenePath(int buildIndex) {
     return config_.contentDir / buildList_[static_cast<std::size_t>(buildIndex)];
 }
 
-void World::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void World::loadScene(int buildIndex) {
+    pendingLoad_ = buildIndex;
+}
 
 bool World::loadSceneNow(int buildIndex, std::string& error) {
     if (!readBuildList(error)) {

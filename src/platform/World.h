@@ -62,7 +62,7 @@ protected:
 };
 
 struct WorldConfig {
-    std::filesystem::path contentDir;   // holds build.json, scenes/ and templates/
+    std::filesystem::path contentDir; // holds build.json, scenes/ and templates/
     std::uint64_t seed = 1;
 };
 
@@ -230,7 +230,7 @@ private:
     std::vector<GameObject*> graveyard_;               // destroyed, freed at the end of the frame
     std::vector<Component*> destroyedComponents_;
     std::unordered_map<std::string, GameObject*> templates_;
-    std::vector<Component*> lists_[3];                  // update, lateUpdate, fixedUpdate
+    std::vector<Component*> lists_[3]; // update, lateUpdate, fixedUpdate
     std::size_t holes_[3] = {0, 0, 0};
     std::vector<Handle<Component>> pendingStarts_;
     std::vector<PendingInvoke> invokes_;

@@ -8,7 +8,9 @@ using bw::test::runProcess;
 using Json = nlohmann::json;
 
 namespace {
-Json parse(const std::string& line) { return Json::parse(line); }
+Json parse(const std::string& line) {
+    return Json::parse(line);
+}
 } // namespace
 
 TEST(HeadlessControl, AnswersEveryLineAndGoesOnAfterErrors) {
@@ -48,10 +50,12 @@ TEST(HeadlessControl, AnswersEveryLineAndGoesOnAfterErrors) {
 TEST(HeadlessControl, BrokenSceneFileStopsStartUpWithItsName) {
     bw::test::TempDir content;
     content.write("build.json", R"({"scenes": ["scenes/bad.json"]})");
-    content.write("scenes/bad.json", R"({"name": "Bad", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    content.write("scenes/bad.json",
+                  R"({"name": "Bad", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     bw::test::TempDir data;
-    const auto r = runProcess(bw::test::beltworksBinary(), {"--headless", "--frames", "1", "--data-dir",
-                                                           data.path().string(), "--content", content.path().string()});
+    const auto r =
+        runProcess(bw::test::beltworksBinary(), {"--headless", "--frames", "1", "--data-dir", data.path().string(),
+                                                 "--content", content.path().string()});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("scenes/bad.json] /A: components[0]: unknown component type \"Nope\""), std::string::npos)
         << r.err;

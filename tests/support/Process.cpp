@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 namespace bw::test {
 
@@ -56,8 +56,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         auto drain = [&](int idx, int fd, bool& open, std::string& text) {
             if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
             const ssize_t r = read(fd, buf, sizeof buf);
-            if (r <= 0) open = false;
-            else text.append(buf, static_cast<std::size_t>(r));
+            if (r <= 0)
+                open = false;
+            else
+                text.append(buf, static_cast<std::size_t>(r));
         };
         drain(outIdx, out[0], outOpen, result.out);
         drain(errIdx, err[0], errOpen, result.err);
@@ -79,7 +81,9 @@ std::string beltworksBinary() {
 #endif
 }
 
-std::string repoContentDir() { return std::string(BW_SOURCE_DIR) + "/content"; }
+std::string repoContentDir() {
+    return std::string(BW_SOURCE_DIR) + "/content";
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -60,10 +60,18 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
 void RoutineScheduler::enqueue(RoutineTask& task, WaitKind kind, double seconds) {
     if (task.stopped) return;
     switch (kind) {
-    case WaitKind::NextFrame: frameQueue_.push_back({task.id, frameNow}); break;
-    case WaitKind::EndOfFrame: endOfFrameQueue_.push_back({task.id, ~std::uint64_t{0}}); break;
-    case WaitKind::FixedStep: fixedQueue_.push_back({task.id, fixedStepNow}); break;
-    case WaitKind::Until: untilQueue_.push_back({task.id, frameNow}); break;
+    case WaitKind::NextFrame:
+        frameQueue_.push_back({task.id, frameNow});
+        break;
+    case WaitKind::EndOfFrame:
+        endOfFrameQueue_.push_back({task.id, ~std::uint64_t{0}});
+        break;
+    case WaitKind::FixedStep:
+        fixedQueue_.push_back({task.id, fixedStepNow});
+        break;
+    case WaitKind::Until:
+        untilQueue_.push_back({task.id, frameNow});
+        break;
     case WaitKind::ScaledSeconds:
         scaledTimers_.push(Timer{scaledNow + seconds, nextSequence_++, task.id, frameNow});
         break;
@@ -117,8 +125,10 @@ void RoutineScheduler::resumeList(std::vector<Waiter>& list, std::uint64_t now) 
     std::vector<Waiter> batch;
     batch.swap(list);
     for (const Waiter& w : batch) {
-        if (w.stamp == now) list.push_back(w);
-        else resume(w.id);
+        if (w.stamp == now)
+            list.push_back(w);
+        else
+            resume(w.id);
     }
 }
 
@@ -141,7 +151,9 @@ void RoutineScheduler::resumeFrame(std::uint64_t frame) {
     }
 }
 
-void RoutineScheduler::resumeEndOfFrame() { resumeList(endOfFrameQueue_, frameNow); }
+void RoutineScheduler::resumeEndOfFrame() {
+    resumeList(endOfFrameQueue_, frameNow);
+}
 
 void RoutineScheduler::resumeFixed(std::uint64_t fixedStep) {
     fixedStepNow = fixedStep;

@@ -50,7 +50,9 @@ public:
 
 } // namespace
 
-BW_REGISTER_COMPONENT(HookRecorder) { r.field("logFrames", &HookRecorder::logFrames); }
+BW_REGISTER_COMPONENT(HookRecorder) {
+    r.field("logFrames", &HookRecorder::logFrames);
+}
 
 class Lifecycle : public bw::test::SceneFixture {
 protected:
@@ -63,8 +65,8 @@ TEST_F(Lifecycle, HooksRunInOrderAndStartPrecedesFirstUpdate) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"A.awake", "A.onEnable"}));
     journal().clear();
     stepFrames(2); // frame 1: no fixed step yet (1/60 < 0.02); frame 2: one fixed step
-    EXPECT_EQ(journal(), (std::vector<std::string>{"A.start", "A.update", "A.lateUpdate", "A.fixedUpdate",
-                                                   "A.update", "A.lateUpdate"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"A.start", "A.update", "A.lateUpdate", "A.fixedUpdate", "A.update",
+                                                   "A.lateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdateNextFrame) {

@@ -17,11 +17,21 @@ public:
     }
     Routine waitOnce() {
         switch (kind) {
-        case Kind::Scaled: co_await seconds(secondsToWait); break;
-        case Kind::Real: co_await realSeconds(secondsToWait); break;
-        case Kind::Frame: co_await nextFrame(); break;
-        case Kind::Fixed: co_await fixedStep(); break;
-        case Kind::EndOfFrame: co_await endOfFrame(); break;
+        case Kind::Scaled:
+            co_await seconds(secondsToWait);
+            break;
+        case Kind::Real:
+            co_await realSeconds(secondsToWait);
+            break;
+        case Kind::Frame:
+            co_await nextFrame();
+            break;
+        case Kind::Fixed:
+            co_await fixedStep();
+            break;
+        case Kind::EndOfFrame:
+            co_await endOfFrame();
+            break;
         }
         ++resumes;
     }
@@ -68,7 +78,9 @@ public:
 
 } // namespace
 
-BW_REGISTER_COMPONENT(Invoked) { r.op("Ping", &Invoked::Ping); }
+BW_REGISTER_COMPONENT(Invoked) {
+    r.op("Ping", &Invoked::Ping);
+}
 
 class Routines : public bw::test::SceneFixture {};
 
@@ -115,8 +127,10 @@ TEST_F(Routines, EachWaitKindResumesAtItsPointOfTheFrame) {
             stepFrames(1);
             ++frames;
         }
-        if (c.kind == WaitProbe::Kind::Fixed) EXPECT_GT(world().time().fixedStepCount(), startSteps);
-        else EXPECT_EQ(frames, c.framesUntilResumed);
+        if (c.kind == WaitProbe::Kind::Fixed)
+            EXPECT_GT(world().time().fixedStepCount(), startSteps);
+        else
+            EXPECT_EQ(frames, c.framesUntilResumed);
     }
 }
 
