@@ -1,6 +1,6 @@
 #include "platform/AdService.h"
 
-#include <spdlog/spdlog.h>
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@ std::optional<AdMode> AdService::modeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char *AdService::modeName(AdMode mode) {
+const char* AdService::modeName(AdMode mode) {
     switch (mode) {
     case AdMode::Ready:
         return "ready";
@@ -37,7 +37,7 @@ const char *AdService::modeName(AdMode mode) {
     return "?";
 }
 
-const char *AdService::eventName(AdEventType type) {
+const char* AdService::eventName(AdEventType type) {
     switch (type) {
     case AdEventType::InitializationCompleted:
         return "InitializationCompleted";
@@ -106,23 +106,23 @@ AdService::ListenerId AdService::addListener(Listener listener) {
 }
 
 void AdService::removeListener(ListenerId id) {
-    for (ListenerEntry &entry : listeners_) {
+    for (ListenerEntry& entry : listeners_) {
         if (entry.id == id) entry.listener = nullptr;
     }
     // While delivering, the walk over the list is still going; it drops empty entries when done.
     if (!delivering_) {
-        std::erase_if(listeners_, [](const ListenerEntry &e) { return !e.listener; });
+        std::erase_if(listeners_, [](const ListenerEntry& e) { return !e.listener; });
     }
 }
 
 void AdService::initialize(std::string_view appKey) {
     if (initialized_) {
-        spdlog::warn("ads: initialise called again (key \"{}\"); ignored", appKey);
+        log().warn("ads: initialise called again (key \"{}\"); ignored", appKey);
         return;
     }
     initialized_ = true;
     appKey_ = std::string(appKey);
-    spdlog::info("ads: simulated ad service started in mode \"{}\"", modeName(mode_));
+    log().info("ads: simulated ad service started in mode \"{}\"", modeName(mode_));
     queue(AdEventType::InitializationCompleted);
     queue(adsExist() ? AdEventType::RewardedVideoAvailable : AdEventType::RewardedVideoUnavailable);
 }
@@ -179,6 +179,10 @@ void AdService::showInterstitial() {
         queue(AdEventType::InterstitialShowFailed, "another ad is showing");
         return;
     }
+    if (!initialized_) {
+        queue(AdEventType::InterstitialShowFailed, "the ad service is not initialised");
+        return;
+    }
     if (!isInterstitialReady()) {
         queue(AdEventType::InterstitialShowFailed, "no interstitial is loaded");
         return;
@@ -200,6 +204,10 @@ bool AdService::isRewardedVideoAvailable() const {
 void AdService::showRewardedVideo() {
     if (isShowing()) {
         queue(AdEventType::RewardedVideoShowFailed, "another ad is showing");
+        return;
+    }
+    if (!initialized_) {
+        queue(AdEventType::RewardedVideoShowFailed, "the ad service is not initialised");
         return;
     }
     if (!isRewardedVideoAvailable()) {
@@ -264,7 +272,7 @@ void AdService::finishShowing(bool playedToEnd) {
 }
 
 void AdService::queue(AdEventType type, std::string detail) {
-    if (!detail.empty()) spdlog::debug("ads: {}: {}", eventName(type), detail);
+    if (!detail.empty()) log().debug("ads: {}: {}", eventName(type), detail);
     queue_.push_back({type, std::move(detail)});
 }
 
@@ -286,7 +294,7 @@ void AdService::deliver() {
         }
     }
     delivering_ = false;
-    std::erase_if(listeners_, [](const ListenerEntry &e) { return !e.listener; });
+    std::erase_if(listeners_, [](const ListenerEntry& e) { return !e.listener; });
 }
 
 } // namespace bw::platform

@@ -67,7 +67,7 @@ struct AdEvent {
 /// Single-threaded, like the engine; nothing here blocks or throws.
 class AdService {
 public:
-    using Listener = std::function<void(const AdEvent &)>;
+    using Listener = std::function<void(const AdEvent&)>;
     using ListenerId = int;
 
     /// How long a full-screen ad plays, in real seconds.
@@ -77,9 +77,9 @@ public:
 
     /// "ready", "none" or "fail"; empty for anything else.
     static std::optional<AdMode> modeFromName(std::string_view name);
-    static const char *modeName(AdMode mode);
+    static const char* modeName(AdMode mode);
     /// The event's name as the control channel and the logs show it, e.g. "RewardedVideoRewarded".
-    static const char *eventName(AdEventType type);
+    static const char* eventName(AdEventType type);
 
     AdMode mode() const { return mode_; }
     /// Switches the behaviour from now on. Availability that changes with it is reported
@@ -96,7 +96,7 @@ public:
     /// rewarded videos are available. A second call is ignored.
     void initialize(std::string_view appKey);
     bool isInitialized() const { return initialized_; }
-    const std::string &appKey() const { return appKey_; }
+    const std::string& appKey() const { return appKey_; }
     /// Passes the application's pause state on. While paused, a showing ad's time stands still.
     void onApplicationPause(bool paused);
     bool isPaused() const { return paused_; }

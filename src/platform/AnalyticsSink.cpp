@@ -1,7 +1,8 @@
 #include "platform/AnalyticsSink.h"
 
+#include "platform/Log.h"
+
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 // Names come from scene names and enumeration names; a stray byte that is not UTF-8 is replaced rather
 // than losing the event.
-std::string jsonLine(const nlohmann::ordered_json &event) {
+std::string jsonLine(const nlohmann::ordered_json& event) {
     return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -25,7 +26,7 @@ AnalyticsSink::~AnalyticsSink() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string AnalyticsSink::open(const std::filesystem::path &dataDir) {
+std::string AnalyticsSink::open(const std::filesystem::path& dataDir) {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -35,13 +36,13 @@ std::string AnalyticsSink::open(const std::filesystem::path &dataDir) {
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         std::string error = "analytics: cannot create the data directory [" + dataDir.string() + "]: " + ec.message();
-        spdlog::error("{}; events will be dropped", error);
+        log().error("{}; events will be dropped", error);
         return error;
     }
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         std::string error = "analytics: cannot open [" + path_.string() + "]: " + std::strerror(errno);
-        spdlog::error("{}; events will be dropped", error);
+        log().error("{}; events will be dropped", error);
         return error;
     }
     reportedDrop_ = false;
@@ -65,14 +66,14 @@ void AnalyticsSink::designEvent(std::string_view id) {
     writeLine(jsonLine(nlohmann::ordered_json{{"kind", "design"}, {"id", id}}));
 }
 
-void AnalyticsSink::requestTrackingAuthorization(const std::function<void(TrackingStatus)> &onAnswer) {
+void AnalyticsSink::requestTrackingAuthorization(const std::function<void(TrackingStatus)>& onAnswer) {
     if (onAnswer) onAnswer(TrackingStatus::Authorized);
 }
 
-void AnalyticsSink::writeLine(const std::string &line) {
+void AnalyticsSink::writeLine(const std::string& line) {
     if (fd_ < 0) {
         if (!reportedDrop_) {
-            spdlog::warn("analytics: no event file open; dropping events from {}", line);
+            log().warn("analytics: no event file open; dropping events from {}", line);
             reportedDrop_ = true;
         }
         return;
@@ -87,8 +88,8 @@ void AnalyticsSink::writeLine(const std::string &line) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (!reportedDrop_) {
-                spdlog::error("analytics: writing [{}] failed: {}; dropping events", path_.string(),
-                              std::strerror(errno));
+                log().error("analytics: writing [{}] failed: {}; dropping events", path_.string(),
+                            std::strerror(errno));
                 reportedDrop_ = true;
             }
             return;

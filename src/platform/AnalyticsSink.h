@@ -17,22 +17,22 @@ namespace bw::platform {
 /// The file grows across runs; nothing here truncates it.
 class AnalyticsSink {
 public:
-    static constexpr const char *fileName = "analytics.jsonl";
+    static constexpr const char* fileName = "analytics.jsonl";
 
     /// The answers a tracking-authorisation request can give.
     enum class TrackingStatus { NotDetermined, Restricted, Denied, Authorized };
 
     AnalyticsSink() = default;
     ~AnalyticsSink();
-    AnalyticsSink(const AnalyticsSink &) = delete;
-    AnalyticsSink &operator=(const AnalyticsSink &) = delete;
+    AnalyticsSink(const AnalyticsSink&) = delete;
+    AnalyticsSink& operator=(const AnalyticsSink&) = delete;
 
     /// Opens (creating it and the directory when missing) the event file in `dataDir` for appending.
     /// Returns an empty string on success, otherwise what went wrong; events are then dropped (one log
     /// line says so) and the game carries on.
-    std::string open(const std::filesystem::path &dataDir);
+    std::string open(const std::filesystem::path& dataDir);
     bool isOpen() const { return fd_ >= 0; }
-    const std::filesystem::path &path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
     /// Starts the service: writes {"kind":"init"}.
     void initialize();
@@ -44,10 +44,10 @@ public:
 
     /// Asks the platform whether the user allows tracking. There is no prompt on desktop: the answer is
     /// "authorised", given at once through `onAnswer`, before this returns.
-    void requestTrackingAuthorization(const std::function<void(TrackingStatus)> &onAnswer);
+    void requestTrackingAuthorization(const std::function<void(TrackingStatus)>& onAnswer);
 
 private:
-    void writeLine(const std::string &line);
+    void writeLine(const std::string& line);
 
     std::filesystem::path path_;
     int fd_ = -1;

@@ -85,7 +85,7 @@ std::tm brokenDown(std::int64_t ticks) {
     return tm;
 }
 
-std::int64_t ticksFromBrokenDown(const std::tm &tm) {
+std::int64_t ticksFromBrokenDown(const std::tm& tm) {
     const std::int64_t days = daysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     return days * LocalDateTime::ticksPerDay + tm.tm_hour * ticksPerHour + tm.tm_min * ticksPerMinute +
            tm.tm_sec * LocalDateTime::ticksPerSecond;
@@ -116,12 +116,12 @@ std::int64_t utcToLocalTicks(std::int64_t utcTicks) {
     return ticksFromBrokenDown(tm) + fraction;
 }
 
-void setError(std::string *error, std::string message) {
+void setError(std::string* error, std::string message) {
     if (error != nullptr) *error = std::move(message);
 }
 
 // Reads exactly `width` decimal digits at `pos`.
-bool readDigits(std::string_view text, std::size_t pos, std::size_t width, int &out) {
+bool readDigits(std::string_view text, std::size_t pos, std::size_t width, int& out) {
     if (pos + width > text.size()) return false;
     int value = 0;
     for (std::size_t i = pos; i < pos + width; ++i) {
@@ -148,7 +148,7 @@ std::optional<LocalDateTime> LocalDateTime::fromParts(int year, int month, int d
                          second * ticksPerSecond);
 }
 
-std::optional<LocalDateTime> LocalDateTime::parse(std::string_view text, std::string *error) {
+std::optional<LocalDateTime> LocalDateTime::parse(std::string_view text, std::string* error) {
     const std::string quoted = "\"" + std::string(text) + "\"";
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const bool shapeOk = text.size() >= 19 && readDigits(text, 0, 4, year) && text[4] == '-' &&
@@ -238,8 +238,7 @@ std::string LocalDateTime::toIso() const {
     if (fraction != 0) {
         std::snprintf(buffer, sizeof buffer, ".%07lld", static_cast<long long>(fraction));
         std::string digits = buffer;
-        while (digits.back() == '0')
-            digits.pop_back();
+        while (digits.back() == '0') digits.pop_back();
         text += digits;
     }
     return text;
@@ -268,9 +267,9 @@ std::optional<LocalDateTime> LocalDateTime::fromBinary(std::int64_t value) {
     return LocalDateTime(std::clamp<std::int64_t>(local, 0, maxTicks));
 }
 
-std::optional<LocalDateTime> LocalDateTime::fromBinaryText(std::string_view text, std::string *error) {
+std::optional<LocalDateTime> LocalDateTime::fromBinaryText(std::string_view text, std::string* error) {
     std::int64_t value = 0;
-    const char *end = text.data() + text.size();
+    const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) {
         setError(error, "stored moment \"" + std::string(text) + "\": expected a decimal 64-bit integer");

@@ -31,7 +31,7 @@ public:
     /// Reads "YYYY-MM-DDTHH:MM:SS" with an optional fraction of up to 7 digits (".5", ".1234567").
     /// Zone suffixes are refused: the text is a local time. On failure `error` (if given) says what is
     /// wrong with the text.
-    static std::optional<LocalDateTime> parse(std::string_view text, std::string *error = nullptr);
+    static std::optional<LocalDateTime> parse(std::string_view text, std::string* error = nullptr);
 
     std::int64_t ticks() const { return ticks_; }
     int year() const;
@@ -59,7 +59,7 @@ public:
     static std::optional<LocalDateTime> fromBinary(std::int64_t value);
     /// Reads the decimal text of the stored form; empty (with `error` set) on anything but a whole
     /// decimal 64-bit integer naming a moment in range.
-    static std::optional<LocalDateTime> fromBinaryText(std::string_view text, std::string *error = nullptr);
+    static std::optional<LocalDateTime> fromBinaryText(std::string_view text, std::string* error = nullptr);
 
     /// This moment moved by `seconds` (rounded to the nearest tick), clamped to the representable range.
     LocalDateTime plusSeconds(double seconds) const;
@@ -68,7 +68,7 @@ public:
     friend double operator-(LocalDateTime a, LocalDateTime b) {
         return static_cast<double>(a.ticks_ - b.ticks_) / static_cast<double>(ticksPerSecond);
     }
-    friend constexpr auto operator<=>(const LocalDateTime &, const LocalDateTime &) = default;
+    friend constexpr auto operator<=>(const LocalDateTime&, const LocalDateTime&) = default;
 
 private:
     explicit constexpr LocalDateTime(std::int64_t ticks) : ticks_(ticks) {}

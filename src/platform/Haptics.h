@@ -22,7 +22,7 @@ struct Rumble {
 /// rumble callback, through which the windowed app shakes a connected gamepad.
 class Haptics {
 public:
-    using RumbleCallback = std::function<void(HapticPreset, const Rumble &)>;
+    using RumbleCallback = std::function<void(HapticPreset, const Rumble&)>;
 
     /// Plays `preset`: counts it and rumbles. Does nothing at all while switched off.
     void play(HapticPreset preset);

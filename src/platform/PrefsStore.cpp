@@ -1,7 +1,8 @@
 #include "platform/PrefsStore.h"
 
+#include "platform/Log.h"
+
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,19 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *createTableSql = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
+constexpr const char* createTableSql = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
                                        "type TEXT NOT NULL CHECK(type IN ('int','float','string')), value)";
-constexpr const char *upsertSql = "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+constexpr const char* upsertSql = "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
                                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char *deleteSql = "DELETE FROM prefs WHERE key = ?1";
-constexpr const char *deleteAllSql = "DELETE FROM prefs";
+constexpr const char* deleteSql = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* deleteAllSql = "DELETE FROM prefs";
 // Another process holding the file (a second copy of the game) gets this long to finish its write.
 constexpr int busyTimeoutMs = 2000;
 
 // The files SQLite keeps beside a database; they belong to it and move with it.
-constexpr std::array<const char *, 3> siblingSuffixes = {"-wal", "-shm", "-journal"};
+constexpr std::array<const char*, 3> siblingSuffixes = {"-wal", "-shm", "-journal"};
 
-const char *typeName(const PrefValue &value) {
+const char* typeName(const PrefValue& value) {
     switch (value.index()) {
     case 0:
         return "int";
@@ -52,13 +53,13 @@ struct Inspection {
     std::string what; // for Damaged/Foreign/Error: what was found, for the log line
 };
 
-fs::path withSuffix(const fs::path &path, std::string_view suffix) {
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     fs::path result = path;
     result += std::string(suffix);
     return result;
 }
 
-std::string describeHead(const std::string &head) {
+std::string describeHead(const std::string& head) {
     std::string hex;
     char buffer[4];
     for (std::size_t i = 0; i < std::min<std::size_t>(head.size(), 8); ++i) {
@@ -70,7 +71,7 @@ std::string describeHead(const std::string &head) {
 
 // Looks at the bytes before SQLite does, so that a file that is plainly not a database is never opened
 // (and so never touched) by SQLite.
-Inspection inspectFile(const fs::path &path) {
+Inspection inspectFile(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec || status.type() == fs::file_type::not_found) return {};
@@ -112,30 +113,29 @@ std::string normalised(std::string_view sql) {
     return out;
 }
 
-std::string columnText(sqlite3_stmt *statement, int column) {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (text == nullptr) return {};
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 // Runs `sql` and collects the first column of every row as text. Returns the SQLite result code.
-int queryColumn(sqlite3 *db, const char *sql, std::vector<std::string> &rows) {
-    sqlite3_stmt *statement = nullptr;
+int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        rows.push_back(columnText(statement, 0));
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(columnText(statement, 0));
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-Inspection sqliteProblem(sqlite3 *db, int rc, std::string_view during) {
+Inspection sqliteProblem(sqlite3* db, int rc, std::string_view during) {
     std::string what = std::string(during) + ": " + sqlite3_errmsg(db);
     return {isDamageCode(rc) ? Finding::Damaged : Finding::Error, std::move(what)};
 }
 
 // Checks that an open database is sound and holds our table (or nothing at all yet).
-Inspection inspectDatabase(sqlite3 *db) {
+Inspection inspectDatabase(sqlite3* db) {
     std::vector<std::string> rows;
     int rc = queryColumn(db, "PRAGMA quick_check", rows);
     if (rc != SQLITE_OK) return sqliteProblem(db, rc, "integrity check failed");
@@ -150,13 +150,12 @@ Inspection inspectDatabase(sqlite3 *db) {
     if (tables.empty()) return {};
     if (std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
         std::string names;
-        for (const std::string &t : tables)
-            names += (names.empty() ? "" : ", ") + t;
+        for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
         return {Finding::Foreign, "a SQLite database without a prefs table (tables: " + names + ")"};
     }
 
     // The columns must be exactly ours, and the type column must carry our CHECK.
-    sqlite3_stmt *info = nullptr;
+    sqlite3_stmt* info = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", -1, &info,
                             nullptr);
     if (rc != SQLITE_OK) return sqliteProblem(db, rc, "reading the prefs table's columns failed");
@@ -178,7 +177,7 @@ Inspection inspectDatabase(sqlite3 *db) {
 }
 
 // Reads a row's value as the type it is tagged with; empty when the stored value does not fit the tag.
-std::optional<PrefValue> readValue(std::string_view type, sqlite3_stmt *row, int column) {
+std::optional<PrefValue> readValue(std::string_view type, sqlite3_stmt* row, int column) {
     const int storage = sqlite3_column_type(row, column);
     if (type == "int") {
         if (storage != SQLITE_INTEGER) return std::nullopt;
@@ -224,14 +223,14 @@ void PrefsStore::close() {
     sqlite3_finalize(removeAll_);
     upsert_ = remove_ = removeAll_ = nullptr;
     if (writeFailures_ > 1) {
-        spdlog::error("prefs: [{}] {} writes failed in this run; their values were kept in memory only", path_.string(),
-                      writeFailures_);
+        log().error("prefs: [{}] {} writes failed in this run; their values were kept in memory only", path_.string(),
+                    writeFailures_);
     }
     sqlite3_close(db_);
     db_ = nullptr;
 }
 
-PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
+PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
     close();
     values_.clear();
     writeFailures_ = 0;
@@ -241,7 +240,7 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
     auto fail = [&](std::string error) {
         result.ok = false;
         result.error = "prefs: [" + path_.string() + "] " + error;
-        spdlog::error("{}; keeping preferences in memory for this run", result.error);
+        log().error("{}; keeping preferences in memory for this run", result.error);
         return result;
     };
 
@@ -252,7 +251,7 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
     // At most two rounds: the file as found, then (after moving a bad one aside) a fresh one.
     for (int round = 0; round < 2; ++round) {
         Inspection found = inspectFile(path_);
-        sqlite3 *db = nullptr;
+        sqlite3* db = nullptr;
         if (found.finding == Finding::Usable) {
             const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
             if (rc != SQLITE_OK) {
@@ -278,14 +277,13 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
             for (int n = 1;; ++n) {
                 target = withSuffix(path_, ".damaged-" + std::to_string(n));
                 bool taken = fs::exists(target, ec);
-                for (const char *suffix : siblingSuffixes)
-                    taken = taken || fs::exists(withSuffix(target, suffix), ec);
+                for (const char* suffix : siblingSuffixes) taken = taken || fs::exists(withSuffix(target, suffix), ec);
                 if (!taken) break;
             }
             fs::rename(path_, target, ec);
             if (ec) return fail("holds " + found.what + " and cannot be moved aside: " + ec.message());
             std::string siblings;
-            for (const char *suffix : siblingSuffixes) {
+            for (const char* suffix : siblingSuffixes) {
                 const fs::path sibling = withSuffix(path_, suffix);
                 if (!fs::exists(sibling, ec)) continue;
                 fs::rename(sibling, withSuffix(target, suffix), ec);
@@ -296,12 +294,12 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
                             (found.finding == Finding::Damaged ? "damaged: " : "not a preferences store: ") +
                             found.what + "; moved it" + siblings + " to [" + target.string() +
                             "] and starting on defaults";
-            spdlog::warn("{}", result.notice);
+            log().warn("{}", result.notice);
             continue;
         }
 
         // The file is ours (or new). Load everything, then switch to the write-ahead log.
-        sqlite3_stmt *select = nullptr;
+        sqlite3_stmt* select = nullptr;
         int skipped = 0;
         std::string firstSkipped;
         if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
@@ -317,21 +315,21 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
         }
         sqlite3_finalize(select);
         if (skipped > 0) {
-            spdlog::warn("prefs: [{}] ignored {} entries whose value does not match their type (first: \"{}\"); "
-                         "they read as defaults",
-                         path_.string(), skipped, firstSkipped);
+            log().warn("prefs: [{}] ignored {} entries whose value does not match their type (first: \"{}\"); "
+                       "they read as defaults",
+                       path_.string(), skipped, firstSkipped);
         }
 
         std::vector<std::string> mode;
         queryColumn(db, "PRAGMA journal_mode=WAL", mode);
         if (mode.empty() || mode[0] != "wal") {
-            spdlog::warn("prefs: [{}] cannot use a write-ahead log here (journal mode {}); writes stay atomic but "
-                         "are slower",
-                         path_.string(), mode.empty() ? std::string("unknown") : mode[0]);
+            log().warn("prefs: [{}] cannot use a write-ahead log here (journal mode {}); writes stay atomic but "
+                       "are slower",
+                       path_.string(), mode.empty() ? std::string("unknown") : mode[0]);
         }
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        char *message = nullptr;
+        char* message = nullptr;
         if (sqlite3_exec(db, createTableSql, nullptr, nullptr, &message) != SQLITE_OK) {
             std::string error = message != nullptr ? message : "unknown error";
             sqlite3_free(message);
@@ -358,21 +356,21 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path &dataDir) {
 std::int32_t PrefsStore::getInt(std::string_view key, std::int32_t defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    const auto *value = std::get_if<std::int32_t>(&it->second);
+    const auto* value = std::get_if<std::int32_t>(&it->second);
     return value != nullptr ? *value : defaultValue;
 }
 
 float PrefsStore::getFloat(std::string_view key, float defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    const auto *value = std::get_if<float>(&it->second);
+    const auto* value = std::get_if<float>(&it->second);
     return value != nullptr ? *value : defaultValue;
 }
 
 std::string PrefsStore::getString(std::string_view key, std::string_view defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return std::string(defaultValue);
-    const auto *value = std::get_if<std::string>(&it->second);
+    const auto* value = std::get_if<std::string>(&it->second);
     return value != nullptr ? *value : std::string(defaultValue);
 }
 
@@ -409,7 +407,7 @@ bool PrefsStore::set(std::string_view key, PrefValue value) {
     return writeThrough(key, it->second);
 }
 
-bool PrefsStore::writeThrough(std::string_view key, const PrefValue &value) {
+bool PrefsStore::writeThrough(std::string_view key, const PrefValue& value) {
     if (db_ == nullptr) return false;
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(upsert_, 2, typeName(value), -1, SQLITE_STATIC);
@@ -421,7 +419,7 @@ bool PrefsStore::writeThrough(std::string_view key, const PrefValue &value) {
         sqlite3_bind_double(upsert_, 3, static_cast<double>(std::get<float>(value)));
         break;
     default: {
-        const std::string &text = std::get<std::string>(value);
+        const std::string& text = std::get<std::string>(value);
         sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         break;
     }
@@ -456,7 +454,7 @@ bool PrefsStore::save() {
     return true;
 }
 
-bool PrefsStore::execute(sqlite3_stmt *statement, std::string_view what) {
+bool PrefsStore::execute(sqlite3_stmt* statement, std::string_view what) {
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     // The bound texts point at the caller's strings; drop them before those go away.
@@ -469,14 +467,14 @@ bool PrefsStore::execute(sqlite3_stmt *statement, std::string_view what) {
 void PrefsStore::reportWriteFailure(std::string_view what, int code) {
     // One line for the first failure; a full disk would otherwise log on every write.
     if (writeFailures_++ == 0) {
-        spdlog::error("prefs: [{}] {} failed: {}; the value is kept in memory for this run", path_.string(), what,
-                      db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+        log().error("prefs: [{}] {} failed: {}; the value is kept in memory for this run", path_.string(), what,
+                    db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
     }
 }
 
 nlohmann::json PrefsStore::all() const {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto &[key, value] : values_) {
+    for (const auto& [key, value] : values_) {
         switch (value.index()) {
         case 0:
             out[key] = std::get<std::int32_t>(value);
@@ -494,7 +492,7 @@ nlohmann::json PrefsStore::all() const {
 
 std::vector<std::pair<std::string, PrefValue>> PrefsStore::entries() const {
     std::vector<std::pair<std::string, PrefValue>> out(values_.begin(), values_.end());
-    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
 

@@ -40,12 +40,12 @@ struct PrefsOpenResult {
 /// Single-threaded, like the rest of the engine. Nothing here throws.
 class PrefsStore {
 public:
-    static constexpr const char *fileName = "prefs.sqlite3";
+    static constexpr const char* fileName = "prefs.sqlite3";
 
     PrefsStore();
     ~PrefsStore();
-    PrefsStore(const PrefsStore &) = delete;
-    PrefsStore &operator=(const PrefsStore &) = delete;
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
 
     /// Opens (creating when missing) `dataDir`/prefs.sqlite3 and loads every entry into memory. A
     /// damaged file (not a database, truncated, failing its integrity check) or a foreign one (a
@@ -54,12 +54,12 @@ public:
     /// file and what was found, and the store starts empty. Any other failure (a directory that cannot
     /// be created, a file that cannot be opened or moved) is returned as an error; the store then keeps
     /// values in memory for this run only.
-    PrefsOpenResult open(const std::filesystem::path &dataDir);
+    PrefsOpenResult open(const std::filesystem::path& dataDir);
     /// Closes the file (checkpointing the journal into it); values stay readable in memory.
     void close();
     /// True while writes go to the file.
     bool isPersistent() const { return db_ != nullptr; }
-    const std::filesystem::path &path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
     std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
     float getFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -92,16 +92,16 @@ private:
     };
 
     bool set(std::string_view key, PrefValue value);
-    bool writeThrough(std::string_view key, const PrefValue &value);
-    bool execute(sqlite3_stmt *statement, std::string_view what);
+    bool writeThrough(std::string_view key, const PrefValue& value);
+    bool execute(sqlite3_stmt* statement, std::string_view what);
     void reportWriteFailure(std::string_view what, int code);
 
     std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
     std::filesystem::path path_;
-    sqlite3 *db_ = nullptr;
-    sqlite3_stmt *upsert_ = nullptr;
-    sqlite3_stmt *remove_ = nullptr;
-    sqlite3_stmt *removeAll_ = nullptr;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
     int writeFailures_ = 0;
 };
 

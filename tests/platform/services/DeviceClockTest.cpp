@@ -26,8 +26,8 @@ LocalDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 // the old zone back.
 class ZoneScope {
 public:
-    explicit ZoneScope(const char *zone) {
-        if (const char *old = std::getenv("TZ")) old_ = old;
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
@@ -45,7 +45,7 @@ private:
 };
 
 // Central European time: UTC+1 in winter, UTC+2 from the last Sunday of March to the last of October.
-constexpr const char *centralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* centralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST(LocalDateTime, TicksCountFromYearOne) {
         // 9999 years: 3649635 + 2499 - 99 + 24 = 3652059 days end the range.
         {9999, 12, 31, 23, 59, 59, 3'652'059 * ticksPerDay - ticksPerSecond},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.mo << "-" << c.d);
         const LocalDateTime moment = at(c.y, c.mo, c.d, c.h, c.mi, c.s);
         EXPECT_EQ(moment.ticks(), c.ticks);
@@ -88,7 +88,7 @@ TEST(LocalDateTime, TicksCountFromYearOne) {
 
 TEST(LocalDateTime, IsoTextRoundTrips) {
     struct Case {
-        const char *text;
+        const char* text;
         std::int64_t ticks;
     };
     const Case cases[] = {
@@ -99,7 +99,7 @@ TEST(LocalDateTime, IsoTextRoundTrips) {
         // 2023 years: 738395 + 505 - 20 + 5 = 738885 days, then January and the first 28 days of February.
         {"2024-02-29T23:59:59", (738'885 + 31 + 28) * ticksPerDay + 86'399 * ticksPerSecond},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string error;
         const auto parsed = LocalDateTime::parse(c.text, &error);
@@ -113,8 +113,8 @@ TEST(LocalDateTime, IsoTextRoundTrips) {
 
 TEST(LocalDateTime, BadTextIsRejectedWithTheReason) {
     struct Case {
-        const char *text;
-        const char *reason;
+        const char* text;
+        const char* reason;
     };
     const Case cases[] = {
         {"", "expected YYYY-MM-DDTHH:MM:SS"},
@@ -137,7 +137,7 @@ TEST(LocalDateTime, BadTextIsRejectedWithTheReason) {
         {"2026-12-23T10:00:00.", "digits after the decimal point"},
         {"2026-12-23T10:00:00.12345678", "at most 7 fraction digits"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << c.text << "\"");
         std::string error;
         EXPECT_FALSE(LocalDateTime::parse(c.text, &error).has_value());
@@ -170,7 +170,7 @@ TEST(LocalDateTime, BinaryFormHoldsTheMomentAsUtcWithTheLocalMark) {
 }
 
 TEST(LocalDateTime, BinaryFormRoundTripsInEveryZone) {
-    for (const char *zoneName : {"UTC0", centralEurope, "EST5EDT,M3.2.0,M11.1.0", "<+1345>-13:45"}) {
+    for (const char* zoneName : {"UTC0", centralEurope, "EST5EDT,M3.2.0,M11.1.0", "<+1345>-13:45"}) {
         ZoneScope zone(zoneName);
         const LocalDateTime moments[] = {
             at(2026, 12, 23, 10, 0, 0), *LocalDateTime::parse("2026-07-01T12:34:56.789"),
@@ -178,7 +178,7 @@ TEST(LocalDateTime, BinaryFormRoundTripsInEveryZone) {
             at(1, 1, 1, 0, 0, 0),       // east of UTC this is still year 0 in UTC: stored wrapped
             at(9999, 12, 31, 12, 0, 0), at(1970, 1, 1, 0, 0, 0),
         };
-        for (const LocalDateTime &m : moments) {
+        for (const LocalDateTime& m : moments) {
             SCOPED_TRACE(testing::Message() << zoneName << " " << m.toIso());
             const std::int64_t binary = m.toBinary();
             EXPECT_LT(binary, 0);
@@ -195,7 +195,7 @@ TEST(LocalDateTime, BinaryFormRoundTripsInEveryZone) {
 }
 
 TEST(LocalDateTime, BinaryTextRejectsGarbage) {
-    for (const char *text : {"", "abc", "12x", "-", "99999999999999999999", " -5"}) {
+    for (const char* text : {"", "abc", "12x", "-", "99999999999999999999", " -5"}) {
         SCOPED_TRACE(testing::Message() << "\"" << text << "\"");
         std::string error;
         EXPECT_FALSE(LocalDateTime::fromBinaryText(text, &error).has_value());

@@ -37,21 +37,21 @@ struct TempDir {
     fs::path file(std::string_view name) const { return path / std::string(name); }
 };
 
-std::string readBytes(const fs::path &path) {
+std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const fs::path &path, const std::string &bytes) {
+void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 // Runs statements on a database file with the plain SQLite API, bypassing the store.
-void execSql(const fs::path &path, const std::string &sql) {
-    sqlite3 *db = nullptr;
+void execSql(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char *error = nullptr;
+    char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     const std::string message = error != nullptr ? error : "";
     sqlite3_free(error);
@@ -60,16 +60,16 @@ void execSql(const fs::path &path, const std::string &sql) {
 }
 
 // Rows of `SELECT key, type, typeof(value), value` as "key|type|storage|value".
-std::vector<std::string> rawRows(const fs::path &path) {
-    sqlite3 *db = nullptr;
+std::vector<std::string> rawRows(const fs::path& path) {
+    sqlite3* db = nullptr;
     std::vector<std::string> rows;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
+        sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), value FROM prefs ORDER BY key", -1, &st, nullptr);
         while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
             std::string row;
             for (int c = 0; c < 4; ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
                 row += (c ? "|" : "") + std::string(text != nullptr ? text : "NULL");
             }
             rows.push_back(row);
@@ -131,7 +131,7 @@ TEST(PrefsStore, ReadingAnotherTypeGivesTheDefault) {
     store.setFloat("gameSpeed", 2.0f);
     store.setString("LastTMOpen", "12");
     struct Case {
-        const char *key;
+        const char* key;
         std::int32_t asInt;
         float asFloat;
         std::string asString;
@@ -143,7 +143,7 @@ TEST(PrefsStore, ReadingAnotherTypeGivesTheDefault) {
         {"LastTMOpen", 42, 4.5f, "12"},
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (const Case &c : cases) {
+        for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.key << (pass ? " after reopen" : ""));
             EXPECT_TRUE(store.hasKey(c.key));
             EXPECT_EQ(store.getInt(c.key, 42), c.asInt);
@@ -216,7 +216,7 @@ TEST(PrefsStore, AllListsEveryEntryAsJson) {
 // show every key up to some point at round r and the rest at round r - 1.
 TEST(PrefsStore, KilledWriterLeavesOldOrNewValues) {
     constexpr int keyCount = 90;
-    auto write = [](PrefsStore &store, int key, int round) {
+    auto write = [](PrefsStore& store, int key, int round) {
         const std::string name = "key" + std::to_string(key);
         switch (key % 3) {
         case 0:
@@ -230,7 +230,7 @@ TEST(PrefsStore, KilledWriterLeavesOldOrNewValues) {
             break;
         }
     };
-    auto roundOf = [](const PrefsStore &store, int key) {
+    auto roundOf = [](const PrefsStore& store, int key) {
         const std::string name = "key" + std::to_string(key);
         switch (key % 3) {
         case 0:
@@ -252,8 +252,7 @@ TEST(PrefsStore, KilledWriterLeavesOldOrNewValues) {
         {
             PrefsStore store;
             ASSERT_TRUE(store.open(dir.path).ok);
-            for (int k = 0; k < keyCount; ++k)
-                write(store, k, 0);
+            for (int k = 0; k < keyCount; ++k) write(store, k, 0);
         }
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
@@ -308,17 +307,17 @@ TEST(PrefsStore, KilledWriterLeavesOldOrNewValues) {
 // intact (and its journal files with it); the store then starts empty and works normally.
 TEST(PrefsStore, BadFilesAreMovedAsideAndTheStoreStartsEmpty) {
     struct Case {
-        const char *name;
-        std::function<void(const fs::path &)> make;
-        const char *finding; // part of the log line
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* finding; // part of the log line
     };
     const Case cases[] = {
-        {"garbage bytes", [](const fs::path &p) { writeBytes(p, "this is not a database at all\n\x01\x02"); },
+        {"garbage bytes", [](const fs::path& p) { writeBytes(p, "this is not a database at all\n\x01\x02"); },
          "not a SQLite database"},
-        {"header only", [](const fs::path &p) { writeBytes(p, std::string("SQLite format 3\0", 16) + "xyz"); },
+        {"header only", [](const fs::path& p) { writeBytes(p, std::string("SQLite format 3\0", 16) + "xyz"); },
          "truncated"},
         {"truncated database",
-         [](const fs::path &p) {
+         [](const fs::path& p) {
              execSql(p, "PRAGMA page_size=1024; CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL "
                         "CHECK(type IN ('int','float','string')), value);"
                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
@@ -328,15 +327,15 @@ TEST(PrefsStore, BadFilesAreMovedAsideAndTheStoreStartsEmpty) {
          },
          "damaged"},
         {"foreign database",
-         [](const fs::path &p) {
+         [](const fs::path& p) {
              execSql(p, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores "
                         "VALUES('a', 1);");
          },
          "without a prefs table (tables: scores)"},
         {"prefs table of another shape",
-         [](const fs::path &p) { execSql(p, "CREATE TABLE prefs(key TEXT, value TEXT)"); }, "another shape"},
+         [](const fs::path& p) { execSql(p, "CREATE TABLE prefs(key TEXT, value TEXT)"); }, "another shape"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path path = dir.file("prefs.sqlite3");
@@ -363,7 +362,7 @@ TEST(PrefsStore, ForeignDatabaseMovesWithItsWriteAheadLog) {
     const fs::path path = dir.file("prefs.sqlite3");
     // A foreign database left with committed data still in its -wal (the writer is simulated by keeping
     // the log: checkpoint-on-close is switched off).
-    sqlite3 *db = nullptr;
+    sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE other(x); INSERT INTO other VALUES(42);", nullptr,
@@ -387,9 +386,9 @@ TEST(PrefsStore, ForeignDatabaseMovesWithItsWriteAheadLog) {
     EXPECT_NE(opened.notice.find("-wal"), std::string::npos) << opened.notice;
 
     // The moved pair is still the database it was: its row lives only in the log.
-    sqlite3 *movedDb = nullptr;
+    sqlite3* movedDb = nullptr;
     ASSERT_EQ(sqlite3_open(moved.c_str(), &movedDb), SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
+    sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(movedDb, "SELECT x FROM other", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 42);
