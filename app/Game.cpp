@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
 #include "platform/Haptics.h"
@@ -16,11 +17,13 @@ struct Game::Impl {
     platform::PrefsStore prefs;
     platform::AnalyticsSink analytics;
     platform::Haptics haptics;
+    platform::AdService ads;
     std::unique_ptr<platform::DeviceClock> clock;
     bool shutDown = false;
 };
 
 Game::Game(const Options& options) : options_(options), impl_(new Impl) {
+    impl_->ads.setMode(platform::AdService::modeFromName(options_.ads).value_or(platform::AdMode::Ready));
     platform::WorldConfig config;
     config.contentDir = options_.contentDir;
     config.seed = options_.seed;
@@ -64,14 +67,59 @@ bool Game::boot(std::string& error) {
     s.analytics = &impl_->analytics;
     s.haptics = &impl_->haptics;
     s.clock = impl_->clock.get();
+    s.ads = &impl_->ads;
 
     const int first = options_.scene.value_or(0);
     return w.loadSceneNow(first, error);
 }
 
+platform::AdService& Game::ads() {
+    return impl_->ads;
+}
+
 void Game::frame(double unscaledSeconds) {
+    // The ad service runs on real time and delivers its events before the frame.
+    impl_->ads.update(static_cast<float>(unscaledSeconds));
     impl_->world->step(unscaledSeconds);
     ++framesRun_;
+}
+
+bool Game::controlOp(const std::string& op, const nlohmann::json& r, nlohmann::json& reply, std::string& error) {
+    if (op != "ads") return false;
+    platform::AdService& ads = impl_->ads;
+    if (r.contains("mode")) {
+        const auto mode =
+            r["mode"].is_string() ? platform::AdService::modeFromName(r["mode"].get<std::string>()) : std::nullopt;
+        if (!mode) {
+            error = "\"mode\" must be \"ready\", \"none\" or \"fail\"";
+            return true;
+        }
+        ads.setMode(*mode);
+    }
+    if (r.contains("action")) {
+        const std::string action = r["action"].is_string() ? r["action"].get<std::string>() : "";
+        if (action == "close")
+            ads.close();
+        else if (action == "skip")
+            ads.skipToEnd();
+        else if (action == "click")
+            ads.clickAd();
+        else if (action == "clickBanner")
+            ads.clickBanner();
+        else {
+            error = "\"action\" must be close, skip, click or clickBanner";
+            return true;
+        }
+    }
+    const platform::AdKind kind = ads.showingKind();
+    reply["showing"] = kind == platform::AdKind::Interstitial    ? "interstitial"
+                       : kind == platform::AdKind::RewardedVideo ? "rewardedVideo"
+                                                                 : "none";
+    reply["remainingSeconds"] = ads.remainingSeconds();
+    reply["mode"] = platform::AdService::modeName(ads.mode());
+    reply["initialized"] = ads.isInitialized();
+    reply["bannerVisible"] = ads.isBannerVisible();
+    return true;
 }
 
 void Game::shutdown() {

@@ -28,6 +28,8 @@ int runHeadless(Game& game) {
     hooks.step = [&game](long long frames) {
         for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(headlessFrameSeconds);
     };
+    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
+                          std::string& error) { return game.controlOp(op, request, reply, error); };
     platform::ControlChannel channel(game.world(), hooks);
     std::string line;
     while (!game.world().quitRequested && std::getline(std::cin, line)) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace bw::platform {
+class AdService;
 class World;
-}
+} // namespace bw::platform
 
 namespace bw::app {
 
@@ -49,6 +52,9 @@ public:
     /// Sends pause and quit to the game (the program is ending).
     void shutdown();
     platform::World& world();
+    platform::AdService& ads();
+    /// The program's own control-channel ops (see docs/control-protocol.md): false when `op` is not one.
+    bool controlOp(const std::string& op, const nlohmann::json& request, nlohmann::json& reply, std::string& error);
     const Options& options() const { return options_; }
     long long framesRun() const { return framesRun_; }
 

@@ -44,7 +44,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineId Component::startRoutine(Routine routine) {
-    // A component that is not running cannot own routines (the original engine refused them too).
+    // A component that is not running cannot own routines.
     if (!isActiveAndEnabled()) return 0;
     return world().scheduler().start(*this, std::move(routine));
 }

@@ -1,0 +1,138 @@
+#include "support/SceneFixture.h"
+
+#include "ads/AdsManager.h"
+#include "platform/AdService.h"
+#include "platform/AnalyticsSink.h"
+
+#include <fstream>
+
+using namespace bw;
+using platform::AdMode;
+using platform::AdService;
+
+class AdFlow : public bw::test::SceneFixture {
+protected:
+    void SetUp() override {
+        AdsManager::instance.reset();
+        analytics.open(data.path());
+        world().services().ads = &ads;
+        world().services().analytics = &analytics;
+    }
+    void TearDown() override { AdsManager::instance.reset(); }
+
+    // The program's frame: the ad service first (real time), then the world.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ads.update(static_cast<float>(frameSeconds));
+            world().step(frameSeconds);
+        }
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    platform::Time& clock() { return world().time(); }
+
+    AdsManager& spawnFlow() {
+        AdsManager& m = spawn<AdsManager>("Ads");
+        m.androidAppKey = "app-key";
+        frames(2); // start: initialise; the next update delivers initialisation completed
+        return m;
+    }
+    std::vector<std::string> analyticsLines() {
+        std::ifstream in(analytics.path());
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    bw::test::TempDir data;
+    AdService ads{AdMode::Ready};
+    platform::AnalyticsSink analytics;
+};
+
+TEST_F(AdFlow, InterstitialWaitsForPlayingTimeThenForCoolDownAfterAnyAd) {
+    AdsManager& m = spawnFlow();
+    EXPECT_TRUE(ads.isInterstitialReady());
+    seconds(178);
+    m.CheckIfShowISInterval();
+    EXPECT_FALSE(ads.isShowing()); // not due yet
+    seconds(3);
+    EXPECT_TRUE(m.shouldShowInt);
+    EXPECT_LE(m.currentPlaySecond, m.intTime_Normal); // counting stops once due
+    seconds(100);
+    EXPECT_EQ(m.currentPlaySecond, m.intTime_Normal);
+    m.CheckIfShowISInterval();
+    EXPECT_EQ(ads.showingKind(), platform::AdKind::Interstitial);
+    frames(1);
+    EXPECT_EQ(clock().timeScale(), 0.0f); // frozen while it shows
+    seconds(3.1);
+    EXPECT_EQ(clock().timeScale(), 1.0f);
+    EXPECT_TRUE(m.inCoolDown);
+    EXPECT_EQ(m.currentPlaySecond, 3); // 0 after the ad, then counting again
+    // 180 s later playing time is due again, but the cool-down (scaled time) must end too.
+    clock().setTimeScale(0.0f);
+    seconds(200); // real time passes, scaled time does not: the cool-down holds
+    EXPECT_TRUE(m.shouldShowInt);
+    EXPECT_TRUE(m.inCoolDown);
+    m.CheckIfShowISInterval();
+    EXPECT_FALSE(ads.isShowing());
+    clock().setTimeScale(1.0f);
+    seconds(180);
+    EXPECT_FALSE(m.inCoolDown);
+    m.CheckIfShowISInterval();
+    EXPECT_EQ(ads.showingKind(), platform::AdKind::Interstitial);
+}
+
+TEST_F(AdFlow, RewardedVideoFreezesTheGameAndSendsItsDesignEvent) {
+    AdsManager& m = spawnFlow();
+    struct Case {
+        RVType type;
+        const char* id;
+    };
+    const Case cases[] = {{RVType::Unlock_Scooter, "Unlock_Scooter"},
+                          {RVType::MSU, "MSU"},
+                          {RVType::RVMoney, "RVMoney"},
+                          {RVType::Player_Speed, "Player_Speed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(m.IfRVReady());
+        m.ShowRV(c.type);
+        EXPECT_EQ(clock().timeScale(), 0.0f);
+        EXPECT_TRUE(m.inCoolDown);
+        EXPECT_NE(analyticsLines().back().find(std::string("\"id\":\"") + c.id + "\""), std::string::npos)
+            << analyticsLines().back();
+        seconds(3.1); // the video plays in real time, then rewards
+        EXPECT_EQ(clock().timeScale(), 1.0f);
+        EXPECT_FALSE(ads.isShowing());
+    }
+}
+
+TEST_F(AdFlow, VideoEndingWithoutRewardRestoresPlay) {
+    AdsManager& m = spawnFlow();
+    ads.setMode(AdMode::Fail);
+    frames(1);
+    // The first show fails at once, the second plays and closes without a reward.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        m.ShowRV(RVType::DoubleIncome);
+        EXPECT_EQ(clock().timeScale(), 0.0f);
+        seconds(3.1);
+        EXPECT_EQ(clock().timeScale(), 1.0f);
+    }
+    // A person closing a video early gets no reward, and the game goes on.
+    ads.setMode(AdMode::Ready);
+    frames(1);
+    m.ShowRV(RVType::VIPCustomer);
+    frames(30);
+    ads.close();
+    frames(1);
+    EXPECT_EQ(clock().timeScale(), 1.0f);
+}
+
+TEST_F(AdFlow, SecondCopyRemovesItselfAndTheFirstSurvivesSceneLoads) {
+    AdsManager& first = spawnFlow();
+    platform::GameObject& second = world().createObject("Ads");
+    platform::Handle<platform::GameObject> secondHandle(&second);
+    second.addComponent<AdsManager>();
+    EXPECT_FALSE(secondHandle.exists());
+    EXPECT_EQ(AdsManager::instance.get(), &first);
+    EXPECT_TRUE(first.gameObject().isPersistent());
+}
