@@ -197,6 +197,60 @@ std::optional<PrefValue> readValue(std::string_view type, sqlite3_stmt* row, int
     return PrefValue(columnText(row, column));
 }
 
+struct MovedAside {
+    fs::path target;
+    std::string siblings; // " with its -wal, -shm" when those moved too
+    std::string error;
+};
+
+// Renames a bad file to <name>.damaged-<n> (the first n free for it and its journal files), taking its
+// -wal/-shm/-journal along under the same new name so that the pair still opens as the database it was.
+MovedAside moveAside(const fs::path& path) {
+    MovedAside moved;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        moved.target = withSuffix(path, ".damaged-" + std::to_string(n));
+        bool taken = fs::exists(moved.target, ec);
+        for (const char* suffix : siblingSuffixes) taken = taken || fs::exists(withSuffix(moved.target, suffix), ec);
+        if (!taken) break;
+    }
+    fs::rename(path, moved.target, ec);
+    if (ec) {
+        moved.error = ec.message();
+        return moved;
+    }
+    for (const char* suffix : siblingSuffixes) {
+        const fs::path sibling = withSuffix(path, suffix);
+        if (!fs::exists(sibling, ec)) continue;
+        fs::rename(sibling, withSuffix(moved.target, suffix), ec);
+        if (!ec) moved.siblings += std::string(moved.siblings.empty() ? " with its " : ", ") + suffix;
+    }
+    return moved;
+}
+
+template <class Map> void loadEntries(sqlite3* db, Map& values) {
+    sqlite3_stmt* select = nullptr;
+    int skipped = 0;
+    std::string firstSkipped;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            std::string key = columnText(select, 0);
+            std::optional<PrefValue> value = readValue(columnText(select, 1), select, 2);
+            if (!value) {
+                if (skipped++ == 0) firstSkipped = key;
+                continue;
+            }
+            values.insert_or_assign(std::move(key), std::move(*value));
+        }
+    }
+    sqlite3_finalize(select);
+    if (skipped > 0) {
+        log().warn("prefs: [{}] ignored {} entries whose value does not match their type (first: \"{}\"); "
+                   "they read as defaults",
+                   sqlite3_db_filename(db, "main"), skipped, firstSkipped);
+    }
+}
+
 // The number closest to the float's shortest decimal form, so that 0.15f reads as 0.15 in JSON.
 double jsonNumber(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
@@ -273,22 +327,10 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
         if (found.finding != Finding::Usable) {
             sqlite3_close(db);
             if (round == 1) return fail("is still unusable after moving the old file aside: " + found.what);
-            fs::path target;
-            for (int n = 1;; ++n) {
-                target = withSuffix(path_, ".damaged-" + std::to_string(n));
-                bool taken = fs::exists(target, ec);
-                for (const char* suffix : siblingSuffixes) taken = taken || fs::exists(withSuffix(target, suffix), ec);
-                if (!taken) break;
-            }
-            fs::rename(path_, target, ec);
-            if (ec) return fail("holds " + found.what + " and cannot be moved aside: " + ec.message());
-            std::string siblings;
-            for (const char* suffix : siblingSuffixes) {
-                const fs::path sibling = withSuffix(path_, suffix);
-                if (!fs::exists(sibling, ec)) continue;
-                fs::rename(sibling, withSuffix(target, suffix), ec);
-                if (!ec) siblings += std::string(siblings.empty() ? " with its " : ", ") + suffix;
-            }
+            const MovedAside moved = moveAside(path_);
+            if (!moved.error.empty()) return fail("holds " + found.what + " and cannot be moved aside: " + moved.error);
+            const fs::path& target = moved.target;
+            const std::string& siblings = moved.siblings;
             result.movedTo = target;
             result.notice = "prefs: [" + path_.string() + "] is " +
                             (found.finding == Finding::Damaged ? "damaged: " : "not a preferences store: ") +
@@ -299,26 +341,7 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
         }
 
         // The file is ours (or new). Load everything, then switch to the write-ahead log.
-        sqlite3_stmt* select = nullptr;
-        int skipped = 0;
-        std::string firstSkipped;
-        if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(select) == SQLITE_ROW) {
-                std::string key = columnText(select, 0);
-                std::optional<PrefValue> value = readValue(columnText(select, 1), select, 2);
-                if (!value) {
-                    if (skipped++ == 0) firstSkipped = key;
-                    continue;
-                }
-                values_.insert_or_assign(std::move(key), std::move(*value));
-            }
-        }
-        sqlite3_finalize(select);
-        if (skipped > 0) {
-            log().warn("prefs: [{}] ignored {} entries whose value does not match their type (first: \"{}\"); "
-                       "they read as defaults",
-                       path_.string(), skipped, firstSkipped);
-        }
+        loadEntries(db, values_);
 
         std::vector<std::string> mode;
         queryColumn(db, "PRAGMA journal_mode=WAL", mode);

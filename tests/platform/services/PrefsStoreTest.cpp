@@ -157,6 +157,19 @@ TEST(PrefsStore, ReadingAnotherTypeGivesTheDefault) {
     ASSERT_TRUE(store.open(dir.path).ok);
     EXPECT_EQ(store.getInt("Sound", 42), 42);
     EXPECT_EQ(store.getString("Sound"), "off");
+
+    // A row whose value does not fit its type (written by another tool) reads as absent, and the next
+    // write to the key repairs it.
+    store.close();
+    execSql(dir.file("prefs.sqlite3"), "INSERT INTO prefs VALUES('currentMoney', 'int', 'lots'),"
+                                       "('big', 'int', 4294967296)");
+    ASSERT_TRUE(store.open(dir.path).ok);
+    EXPECT_FALSE(store.hasKey("currentMoney"));
+    EXPECT_EQ(store.getInt("currentMoney", 5), 5);
+    EXPECT_EQ(store.getInt("big", 5), 5);
+    EXPECT_TRUE(store.setInt("currentMoney", 80));
+    ASSERT_TRUE(store.open(dir.path).ok);
+    EXPECT_EQ(store.getInt("currentMoney"), 80);
 }
 
 TEST(PrefsStore, DeletesReachTheFile) {
