@@ -114,3 +114,84 @@ TEST(AnimController, IncludesClipFilesRelativeToTheController) {
     EXPECT_NE(error.find("missing.json] cannot open the file"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+const std::filesystem::path animatorsDir = std::filesystem::path(BW_SOURCE_DIR) / "content" / "animators";
+
+struct ShippedController {
+    const char* file;
+    std::vector<std::string> triggers;
+    std::vector<std::string> floats;
+    std::vector<std::string> states; // state names game code compares with or reaches
+};
+
+} // namespace
+
+TEST(AnimController, ShippedControllersOfferTheNamesTheGameCalls) {
+    const ShippedController controllers[] = {
+        {"player.json",
+         {"Idle", "Walking", "Holding", "Holding_Scooter", "Driving", "Trolley", "Fall", "Win", "LetsGo"},
+         {"WalkingSpeed"},
+         {"Idle", "Holidng"}},
+        {"customer.json", {"Walking", "Idle", "Holding"}, {"WalkingSpeed"}, {"Idle"}},
+        {"helper.json", {"Idle", "Walking", "Holding", "ShakeHand"}, {}, {"Idle", "Holidng"}},
+        {"operator.json", {"Walking", "Idle", "Working_1", "Working_2", "Working_3"}, {}, {"Idle"}},
+        {"engineer.json", {"Walking", "Idle", "ShakeHand", "Working_1", "Working_2", "Working_3"}, {}, {"Idle"}},
+        {"secretary.json", {"Calling", "Typing", "Idle"}, {}, {"Calling", "Typing", "Idle"}},
+    };
+    for (const ShippedController& s : controllers) {
+        SCOPED_TRACE(s.file);
+        std::string error;
+        auto c = AnimController::loadFile(animatorsDir / s.file, error);
+        ASSERT_TRUE(c.has_value()) << error;
+        for (const std::string& t : s.triggers) {
+            const int p = c->parameterIndex(t);
+            ASSERT_GE(p, 0) << t;
+            EXPECT_EQ(c->parameters()[static_cast<std::size_t>(p)].type, AnimParamType::Trigger) << t;
+            // Every trigger leads somewhere: a trigger no transition reads would stay set for ever.
+            bool used = false;
+            const auto uses = [&](const AnimTransition& tr) {
+                for (const AnimCondition& cond : tr.conditions) used = used || cond.parameter == std::uint32_t(p);
+            };
+            for (const AnimTransition& tr : c->anyStateTransitions()) uses(tr);
+            for (const AnimState& st : c->states())
+                for (const AnimTransition& tr : st.transitions) uses(tr);
+            EXPECT_TRUE(used) << t;
+        }
+        for (const std::string& f : s.floats) {
+            const int p = c->parameterIndex(f);
+            ASSERT_GE(p, 0) << f;
+            EXPECT_EQ(c->parameters()[static_cast<std::size_t>(p)].type, AnimParamType::Float) << f;
+        }
+        for (const std::string& st : s.states) EXPECT_GE(c->stateIndex(st), 0) << st;
+    }
+}
+
+TEST(AnimClipSet, ShippedClipFilesHoldTheClipsTheGamePlays) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> clips;
+        const char* defaultClip;
+    };
+    const Case cases[] = {
+        {"door.json", {"OpenDoorAni", "CloseDoorAni"}, ""},
+        {"claw.json", {"GrabClosePoseAni", "GrabOpenAni", "GrabCloseAni", "GrabOpenPoseAni"}, ""},
+        {"bonus_options.json", {"Free_LeftPickedAni", "Free_RightPickedAni"}, ""},
+        {"bonus_panel.json", {"BonusPickedAni"}, "BonusPickedAni"},
+        {"coke_blue.json", {"CokeBlueOpenAni", "CokeBlueCloseAni"}, ""},
+        {"tm_box.json", {"TM_BOX_Open"}, "TM_BOX_Open"},
+        {"truck.json", {"TruckLeaveAni"}, "TruckLeaveAni"},
+        {"machine_work.json", {"MachineWorkAni"}, "MachineWorkAni"},
+        {"packing.json", {"PackingAni"}, "PackingAni"},
+        {"cow.json", {"CowWalkAni"}, "CowWalkAni"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        auto set = AnimClipSet::loadFile(animatorsDir / c.file, error);
+        ASSERT_TRUE(set.has_value()) << error;
+        for (const std::string& name : c.clips) EXPECT_NE(set->find(name), nullptr) << name;
+        EXPECT_EQ(set->defaultClip(), c.defaultClip);
+    }
+}
