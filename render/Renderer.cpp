@@ -1,0 +1,568 @@
+#include "render/Renderer.h"
+
+#include "render/MeshBuilder.h"
+#include "render/ShaderSources.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+namespace bw::render {
+
+namespace {
+
+glm::vec3 toLinear(glm::vec3 c) { return c * c; }
+
+unsigned uploadTexture(GLenum internalFormat, GLenum format, int w, int h, const void* pixels, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error, const RendererOptions& options) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->init(error, options)) return nullptr;
+    return r;
+}
+
+Renderer::~Renderer() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
+    if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    const GLuint textures[] = {shadowTexture_, fontTexture_, spriteTexture_, emptyIconTexture_};
+    for (GLuint t : textures) {
+        if (t != 0) glDeleteTextures(1, &t);
+    }
+}
+
+bool Renderer::init(std::string& error, const RendererOptions& options) {
+    options_ = options;
+    if (!litProgram_.build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error) ||
+        !outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error, "#define OUTLINE\n") ||
+        !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error, "#define DEPTH\n"))
+        return false;
+    lit_.viewProj = litProgram_.uniform("uViewProj");
+    lit_.shadowMatrix = litProgram_.uniform("uShadowMatrix");
+    lit_.normalOffset = litProgram_.uniform("uNormalOffset");
+    lit_.lightDir = litProgram_.uniform("uLightDir");
+    lit_.lightColor = litProgram_.uniform("uLightColor");
+    lit_.sky = litProgram_.uniform("uSky");
+    lit_.ground = litProgram_.uniform("uGround");
+    lit_.shadowStrength = litProgram_.uniform("uShadowStrength");
+    lit_.shadowTexel = litProgram_.uniform("uShadowTexel");
+    lit_.shadowsOn = litProgram_.uniform("uShadowsOn");
+    lit_.softShadows = litProgram_.uniform("uSoftShadows");
+    litProgram_.use();
+    glUniform1i(litProgram_.uniform("uShadowMap"), 3);
+    outlineViewProj_ = outlineProgram_.uniform("uViewProj");
+    outlinePixelWorld_ = outlineProgram_.uniform("uPixelWorld");
+    outlineViewForward_ = outlineProgram_.uniform("uViewForward");
+    depthViewProj_ = depthProgram_.uniform("uViewProj");
+
+    glGenBuffers(1, &instanceBuffer_);
+    const MeshData primitives[] = {MeshBuilder::box(),   MeshBuilder::roundedBox(), MeshBuilder::cylinder(), MeshBuilder::cone(),
+                                   MeshBuilder::sphere(), MeshBuilder::capsule(),   MeshBuilder::torus(),    MeshBuilder::plane(),
+                                   MeshBuilder::quad(),   MeshBuilder::wedge()};
+    static_assert(std::size(primitives) == static_cast<std::size_t>(PrimitiveMesh::Count));
+    for (const MeshData& m : primitives) addMesh(m);
+
+    if (options_.shadowMapSize > 0) {
+        glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        // Linear filtering of a compare texture gives 2x2 percentage-closer filtering per fetch.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            std::fprintf(stderr, "renderer: the shadow map framebuffer is incomplete; drawing without shadows\n");
+            glDeleteFramebuffers(1, &shadowFramebuffer_);
+            shadowFramebuffer_ = 0;
+        }
+    }
+
+    if (!font_.load(error)) return false;
+    fontTexture_ = uploadTexture(GL_R8, GL_RED, font_.width(), font_.height(), font_.pixels().data(), false);
+    sprites_.build();
+    spriteTexture_ = uploadTexture(GL_RGBA8, GL_RGBA, sprites_.width(), sprites_.height(), sprites_.pixels().data(), true);
+    const std::uint8_t clear[4] = {0, 0, 0, 0};
+    emptyIconTexture_ = uploadTexture(GL_RGBA8, GL_RGBA, 1, 1, clear, false);
+    softDotSprite_ = sprites_.find("softcircle");
+
+    if (!sprites3d_.init(error) || !ui_.init(font_, sprites_, icons_, error)) return false;
+    sprites3d_.setTextures(fontTexture_, spriteTexture_, emptyIconTexture_);
+    ui_.setTextures(fontTexture_, spriteTexture_, emptyIconTexture_);
+    return true;
+}
+
+MeshId Renderer::addMesh(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, outlineDir)));
+    for (GLuint loc = 4; loc <= 10; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m.indexCount = static_cast<int>(data.indices.size());
+    m.boundsMin = data.boundsMin;
+    m.boundsMax = data.boundsMax;
+    meshes_.push_back(m);
+    return static_cast<MeshId>(meshes_.size() - 1);
+}
+
+glm::vec3 Renderer::meshBoundsMin(MeshId id) const { return id < meshes_.size() ? meshes_[id].boundsMin : glm::vec3(0.0f); }
+glm::vec3 Renderer::meshBoundsMax(MeshId id) const { return id < meshes_.size() ? meshes_[id].boundsMax : glm::vec3(0.0f); }
+
+void Renderer::bindInstances(const GpuMesh& mesh, std::size_t firstInstance) const {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // ES 3.0 has no base instance: the instance attributes are re-pointed at the group's first record.
+    const std::size_t base = firstInstance * sizeof(InstanceData);
+    const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, model) + i * 16));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, uv)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+}
+
+void Renderer::drawInstanced(MeshId id, std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    const GpuMesh& mesh = meshes_[id];
+    bindInstances(mesh, first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += mesh.indexCount / 3 * static_cast<int>(count);
+}
+
+void Renderer::computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const {
+    const glm::vec3 dir = glm::normalize(list.light.direction);
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    // The light's frame has a fixed origin, so snapping the bounds to whole texels keeps shadow edges
+    // from crawling while the camera follows the player.
+    const glm::mat4 lightView = glm::lookAt(-dir, glm::vec3(0.0f), up);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    const glm::vec2 corners[4] = {{0.0f, 0.0f}, {vp.viewportWidth, 0.0f}, {0.0f, vp.viewportHeight}, {vp.viewportWidth, vp.viewportHeight}};
+    // The slab the game happens in: the floor up to the tallest machines.
+    for (const glm::vec2& c : corners) {
+        for (float h : {-0.5f, 6.0f}) {
+            const glm::vec3 p = glm::vec3(lightView * glm::vec4(vp.screenToGround(c, h), 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    const float size = std::max(hi.x - lo.x, hi.y - lo.y) + 2.0f;
+    const float texel = size / static_cast<float>(options_.shadowMapSize);
+    const float x0 = std::floor((lo.x - 1.0f) / texel) * texel, y0 = std::floor((lo.y - 1.0f) / texel) * texel;
+    // View-space z is negative in front of the light; reach well towards it for casters off screen.
+    const glm::mat4 proj = glm::ortho(x0, x0 + size, y0, y0 + size, -hi.z - 40.0f, -lo.z + 5.0f);
+    lightViewProj = proj * lightView;
+}
+
+void Renderer::render(const RenderList& list, int width, int height) {
+    stats_ = RenderStats{};
+    const ViewProjection vp = ViewProjection::fromCamera(list.camera, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    drawScene(list, vp, true, true);
+    stats_.drawCalls += ui_.draw(list.ui, width, height);
+    stats_.uiQuads = static_cast<int>(ui_.lastQuadCount());
+}
+
+void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
+    GLint targetFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    // Sort instances into the three passes.
+    opaque_.clear();
+    outlined_.clear();
+    transparent_.clear();
+    depthKey_.resize(list.meshes.size());
+    for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+        const MeshInstance& m = list.meshes[i];
+        if (m.mesh >= meshes_.size()) continue;
+        const auto index = static_cast<std::uint32_t>(i);
+        if (m.material.color.a < 0.999f) {
+            depthKey_[i] = glm::dot(glm::vec3(m.world[3]) - vp.position, vp.forward);
+            transparent_.push_back(index);
+        } else {
+            opaque_.push_back(index);
+        }
+        if (m.outline) outlined_.push_back(index);
+    }
+    const auto& meshes = list.meshes;
+    // Casters first within each mesh, so the shadow pass draws a prefix of each group.
+    std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (meshes[a].mesh != meshes[b].mesh) return meshes[a].mesh < meshes[b].mesh;
+        return meshes[a].castsShadow > meshes[b].castsShadow;
+    });
+    std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
+    std::sort(transparent_.begin(), transparent_.end(), [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
+
+    instances_.clear();
+    auto pushLit = [&](const MeshInstance& m) {
+        const Material& mat = m.material;
+        instances_.push_back({m.world, mat.color, glm::vec4(mat.uvOffset, mat.uvScale),
+                              glm::vec4(static_cast<float>(mat.texture), mat.patternStrength, mat.emission, mat.lit ? 1.0f : 0.0f)});
+    };
+    for (std::uint32_t i : opaque_) pushLit(meshes[i]);
+    for (std::uint32_t i : outlined_) {
+        const MeshInstance& m = meshes[i];
+        instances_.push_back({m.world, m.outlineColor, glm::vec4(0.0f), glm::vec4(m.outlineWidth, 0.0f, 0.0f, 0.0f)});
+    }
+    for (std::uint32_t i : transparent_) pushLit(meshes[i]);
+    stats_.meshInstances += static_cast<int>(opaque_.size() + transparent_.size());
+    if (!instances_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        const std::size_t bytes = instances_.size() * sizeof(InstanceData);
+        if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 2;
+        // Orphan the previous frame's storage instead of waiting for the GPU to finish with it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    }
+
+    // Calls `draw(mesh, first, count)` for each run of equal meshes in `order`, starting at instance `base`.
+    auto forEachGroup = [&](const std::vector<std::uint32_t>& order, std::size_t base, auto&& draw) {
+        std::size_t start = 0;
+        while (start < order.size()) {
+            std::size_t end = start + 1;
+            while (end < order.size() && meshes[order[end]].mesh == meshes[order[start]].mesh) ++end;
+            draw(meshes[order[start]].mesh, base + start, start, end);
+            start = end;
+        }
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise in a right-handed frame; the view mirrors them into the left-handed world.
+    glFrontFace(GL_CW);
+
+    const bool shadows = allowShadows && list.light.shadows && shadowFramebuffer_ != 0;
+    glm::mat4 lightViewProj(1.0f);
+    if (shadows) {
+        computeShadowMatrix(list, vp, lightViewProj);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+        glViewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        depthProgram_.use();
+        glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        const int before = stats_.drawCalls;
+        forEachGroup(opaque_, 0, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+            std::size_t casters = start;
+            while (casters < end && meshes[opaque_[casters]].castsShadow) ++casters;
+            drawInstanced(mesh, first, casters - start);
+        });
+        stats_.shadowDrawCalls = stats_.drawCalls - before;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+
+    glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a, list.clearColor.b * list.clearColor.a,
+                 list.clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    litProgram_.use();
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 shadowMatrix = bias * lightViewProj;
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
+    glUniformMatrix4fv(lit_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    const DirectionalLight& light = list.light;
+    const glm::vec3 toLight = -glm::normalize(light.direction);
+    glUniform3fv(lit_.lightDir, 1, glm::value_ptr(toLight));
+    const glm::vec3 lightColor = toLinear(light.color) * light.intensity;
+    const glm::vec3 sky = toLinear(light.skyColor) * light.ambientIntensity, ground = toLinear(light.groundColor) * light.ambientIntensity;
+    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(lit_.sky, 1, glm::value_ptr(sky));
+    glUniform3fv(lit_.ground, 1, glm::value_ptr(ground));
+    glUniform1f(lit_.shadowStrength, light.shadowStrength);
+    const float texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
+    glUniform2f(lit_.shadowTexel, texel, texel);
+    glUniform1f(lit_.shadowsOn, shadows ? 1.0f : 0.0f);
+    glUniform1f(lit_.softShadows, options_.softShadows ? 1.0f : 0.0f);
+    // About one shadow texel along the normal: enough against acne on the floor and on box tops.
+    glUniform1f(lit_.normalOffset, 0.06f);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    forEachGroup(opaque_, 0, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+        drawInstanced(mesh, first, end - start);
+    });
+
+    if (!outlined_.empty()) {
+        outlineProgram_.use();
+        glUniformMatrix4fv(outlineViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
+        glUniform1f(outlinePixelWorld_, vp.pixelWorldSize);
+        glUniform3fv(outlineViewForward_, 1, glm::value_ptr(vp.forward));
+        // The hull's back faces only: they show as a rim wherever they stick out behind the model.
+        glCullFace(GL_FRONT);
+        forEachGroup(outlined_, opaque_.size(), [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+            drawInstanced(mesh, first, end - start);
+        });
+        glCullFace(GL_BACK);
+    }
+
+    if (!transparent_.empty()) {
+        litProgram_.use();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        // Back to front; consecutive equal meshes still share a draw call.
+        forEachGroup(transparent_, opaque_.size() + outlined_.size(), [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+            drawInstanced(mesh, first, end - start);
+        });
+        glDepthMask(GL_TRUE);
+    }
+
+    if (drawSprites) {
+        std::size_t depthTested = 0;
+        buildSprites(list, vp, depthTested);
+        if (sprites3d_.quadCount() > 0) {
+            sprites3d_.setTextures(fontTexture_, spriteTexture_, icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
+            sprites3d_.upload();
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            if (depthTested > 0) {
+                sprites3d_.draw(vp.viewProjection, 0, depthTested);
+                ++stats_.drawCalls;
+            }
+            if (sprites3d_.quadCount() > depthTested) {
+                glDisable(GL_DEPTH_TEST);
+                sprites3d_.draw(vp.viewProjection, depthTested, sprites3d_.quadCount() - depthTested);
+                ++stats_.drawCalls;
+            }
+            stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+glm::vec4 Renderer::imageUv(ImageRef image, SpriteBatch::Mode& mode) const {
+    switch (image.source) {
+    case ImageRef::Source::Sprite: mode = SpriteBatch::Mode::Sprite; return sprites_.uvRect(image.index);
+    case ImageRef::Source::Icon:
+        if (icons_.isBaked() && icons_.has(image.index)) {
+            mode = SpriteBatch::Mode::Icon;
+            return icons_.uvRect(image.index);
+        }
+        // An icon that was never baked shows as a white dot rather than nothing.
+        mode = SpriteBatch::Mode::Sprite;
+        return sprites_.uvRect(sprites_.find("circle"));
+    case ImageRef::Source::Solid: break;
+    }
+    mode = SpriteBatch::Mode::Solid;
+    return glm::vec4(0.0f);
+}
+
+void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTested) {
+    sprites3d_.clear();
+    spriteOrder_.clear();
+    auto depthOf = [&](glm::vec3 p) { return glm::dot(p - vp.position, vp.forward); };
+    for (std::size_t i = 0; i < list.billboards.size(); ++i) {
+        const Billboard& b = list.billboards[i];
+        spriteOrder_.push_back({depthOf(b.position), b.order + (b.onTop ? 1 << 28 : 0), 0, static_cast<int>(i)});
+    }
+    for (std::size_t i = 0; i < list.texts.size(); ++i) {
+        const WorldText& t = list.texts[i];
+        spriteOrder_.push_back({depthOf(t.position), t.order + (t.onTop ? 1 << 28 : 0), 1, static_cast<int>(i)});
+    }
+    for (std::size_t i = 0; i < list.particles.size(); ++i)
+        spriteOrder_.push_back({depthOf(list.particles[i].position), 0, 2, static_cast<int>(i)});
+    // Depth-tested first, then the always-visible layer; far to near; at equal depth, lower order first.
+    // Billboards within a hair of each other (a bubble and its icon) count as equal depth.
+    std::sort(spriteOrder_.begin(), spriteOrder_.end(), [](const SortedSprite& a, const SortedSprite& b) {
+        const bool topA = a.order >= (1 << 27), topB = b.order >= (1 << 27);
+        if (topA != topB) return topB;
+        if (std::abs(a.depth - b.depth) > 0.05f) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+
+    const glm::vec3 R = vp.right, U = vp.up;
+    depthTested = 0;
+    bool countingTested = true;
+    for (const SortedSprite& s : spriteOrder_) {
+        if (countingTested && s.order >= (1 << 27)) {
+            depthTested = sprites3d_.quadCount();
+            countingTested = false;
+        }
+        if (s.kind == 0) {
+            const Billboard& b = list.billboards[static_cast<std::size_t>(s.index)];
+            const float x0 = -b.pivot.x * b.size.x, x1 = (1.0f - b.pivot.x) * b.size.x;
+            const float y0 = -b.pivot.y * b.size.y, y1 = (1.0f - b.pivot.y) * b.size.y;
+            const glm::vec3 c[4] = {b.position + R * x0 + U * y1, b.position + R * x1 + U * y1, b.position + R * x1 + U * y0,
+                                    b.position + R * x0 + U * y0};
+            SpriteBatch::Mode mode;
+            const glm::vec4 uv = imageUv(b.image, mode);
+            if (mode == SpriteBatch::Mode::Solid) sprites3d_.solid(c, b.color, b.size * 0.5f, 0.0f, 0.0f, glm::vec4(0.0f));
+            else sprites3d_.textured(c, uv, b.color, mode);
+        } else if (s.kind == 1) {
+            const WorldText& t = list.texts[static_cast<std::size_t>(s.index)];
+            glyphs_.clear();
+            font_.layout(t.text, t.style, glm::vec4(0.0f), glyphs_);
+            const float outline = std::clamp(t.style.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
+            for (const FontAtlas::GlyphQuad& g : glyphs_) {
+                const glm::vec3 c[4] = {t.position + R * g.p0.x - U * g.p0.y, t.position + R * g.p1.x - U * g.p0.y,
+                                        t.position + R * g.p1.x - U * g.p1.y, t.position + R * g.p0.x - U * g.p1.y};
+                sprites3d_.glyph(c, glm::vec4(g.uv0, g.uv1), t.style.color, t.style.outlineColor, outline);
+            }
+        } else {
+            const Particle& p = list.particles[static_cast<std::size_t>(s.index)];
+            const float cs = std::cos(p.rotation) * p.size * 0.5f, sn = std::sin(p.rotation) * p.size * 0.5f;
+            const glm::vec3 r = R * cs + U * sn, u = U * cs - R * sn;
+            const glm::vec3 c[4] = {p.position - r + u, p.position + r + u, p.position + r - u, p.position - r - u};
+            SpriteBatch::Mode mode;
+            const ImageRef image = p.image.source == ImageRef::Source::Solid ? ImageRef::sprite(softDotSprite_) : p.image;
+            const glm::vec4 uv = imageUv(image, mode);
+            sprites3d_.textured(c, uv, p.color, mode, p.additive);
+        }
+    }
+    if (countingTested) depthTested = sprites3d_.quadCount();
+}
+
+void Renderer::bakeIcons() {
+    if (icons_.entries().empty()) return;
+    const int w = icons_.width(), h = icons_.height();
+    if (icons_.texture_ != 0 && icons_.bakedHeight_ != h) {
+        glDeleteTextures(1, &icons_.texture_);
+        glDeleteRenderbuffers(1, &icons_.depthBuffer_);
+        glDeleteFramebuffers(1, &icons_.framebuffer_);
+        icons_.texture_ = icons_.depthBuffer_ = icons_.framebuffer_ = 0;
+    }
+    if (icons_.texture_ == 0) {
+        icons_.texture_ = uploadTexture(GL_RGBA8, GL_RGBA, w, h, nullptr, false);
+        glGenRenderbuffers(1, &icons_.depthBuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, icons_.depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &icons_.framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, icons_.framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, icons_.texture_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, icons_.depthBuffer_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, icons_.framebuffer_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "renderer: the icon framebuffer is incomplete; icons show as dots\n");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    icons_.bakedHeight_ = h;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    RenderList list;
+    list.clearColor = glm::vec4(0.0f);
+    list.light.shadows = false;
+    list.light.direction = {0.45f, -0.8f, 0.4f};
+    list.light.intensity = 0.7f;
+    list.light.ambientIntensity = 0.72f;
+    glEnable(GL_SCISSOR_TEST);
+    for (const IconAtlas::Entry& e : icons_.entries()) {
+        list.meshes.clear();
+        e.model.appendTo(list, glm::mat4(1.0f), glm::vec4(1.0f), true, e.outlineColor);
+        for (MeshInstance& m : list.meshes) m.outlineWidth = 2.5f;
+        const glm::vec3 a = glm::radians(e.viewEulerDegrees);
+        const glm::quat q = glm::angleAxis(a.y, glm::vec3(0, 1, 0)) * glm::angleAxis(a.x, glm::vec3(1, 0, 0)) *
+                            glm::angleAxis(a.z, glm::vec3(0, 0, 1));
+        const glm::vec3 right = q * glm::vec3(1, 0, 0), up = q * glm::vec3(0, 1, 0), forward = q * glm::vec3(0, 0, 1);
+        // Fit the model's box corners, as the camera sees them, into the cell with a margin.
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        glm::vec3 centre(0.0f);
+        int n = 0;
+        for (const ModelPart& p : e.model.parts) {
+            const glm::vec3 bmin = meshBoundsMin(p.mesh), bmax = meshBoundsMax(p.mesh);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 corner((k & 1) ? bmax.x : bmin.x, (k & 2) ? bmax.y : bmin.y, (k & 4) ? bmax.z : bmin.z);
+                const glm::vec3 wp = glm::vec3(p.local * glm::vec4(corner, 1.0f));
+                lo = glm::min(lo, glm::vec2(glm::dot(wp, right), glm::dot(wp, up)));
+                hi = glm::max(hi, glm::vec2(glm::dot(wp, right), glm::dot(wp, up)));
+                centre += wp;
+                ++n;
+            }
+        }
+        if (n == 0) continue;
+        centre /= static_cast<float>(n);
+        const glm::vec2 mid = (lo + hi) * 0.5f;
+        const float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f;
+        list.camera.rotation = q;
+        list.camera.orthographicSize = half * 1.12f + 1e-3f;
+        list.camera.aspect = 1.0f;
+        list.camera.nearPlane = 0.01f;
+        list.camera.farPlane = 200.0f;
+        list.camera.position = right * mid.x + up * mid.y + forward * (glm::dot(centre, forward) - 50.0f);
+        const glm::ivec4 cell = icons_.cellPixels(e.id);
+        glViewport(cell.x, cell.y, cell.z, cell.w);
+        glScissor(cell.x, cell.y, cell.z, cell.w);
+        const ViewProjection vp = ViewProjection::fromCamera(list.camera, cell.z, cell.w);
+        drawScene(list, vp, false, false);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindTexture(GL_TEXTURE_2D, icons_.texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    icons_.baked_ = true;
+    ui_.setTextures(fontTexture_, spriteTexture_, icons_.texture_);
+}
+
+} // namespace bw::render

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "render/FontAtlas.h"
+#include "render/IconAtlas.h"
+#include "render/MeshData.h"
+#include "render/RenderList.h"
+#include "render/ShaderProgram.h"
+#include "render/SpriteAtlas.h"
+#include "render/SpriteBatch.h"
+#include "render/UiRenderer.h"
+#include "render/ViewProjection.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bw::render {
+
+// What the last frame cost; shown by the debug panel and printed by the benchmark.
+struct RenderStats {
+    int drawCalls = 0;
+    int shadowDrawCalls = 0; // included in drawCalls
+    int meshInstances = 0;
+    int triangles = 0;
+    int billboardQuads = 0;
+    int uiQuads = 0;
+};
+
+struct RendererOptions {
+    int shadowMapSize = 1024; // texels per side; 0 turns shadows off whatever the light asks
+    bool softShadows = true;  // four filtered shadow taps per pixel instead of one
+};
+
+// Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix
+// travel per instance, so hundreds of items cost one draw call per mesh), a soft shadow map from the
+// directional light, inverted-hull outlines, depth-sorted transparent meshes, camera-facing billboards,
+// world text and particles in one sprite batch, then the screen UI. Needs the Window's context current
+// for its whole life.
+class Renderer final {
+public:
+    /// Compiles the shaders, builds the primitive meshes, bakes the font and sprite atlases. Null with
+    /// `error` set when a shader fails or a font file is missing.
+    static std::unique_ptr<Renderer> create(std::string& error, const RendererOptions& options = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Uploads a custom mesh; its id follows the primitives'.
+    MeshId addMesh(const MeshData& mesh);
+    glm::vec3 meshBoundsMin(MeshId id) const;
+    glm::vec3 meshBoundsMax(MeshId id) const;
+
+    /// Renders every registered icon into the icon atlas (call after registering, before drawing them).
+    void bakeIcons();
+    IconAtlas& icons() { return icons_; }
+    const SpriteAtlas& sprites() const { return sprites_; }
+    const FontAtlas& font() const { return font_; }
+
+    /// Draws the frame into the bound framebuffer (the window's by default) over a viewport of
+    /// `width` x `height` pixels.
+    void render(const RenderList& list, int width, int height);
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    // Per-instance data as the mesh shader reads it (attribute locations 4 to 10).
+    struct InstanceData {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 uv;
+        glm::vec4 params;
+    };
+    struct SortedSprite {
+        float depth;
+        int order;
+        int kind; // 0 billboard, 1 text, 2 particle
+        int index;
+    };
+
+    Renderer() = default;
+    bool init(std::string& error, const RendererOptions& options);
+    void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
+    void bindInstances(const GpuMesh& mesh, std::size_t firstInstance) const;
+    void drawInstanced(MeshId mesh, std::size_t first, std::size_t count);
+    void buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTestedQuads);
+    glm::vec4 imageUv(ImageRef image, SpriteBatch::Mode& mode) const;
+
+    RendererOptions options_;
+    std::vector<GpuMesh> meshes_;
+    ShaderProgram litProgram_, outlineProgram_, depthProgram_;
+    struct {
+        int viewProj, shadowMatrix, normalOffset, lightDir, lightColor, sky, ground, shadowStrength, shadowTexel, shadowsOn, softShadows;
+    } lit_{};
+    int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
+    unsigned instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
+    unsigned fontTexture_ = 0, spriteTexture_ = 0, emptyIconTexture_ = 0;
+    int softDotSprite_ = 0;
+
+    FontAtlas font_;
+    SpriteAtlas sprites_;
+    IconAtlas icons_;
+    SpriteBatch sprites3d_;
+    UiRenderer ui_;
+    RenderStats stats_;
+
+    // Scratch reused every frame so that steady frames do not allocate.
+    std::vector<InstanceData> instances_;
+    std::vector<std::uint32_t> opaque_, outlined_, transparent_;
+    std::vector<float> depthKey_;
+    std::vector<SortedSprite> spriteOrder_;
+    std::vector<FontAtlas::GlyphQuad> glyphs_;
+};
+
+} // namespace bw::render

@@ -1,0 +1,224 @@
+#include "render/ShaderSources.h"
+
+namespace bw::render {
+
+const char* const ShaderSources::meshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aOutlineDir;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iUv;     // offset xy, scale zw
+layout(location = 10) in vec4 iParams; // lit: texture kind, pattern strength, emission, lit flag; outline: width px
+
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uPixelWorld;
+uniform float uNormalOffset;
+uniform vec3 uViewForward;
+
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+out vec3 vShadowCoord;
+
+void main() {
+    mat4 m = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = m * vec4(aPosition, 1.0);
+#if defined(DEPTH)
+    gl_Position = uViewProj * world;
+#else
+    // Inverse-transpose for rotation-and-scale matrices: divide by the squared axis scales.
+    vec3 s2 = max(vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz)), vec3(1e-8));
+#if defined(OUTLINE)
+    // Pushed within the view plane, so the rim is the full width in pixels whatever the slope.
+    vec3 dir = mat3(m) * (aOutlineDir / s2);
+    dir -= dot(dir, uViewForward) * uViewForward;
+    world.xyz += dir * (iParams.x * uPixelWorld / max(length(dir), 1e-6));
+    vColor = iColor;
+#else
+    vec3 n = normalize(mat3(m) * (aNormal / s2));
+    vNormal = n;
+    vUv = aUv * iUv.zw + iUv.xy;
+    vColor = iColor;
+    vParams = iParams;
+    vShadowCoord = (uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
+#endif
+    gl_Position = uViewProj * world;
+#endif
+}
+)";
+
+const char* const ShaderSources::meshFragment = R"(
+precision highp float;
+precision highp sampler2DShadow;
+
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+in vec3 vShadowCoord;
+
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uLightColor; // linear, intensity applied
+uniform vec3 uSky;        // linear, intensity applied
+uniform vec3 uGround;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform float uShadowsOn;
+uniform float uSoftShadows;
+
+out vec4 fragColor;
+
+// Band-limited square wave: 0 or 1 per half period, blurred over one pixel's footprint.
+float square(float x, float w) {
+    float tri = abs(fract(x) - 0.5) * 2.0;
+    return smoothstep(0.5 - w, 0.5 + w, tri);
+}
+
+float pattern(float kind, vec2 uv) {
+    vec2 w = clamp(fwidth(uv) * 2.0, vec2(1e-4), vec2(0.5));
+    if (kind < 0.5) return 0.0;
+    if (kind < 1.5) return square(uv.x, w.x);
+    if (kind < 2.5) {
+        float a = square(uv.x, w.x), b = square(uv.y, w.y);
+        return a * (1.0 - b) + b * (1.0 - a);
+    }
+    if (kind < 3.5) {
+        vec2 d = abs(fract(uv + 0.5) - 0.5);
+        vec2 line = 1.0 - smoothstep(vec2(0.025) - w * 0.5, vec2(0.025) + w * 0.5, d);
+        return max(line.x, line.y);
+    }
+    float d = length(fract(uv) - 0.5);
+    return 1.0 - smoothstep(0.22 - w.x, 0.22 + w.x, d);
+}
+
+float shadowFactor() {
+    if (uShadowsOn < 0.5) return 1.0;
+    vec3 c = vShadowCoord;
+    if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    // One hardware-filtered tap is a 2x2 percentage-closer filter; four give a softer 3x3-texel penumbra.
+    if (uSoftShadows < 0.5) return texture(uShadowMap, c);
+    vec2 o = uShadowTexel * 0.9;
+    float s = texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z));
+    s += texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z));
+    s += texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z));
+    s += texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z));
+    return s * 0.25;
+}
+
+void main() {
+    vec3 base = vColor.rgb * vColor.rgb; // sRGB to (roughly) linear
+    base *= 1.0 - pattern(vParams.x, vUv) * vParams.y;
+    vec3 color = base;
+    if (vParams.w > 0.5) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = dot(n, uLightDir);
+        // Wrapped diffuse keeps the terminator soft, as a sky-lit toy would look.
+        float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+        float shadow = ndl > -0.1 ? shadowFactor() : 0.0;
+        diffuse *= 1.0 - uShadowStrength * (1.0 - shadow);
+        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+        color = base * (ambient + uLightColor * diffuse);
+        color = mix(color, base, vParams.z);
+    }
+    color = sqrt(max(color, vec3(0.0)));
+    fragColor = vec4(color * vColor.a, vColor.a);
+}
+)";
+
+const char* const ShaderSources::outlineFragment = R"(
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+const char* const ShaderSources::depthFragment = R"(
+precision mediump float;
+void main() {}
+)";
+
+const char* const ShaderSources::spriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;  // straight alpha
+layout(location = 3) in vec4 aShape;  // solid quads: position from the centre xy, half size zw (pixels)
+layout(location = 4) in vec4 aParams; // mode, corner radius, border width, outline (text) or additive flag
+layout(location = 5) in vec4 aColor2; // border or text outline colour
+
+uniform mat4 uViewProj;
+
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vParams;
+out vec4 vColor2;
+
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vParams = aParams;
+    vColor2 = aColor2;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const ShaderSources::spriteFragment = R"(
+precision highp float;
+
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vParams;
+in vec4 vColor2;
+
+uniform sampler2D uFont;    // distance field, red channel
+uniform sampler2D uSprites; // premultiplied RGBA
+uniform sampler2D uIcons;   // premultiplied RGBA
+
+out vec4 fragColor;
+
+vec4 premul(vec4 c) { return vec4(c.rgb * c.a, c.a); }
+
+void main() {
+    // Every sample and derivative is taken outside the branches, where derivatives are defined.
+    float dist = texture(uFont, vUv).r;
+    vec4 sprite = texture(uSprites, vUv);
+    vec4 icon = texture(uIcons, vUv);
+    float distWidth = max(fwidth(dist) * 0.7, 1e-4);
+    float r = vParams.y;
+    vec2 q = abs(vShape.xy) - vShape.zw + r;
+    float boxDist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float boxWidth = max(fwidth(boxDist), 1e-4);
+
+    float mode = vParams.x;
+    vec4 result;
+    if (mode < 0.5) {
+        float cover = clamp(0.5 - boxDist / boxWidth, 0.0, 1.0);
+        vec4 fill = vColor;
+        if (vParams.z > 0.0) fill = mix(vColor2, vColor, clamp(0.5 - (boxDist + vParams.z) / boxWidth, 0.0, 1.0));
+        result = premul(fill) * cover;
+    } else if (mode < 1.5) {
+        float fillA = smoothstep(0.5 - distWidth, 0.5 + distWidth, dist);
+        float outline = vParams.w;
+        float outlineA = outline > 0.0 ? smoothstep(0.5 - outline - distWidth, 0.5 - outline + distWidth, dist) : 0.0;
+        vec4 fill = premul(vColor) * fillA;
+        result = fill + premul(vColor2) * outlineA * (1.0 - fill.a);
+    } else {
+        result = (mode < 2.5 ? sprite : icon) * premul(vColor);
+        result.a *= 1.0 - vParams.w; // additive particles leave the destination alpha and add colour
+    }
+    fragColor = result;
+}
+)";
+
+} // namespace bw::render

@@ -1,0 +1,125 @@
+#include "render/SpriteBatch.h"
+
+#include "render/ShaderSources.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstddef>
+
+namespace bw::render {
+
+namespace {
+glm::u8vec4 toBytes(glm::vec4 c) { return glm::u8vec4(glm::clamp(c, glm::vec4(0.0f), glm::vec4(1.0f)) * 255.0f + 0.5f); }
+} // namespace
+
+SpriteBatch::~SpriteBatch() {
+    if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+    if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
+    if (ibo_ != 0) glDeleteBuffers(1, &ibo_);
+}
+
+bool SpriteBatch::init(std::string& error) {
+    if (!program_.build("sprite", ShaderSources::spriteVertex, ShaderSources::spriteFragment, error)) return false;
+    program_.use();
+    glUniform1i(program_.uniform("uFont"), 0);
+    glUniform1i(program_.uniform("uSprites"), 1);
+    glUniform1i(program_.uniform("uIcons"), 2);
+    viewProjLocation_ = program_.uniform("uViewProj");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, params)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color2)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SpriteBatch::setTextures(unsigned font, unsigned sprites, unsigned icons) {
+    textures_[0] = font;
+    textures_[1] = sprites;
+    textures_[2] = icons;
+}
+
+void SpriteBatch::push(const glm::vec3 (&c)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 shapeHalf, glm::vec4 params,
+                       glm::vec4 color2) {
+    const glm::vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+    const glm::vec2 signs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const glm::u8vec4 c1 = toBytes(color), c2 = toBytes(color2);
+    for (int i = 0; i < 4; ++i) {
+        vertices_.push_back({c[i], uvs[i], c1, glm::vec4(signs[i] * glm::vec2(shapeHalf), shapeHalf.x, shapeHalf.y), params, c2});
+    }
+}
+
+void SpriteBatch::solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
+                        glm::vec4 borderColor) {
+    push(corners, glm::vec4(0.0f), color, glm::vec4(halfSize, 0.0f, 0.0f),
+         glm::vec4(static_cast<float>(Mode::Solid), glm::min(radius, glm::min(halfSize.x, halfSize.y)), border, 0.0f), borderColor);
+}
+
+void SpriteBatch::textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive) {
+    push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(mode), 0.0f, 0.0f, additive ? 1.0f : 0.0f),
+         glm::vec4(0.0f));
+}
+
+void SpriteBatch::glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor, float outline) {
+    push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(Mode::Text), 0.0f, 0.0f, outline), outlineColor);
+}
+
+void SpriteBatch::upload() {
+    const std::size_t quads = quadCount();
+    if (quads == 0) return;
+    if (quads > indexCapacityQuads_) {
+        std::size_t capacity = indexCapacityQuads_ == 0 ? 1024 : indexCapacityQuads_;
+        while (capacity < quads) capacity *= 2;
+        std::vector<std::uint32_t> indices(capacity * 6);
+        for (std::size_t q = 0; q < capacity; ++q) {
+            const auto v = static_cast<std::uint32_t>(q * 4);
+            const std::uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        indexCapacityQuads_ = capacity;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > vboCapacityBytes_) {
+        vboCapacityBytes_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacityBytes_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+}
+
+void SpriteBatch::draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t count) const {
+    if (count == 0) return;
+    program_.use();
+    glUniformMatrix4fv(viewProjLocation_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    for (int i = 0; i < 3; ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, textures_[i]);
+    }
+    glBindVertexArray(vao_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(firstQuad * 6 * sizeof(std::uint32_t)));
+    glBindVertexArray(0);
+}
+
+} // namespace bw::render

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "render/ShaderProgram.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bw::render {
+
+// Textured and shaped quads in one vertex buffer, drawn with one program that reads the font, sprite
+// and icon atlases at once, so a whole layer of UI or billboards is a single draw call. Used for the
+// world's billboards and particles and for the screen UI. Colours are straight alpha; output is
+// premultiplied.
+class SpriteBatch final {
+public:
+    enum class Mode : int { Solid = 0, Text = 1, Sprite = 2, Icon = 3 };
+
+    struct Vertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::u8vec4 color;
+        glm::vec4 shape;
+        glm::vec4 params;
+        glm::u8vec4 color2;
+    };
+
+    SpriteBatch() = default;
+    ~SpriteBatch();
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    bool init(std::string& error);
+    void setTextures(unsigned font, unsigned sprites, unsigned icons);
+    void clear() { vertices_.clear(); }
+    std::size_t quadCount() const { return vertices_.size() / 4; }
+
+    /// Corners run top-left, top-right, bottom-right, bottom-left as seen; `uv` is (u0, v0) at the
+    /// top-left and (u1, v1) at the bottom-right.
+    void solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
+               glm::vec4 borderColor);
+    void textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive = false);
+    void glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor, float outline);
+
+    /// Sends the vertices to the GPU; call once after filling, before `draw`.
+    void upload();
+    /// Draws quads [first, first + count) with the given matrix and the current depth/blend state.
+    void draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t quadCount) const;
+
+private:
+    void push(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 shapeHalf, glm::vec4 params,
+              glm::vec4 color2);
+
+    ShaderProgram program_;
+    int viewProjLocation_ = -1;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t indexCapacityQuads_ = 0;
+    std::size_t vboCapacityBytes_ = 0;
+    unsigned textures_[3] = {0, 0, 0};
+    std::vector<Vertex> vertices_;
+};
+
+} // namespace bw::render

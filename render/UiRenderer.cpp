@@ -1,0 +1,112 @@
+#include "render/UiRenderer.h"
+
+#include "render/IconAtlas.h"
+#include "render/SpriteAtlas.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace bw::render {
+
+namespace {
+
+void rectCorners(glm::vec4 r, glm::vec3 (&c)[4]) {
+    c[0] = {r.x, r.y, 0.0f};
+    c[1] = {r.x + r.z, r.y, 0.0f};
+    c[2] = {r.x + r.z, r.y + r.w, 0.0f};
+    c[3] = {r.x, r.y + r.w, 0.0f};
+}
+
+glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+} // namespace
+
+bool UiRenderer::init(const FontAtlas& font, const SpriteAtlas& sprites, const IconAtlas& icons, std::string& error) {
+    font_ = &font;
+    sprites_ = &sprites;
+    icons_ = &icons;
+    return batch_.init(error);
+}
+
+int UiRenderer::draw(const UiDrawList& list, int width, int height) {
+    batch_.clear();
+    segments_.clear();
+    clipStack_.clear();
+    segments_.push_back({0, 0, glm::vec4(0.0f, 0.0f, -1.0f, 0.0f)});
+    auto currentClip = [&] { return clipStack_.empty() ? glm::vec4(0.0f, 0.0f, -1.0f, 0.0f) : clipStack_.back(); };
+    auto startSegment = [&] {
+        Segment& last = segments_.back();
+        last.quadCount = batch_.quadCount() - last.firstQuad;
+        segments_.push_back({batch_.quadCount(), 0, currentClip()});
+    };
+
+    for (const UiDrawList::Command& cmd : list.commands()) {
+        glm::vec3 c[4];
+        switch (cmd.kind) {
+        case UiDrawList::Kind::Quad:
+            rectCorners(cmd.rect, c);
+            if (cmd.image.source == ImageRef::Source::Solid) {
+                batch_.solid(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f, cmd.radius, cmd.borderWidth, cmd.borderColor);
+            } else if (cmd.image.source == ImageRef::Source::Sprite) {
+                batch_.textured(c, sprites_->uvRect(cmd.image.index), cmd.color, SpriteBatch::Mode::Sprite);
+            } else if (icons_->has(cmd.image.index)) {
+                batch_.textured(c, icons_->uvRect(cmd.image.index), cmd.color, SpriteBatch::Mode::Icon);
+            }
+            break;
+        case UiDrawList::Kind::Text: {
+            glyphs_.clear();
+            font_->layout(list.textOf(cmd), cmd.text, cmd.rect, glyphs_);
+            // Outline width as a fraction of the text size, converted to distance-field units.
+            const float outline = std::clamp(cmd.text.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
+            for (const FontAtlas::GlyphQuad& g : glyphs_) {
+                rectCorners(glm::vec4(g.p0, g.p1 - g.p0), c);
+                batch_.glyph(c, glm::vec4(g.uv0, g.uv1), cmd.text.color, cmd.text.outlineColor, outline);
+            }
+            break;
+        }
+        case UiDrawList::Kind::PushClip:
+            clipStack_.push_back(clipStack_.empty() ? cmd.rect : intersect(clipStack_.back(), cmd.rect));
+            startSegment();
+            break;
+        case UiDrawList::Kind::PopClip:
+            if (!clipStack_.empty()) clipStack_.pop_back();
+            startSegment();
+            break;
+        }
+    }
+    segments_.back().quadCount = batch_.quadCount() - segments_.back().firstQuad;
+    lastQuads_ = batch_.quadCount();
+    if (batch_.quadCount() == 0) return 0;
+    batch_.upload();
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+    int drawCalls = 0;
+    for (const Segment& s : segments_) {
+        if (s.quadCount == 0) continue;
+        if (s.clip.z >= 0.0f) {
+            if (s.clip.z <= 0.0f || s.clip.w <= 0.0f) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(s.clip.x), static_cast<GLint>(static_cast<float>(height) - s.clip.y - s.clip.w),
+                      static_cast<GLsizei>(s.clip.z), static_cast<GLsizei>(s.clip.w));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        batch_.draw(pixels, s.firstQuad, s.quadCount);
+        ++drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return drawCalls;
+}
+
+} // namespace bw::render

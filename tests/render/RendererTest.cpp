@@ -1,0 +1,261 @@
+#include "render/Model.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace bw::render;
+
+namespace {
+
+constexpr int viewWidth = 320;
+constexpr int viewHeight = 240;
+
+// One window and renderer for the suite. Tests need an X server (tools/test runs them under Xvfb) or
+// SDL's offscreen driver; without either they skip.
+class RendererTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WindowOptions o;
+        o.width = viewWidth;
+        o.height = viewHeight;
+        o.resizable = false;
+        o.initAudio = false;
+        o.targetFps = 0.0;
+        window_ = Window::open(o, skipReason_).release();
+        if (window_ != nullptr) {
+            renderer_ = Renderer::create(skipReason_).release();
+            if (renderer_ == nullptr) ADD_FAILURE() << skipReason_;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        if (window_ == nullptr) GTEST_SKIP() << "no display: " << skipReason_;
+        if (renderer_ == nullptr) GTEST_SKIP() << "renderer failed";
+    }
+
+    // Looks straight down at the origin: screen right is +x, screen up is +z, 10 units across.
+    static RenderList topDown() {
+        RenderList list;
+        list.camera.position = {0.0f, 20.0f, 0.0f};
+        list.camera.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+        list.camera.orthographicSize = 5.0f;
+        list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        list.light.shadows = false;
+        return list;
+    }
+    static MeshInstance box(glm::vec3 pos, glm::vec3 size, glm::vec4 color) {
+        MeshInstance m;
+        m.mesh = meshId(PrimitiveMesh::Box);
+        m.world = glm::scale(glm::translate(glm::mat4(1.0f), pos), size);
+        m.material.color = color;
+        return m;
+    }
+    static MeshInstance floor(glm::vec4 color) {
+        MeshInstance m = box({0.0f, -0.05f, 0.0f}, {40.0f, 0.1f, 40.0f}, color);
+        m.mesh = meshId(PrimitiveMesh::Plane);
+        m.world = glm::scale(glm::mat4(1.0f), glm::vec3(40.0f, 1.0f, 40.0f));
+        m.castsShadow = false;
+        return m;
+    }
+    static Image draw(const RenderList& list) {
+        renderer_->render(list, window_->drawableWidth(), window_->drawableHeight());
+        Image img = window_->readPixels();
+        window_->swap();
+        return img;
+    }
+    static glm::vec3 mean(const Image& img, int cx, int cy, int half = 4) {
+        return glm::vec3(img.meanColor(cx - half, cy - half, 2 * half, 2 * half));
+    }
+    static glm::ivec2 screenOf(const RenderList& list, glm::vec3 world) {
+        const ViewProjection vp = ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
+        return glm::ivec2(glm::vec2(vp.worldToScreen(world)));
+    }
+
+    static Window* window_;
+    static Renderer* renderer_;
+    static std::string skipReason_;
+};
+
+Window* RendererTest::window_ = nullptr;
+Renderer* RendererTest::renderer_ = nullptr;
+std::string RendererTest::skipReason_;
+
+std::string str(glm::vec3 c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+    return buf;
+}
+
+bool isReddish(glm::vec3 c) { return c.r > 0.4f && c.r > 2.0f * c.g && c.r > 2.0f * c.b; }
+bool isBluish(glm::vec3 c) { return c.b > 0.4f && c.b > 1.5f * c.r && c.b > 1.2f * c.g; }
+
+} // namespace
+
+// Left stays left: a mirrored view (the left-handed world drawn as right-handed) swaps the boxes.
+TEST_F(RendererTest, DrawsMeshesWhereTheCameraLooks) {
+    RenderList list = topDown();
+    list.meshes.push_back(floor({0.3f, 0.8f, 0.3f, 1.0f}));
+    list.meshes.push_back(box({-2.5f, 0.5f, 0.0f}, glm::vec3(1.5f), {0.9f, 0.15f, 0.1f, 1.0f}));
+    list.meshes.push_back(box({2.5f, 0.5f, 0.0f}, glm::vec3(1.5f), {0.1f, 0.2f, 0.9f, 1.0f}));
+    list.meshes.push_back(box({0.0f, 0.5f, 3.0f}, glm::vec3(1.0f), {0.9f, 0.15f, 0.1f, 1.0f}));
+    const Image img = draw(list);
+    const glm::ivec2 left = screenOf(list, {-2.5f, 1.0f, 0.0f}), right = screenOf(list, {2.5f, 1.0f, 0.0f});
+    const glm::ivec2 far = screenOf(list, {0.0f, 1.0f, 3.0f});
+    EXPECT_LT(left.x, right.x);
+    EXPECT_TRUE(isReddish(mean(img, left.x, left.y))) << str(mean(img, left.x, left.y));
+    EXPECT_TRUE(isBluish(mean(img, right.x, right.y))) << str(mean(img, right.x, right.y));
+    // +z is up the screen.
+    EXPECT_LT(far.y, viewHeight / 2);
+    EXPECT_TRUE(isReddish(mean(img, far.x, far.y)));
+    const glm::vec3 ground = mean(img, viewWidth / 2, viewHeight - 20);
+    EXPECT_GT(ground.g, ground.r + 0.2f);
+}
+
+// The hull's back faces make a rim; with the winding wrong the hull's front faces would cover the model.
+TEST_F(RendererTest, OutlineRimsTheModelWithoutCoveringIt) {
+    RenderList list = topDown();
+    MeshInstance b = box({0.0f, 0.5f, 0.0f}, glm::vec3(2.0f), {0.1f, 0.2f, 0.9f, 1.0f});
+    b.outline = true;
+    b.outlineColor = {1.0f, 1.0f, 0.0f, 1.0f};
+    b.outlineWidth = 6.0f;
+    list.meshes.push_back(b);
+    const Image img = draw(list);
+    const glm::ivec2 centre = screenOf(list, {0.0f, 1.5f, 0.0f});
+    const glm::ivec2 edge = screenOf(list, {1.0f, 1.5f, 0.0f});
+    EXPECT_TRUE(isBluish(mean(img, centre.x, centre.y))) << str(mean(img, centre.x, centre.y));
+    const glm::vec3 rim = mean(img, edge.x + 2, edge.y, 1);
+    EXPECT_GT(rim.r, 0.8f);
+    EXPECT_GT(rim.g, 0.8f);
+    EXPECT_LT(rim.b, 0.3f);
+    EXPECT_LT(glm::length(mean(img, edge.x + 20, edge.y, 2)), 0.05f); // beyond the rim: background
+}
+
+TEST_F(RendererTest, ShadowDarkensTheFloorBehindACaster) {
+    RenderList list = topDown();
+    list.light.shadows = true;
+    list.light.shadowStrength = 1.0f;
+    list.light.direction = {1.0f, -1.0f, 0.0f}; // shadows fall towards +x
+    list.meshes.push_back(floor({0.9f, 0.9f, 0.9f, 1.0f}));
+    list.meshes.push_back(box({0.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
+    const Image img = draw(list);
+    const glm::ivec2 shadowSide = screenOf(list, {2.0f, 0.0f, 0.0f}), litSide = screenOf(list, {-2.0f, 0.0f, 0.0f});
+    const float dark = glm::length(mean(img, shadowSide.x, shadowSide.y)), lit = glm::length(mean(img, litSide.x, litSide.y));
+    EXPECT_LT(dark, lit * 0.85f) << "shadow " << dark << " lit " << lit;
+    list.light.shadows = false;
+    const Image flat = draw(list);
+    EXPECT_NEAR(glm::length(mean(flat, shadowSide.x, shadowSide.y)), glm::length(mean(flat, litSide.x, litSide.y)), 0.02f);
+}
+
+// Hundreds of items of one kind cost the same draw calls as ten: they are instanced.
+TEST_F(RendererTest, InstancingKeepsDrawCallsIndependentOfItemCount) {
+    auto callsFor = [](int items) {
+        RenderList list = topDown();
+        list.light.shadows = true;
+        list.meshes.push_back(floor({0.5f, 0.5f, 0.5f, 1.0f}));
+        for (int i = 0; i < items; ++i) {
+            MeshInstance m = box({static_cast<float>(i % 20) * 0.4f - 4.0f, 0.2f, static_cast<float>(i / 20) * 0.3f - 3.0f}, glm::vec3(0.2f),
+                                 {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.5f, 1.0f});
+            m.mesh = meshId(i % 2 ? PrimitiveMesh::Cylinder : PrimitiveMesh::Box);
+            list.meshes.push_back(m);
+        }
+        draw(list);
+        return renderer_->stats().drawCalls;
+    };
+    const int few = callsFor(10), many = callsFor(500);
+    EXPECT_EQ(few, many);
+    EXPECT_LE(many, 8); // floor, two item meshes, each in the shadow and main passes
+}
+
+TEST_F(RendererTest, TransparentMeshBlendsWithWhatIsBehind) {
+    RenderList list = topDown();
+    list.meshes.push_back(floor({0.1f, 0.1f, 0.9f, 1.0f}));
+    MeshInstance glass = box({0.0f, 1.0f, 0.0f}, glm::vec3(3.0f, 0.2f, 3.0f), {1.0f, 0.1f, 0.1f, 0.5f});
+    glass.material.lit = false;
+    list.meshes.push_back(glass);
+    const Image img = draw(list);
+    const glm::vec3 c = mean(img, viewWidth / 2, viewHeight / 2);
+    EXPECT_GT(c.r, 0.3f);
+    EXPECT_GT(c.b, 0.3f);
+}
+
+TEST_F(RendererTest, UiTextRectsAndClipping) {
+    RenderList list = topDown();
+    TextStyle style;
+    style.size = 48.0f;
+    style.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    list.ui.text({0.0f, 0.0f, 160.0f, 80.0f}, "8888", style);
+    list.ui.text({0.0f, 100.0f, 160.0f, 80.0f}, "", style);
+    list.ui.pushClip({200.0f, 20.0f, 40.0f, 40.0f});
+    list.ui.rect({180.0f, 0.0f, 120.0f, 120.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 10.0f);
+    list.ui.popClip();
+    list.ui.rect({260.0f, 160.0f, 50.0f, 50.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+    const Image img = draw(list);
+    int lit = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 160; ++x) lit += img.pixel(x, y).r > 200 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 400) << "the digits should cover part of their box";
+    EXPECT_LT(lit, 160 * 80 / 2);
+    EXPECT_LT(glm::length(mean(img, 80, 140, 10)), 0.02f); // empty text draws nothing
+    EXPECT_TRUE(isReddish(mean(img, 220, 40)));             // inside the clip
+    EXPECT_LT(glm::length(mean(img, 280, 100)), 0.02f);     // the rest of the rect is clipped away
+    EXPECT_GT(mean(img, 285, 185).g, 0.9f);                 // drawing goes on unclipped after popClip
+}
+
+TEST_F(RendererTest, BakedIconShowsInBillboardsAndUi) {
+    Model ball;
+    Material red;
+    red.color = {0.95f, 0.1f, 0.1f, 1.0f};
+    ball.add(meshId(PrimitiveMesh::Sphere), glm::vec3(0.0f), glm::vec3(1.0f), red);
+    renderer_->icons().setIcon(7, ball);
+    renderer_->bakeIcons();
+    ASSERT_TRUE(renderer_->icons().isBaked());
+
+    RenderList list = topDown();
+    list.ui.image({20.0f, 20.0f, 100.0f, 100.0f}, ImageRef::icon(7));
+    Billboard b;
+    b.position = {2.5f, 1.0f, 0.0f};
+    b.size = {2.0f, 2.0f};
+    b.image = ImageRef::icon(7);
+    list.billboards.push_back(b);
+    WorldText t;
+    t.position = {-2.5f, 1.0f, -2.5f};
+    t.text = "42";
+    t.style.size = 1.5f;
+    list.texts.push_back(t);
+    const Image img = draw(list);
+    EXPECT_TRUE(isReddish(mean(img, 70, 70))) << str(mean(img, 70, 70));
+    EXPECT_LT(glm::length(mean(img, 23, 23, 2)), 0.05f); // the cell's corner is transparent
+    const glm::ivec2 bb = screenOf(list, b.position);
+    EXPECT_TRUE(isReddish(mean(img, bb.x, bb.y)));
+    const glm::ivec2 tp = screenOf(list, t.position);
+    EXPECT_GT(img.meanColor(tp.x - 20, tp.y - 15, 40, 30).r, 0.15f) << "world text should show";
+}
+
+TEST_F(RendererTest, ScreenshotWritesAPng) {
+    RenderList list = topDown();
+    list.clearColor = {0.2f, 0.4f, 0.6f, 1.0f};
+    renderer_->render(list, window_->drawableWidth(), window_->drawableHeight());
+    const std::string path = (std::filesystem::temp_directory_path() / "bw_render_test_shot.png").string();
+    std::string error;
+    ASSERT_TRUE(window_->saveScreenshot(path, &error)) << error;
+    window_->swap();
+    std::ifstream in(path, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(window_->saveScreenshot("/nonexistent-dir/x.png", &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
