@@ -19,7 +19,9 @@ constexpr bool asksTrackingAuthorization = false;
 #endif
 } // namespace
 
-bool DataManager::isInstance() const { return instance.get() == this; }
+bool DataManager::isInstance() const {
+    return instance.get() == this;
+}
 
 void DataManager::awake() {
     if (instance.exists() && !isInstance()) {
@@ -53,9 +55,8 @@ void DataManager::start() {
     platform::AnalyticsSink* analytics = world().services().analytics;
     if (analytics == nullptr) return;
     if constexpr (asksTrackingAuthorization) {
-        analytics->requestTrackingAuthorization([analytics](platform::AnalyticsSink::TrackingStatus) {
-            analytics->initialize();
-        });
+        analytics->requestTrackingAuthorization(
+            [analytics](platform::AnalyticsSink::TrackingStatus) { analytics->initialize(); });
     } else {
         analytics->initialize();
     }

@@ -29,14 +29,14 @@ public:
     static constexpr std::int32_t LiftforkPrice = 1000;
 
     // Saved values, read from the preferences store at creation.
-    bool m_isSoundOff = false;       // "Sound" == 1
-    bool m_isVibrationOff = false;   // "Vibration" == 1
-    std::int32_t currentMoney = 0;   // "currentMoney"; the wallet keeps it in step and writes the key
-    std::int32_t currentLevel = 1;   // "level"; loaded only
-    std::int32_t buildLvIndex = 1;   // "buildLvIndex": the factory scene the boot scene loads
-    std::int32_t unlockedLv = 0;     // "unlockedLv"; loaded only
-    std::int32_t attempt = 0;        // "attempt": factory starts since the last completion
-    std::int32_t justPassedLv = 0;   // build index of the factory most recently won; written, never read back
+    bool m_isSoundOff = false;     // "Sound" == 1
+    bool m_isVibrationOff = false; // "Vibration" == 1
+    std::int32_t currentMoney = 0; // "currentMoney"; the wallet keeps it in step and writes the key
+    std::int32_t currentLevel = 1; // "level"; loaded only
+    std::int32_t buildLvIndex = 1; // "buildLvIndex": the factory scene the boot scene loads
+    std::int32_t unlockedLv = 0;   // "unlockedLv"; loaded only
+    std::int32_t attempt = 0;      // "attempt": factory starts since the last completion
+    std::int32_t justPassedLv = 0; // build index of the factory most recently won; written, never read back
 
     // Derived stats, recomputed by UpdateGameData (they start at the values of no upgrade at all).
     std::int32_t walkingSpeed = 0;

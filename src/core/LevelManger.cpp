@@ -27,10 +27,10 @@ struct EntryType {
     const char* typeName;
 };
 constexpr EntryType entryTypes[] = {
-    {EntryKind::BuyZone, "BuyZone"},         {EntryKind::Machine, "MachineController"},
-    {EntryKind::Secretary, "Secretary"},     {EntryKind::Truck, "TruckControl"},
-    {EntryKind::Trash, "Trash"},             {EntryKind::HelperUnlockSpot, "RVUnlockHelper"},
-    {EntryKind::Helper, "WorkerAI"},         {EntryKind::UpgradeSpot, "UpgradeChecker"},
+    {EntryKind::BuyZone, "BuyZone"},     {EntryKind::Machine, "MachineController"},
+    {EntryKind::Secretary, "Secretary"}, {EntryKind::Truck, "TruckControl"},
+    {EntryKind::Trash, "Trash"},         {EntryKind::HelperUnlockSpot, "RVUnlockHelper"},
+    {EntryKind::Helper, "WorkerAI"},     {EntryKind::UpgradeSpot, "UpgradeChecker"},
 };
 
 EntryKind kindOf(const GameObject& entry) {
@@ -68,19 +68,30 @@ constexpr float helperTextSeconds = 8.0f;
 
 } // namespace
 
-platform::PrefsStore* LevelManger::prefs() const { return world().services().prefs; }
+platform::PrefsStore* LevelManger::prefs() const {
+    return world().services().prefs;
+}
 
 std::string LevelManger::upgradeKey(UpgradeType upgradeType) const {
     switch (upgradeType) {
-    case UpgradeType::Player_Speed: return "playSpeedKey";
-    case UpgradeType::Player_Capacity: return "playCapacityKey";
-    case UpgradeType::Worker_Speed: return "helperSpeedKey";
-    case UpgradeType::Worker_Capacity: return "helperCapacityKey";
-    case UpgradeType::Unlock_Worker: return factoryKey("helperUnlockKey");
-    case UpgradeType::Unlock_Scooter: return "scooterKey";
-    case UpgradeType::Unlock_Trolley: return "trolleyKey";
-    case UpgradeType::Unlock_Liftfork: return "liftforkKey";
-    default: return {};
+    case UpgradeType::Player_Speed:
+        return "playSpeedKey";
+    case UpgradeType::Player_Capacity:
+        return "playCapacityKey";
+    case UpgradeType::Worker_Speed:
+        return "helperSpeedKey";
+    case UpgradeType::Worker_Capacity:
+        return "helperCapacityKey";
+    case UpgradeType::Unlock_Worker:
+        return factoryKey("helperUnlockKey");
+    case UpgradeType::Unlock_Scooter:
+        return "scooterKey";
+    case UpgradeType::Unlock_Trolley:
+        return "trolleyKey";
+    case UpgradeType::Unlock_Liftfork:
+        return "liftforkKey";
+    default:
+        return {};
     }
 }
 
@@ -125,13 +136,18 @@ void LevelManger::restoreUnfinished() {
             const bool isCurrent = i == unlockIndex;
             if (isCurrent && unlockNewFactoryAmount != 0) {
                 Component* zone = Partner::on(*entry, "BuyZone");
-                if (fieldIsTrue(*zone, "UnlockFactory")) Partner::set(*zone, "requiredNum_First", unlockNewFactoryAmount);
+                if (fieldIsTrue(*zone, "UnlockFactory"))
+                    Partner::set(*zone, "requiredNum_First", unlockNewFactoryAmount);
             }
             entry->setActive(isCurrent);
             break;
         }
-        case EntryKind::Machine: restoreMachine(*entry); break;
-        case EntryKind::Secretary: restoreSecretary(*entry); break;
+        case EntryKind::Machine:
+            restoreMachine(*entry);
+            break;
+        case EntryKind::Secretary:
+            restoreSecretary(*entry);
+            break;
         case EntryKind::Truck:
             loadTruck(*entry);
             entry->setActive(true);
@@ -139,8 +155,11 @@ void LevelManger::restoreUnfinished() {
         case EntryKind::Trash:
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
-        case EntryKind::UpgradeSpot: entry->setActive(true); break;
-        case EntryKind::None: break;
+        case EntryKind::UpgradeSpot:
+            entry->setActive(true);
+            break;
+        case EntryKind::None:
+            break;
         }
     }
 }
@@ -151,16 +170,25 @@ void LevelManger::restoreCompleted() {
         GameObject* entry = handle.get();
         if (entry == nullptr) continue;
         switch (kindOf(*entry)) {
-        case EntryKind::BuyZone: entry->setActive(false); break;
-        case EntryKind::Machine: restoreMachine(*entry); break;
-        case EntryKind::Secretary: restoreSecretary(*entry); break;
+        case EntryKind::BuyZone:
+            entry->setActive(false);
+            break;
+        case EntryKind::Machine:
+            restoreMachine(*entry);
+            break;
+        case EntryKind::Secretary:
+            restoreSecretary(*entry);
+            break;
         // A completed factory's trucks keep the order the scene gives them.
         case EntryKind::Truck:
         case EntryKind::Trash:
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
-        case EntryKind::UpgradeSpot: entry->setActive(true); break;
-        case EntryKind::None: break;
+        case EntryKind::UpgradeSpot:
+            entry->setActive(true);
+            break;
+        case EntryKind::None:
+            break;
         }
     }
     if (CashierMoney.exists()) payOfflineMoney();
@@ -177,7 +205,8 @@ void LevelManger::restoreMachine(GameObject& machine) {
 }
 
 void LevelManger::restoreSecretary(GameObject& desk) {
-    if (Component* secretary = Partner::on(desk, "Secretary")) Partner::set(*secretary, "currentOfferIndex", secretaryLevel);
+    if (Component* secretary = Partner::on(desk, "Secretary"))
+        Partner::set(*secretary, "currentOfferIndex", secretaryLevel);
     desk.setActive(true);
 }
 
@@ -252,7 +281,8 @@ void LevelManger::start() {
     startRoutine(bonusAnnouncer());
 
     // Without the boot scene's save data (a factory started on its own) the counter lives in the store only.
-    const std::int32_t attempts = (data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0)) + 1;
+    const std::int32_t attempts =
+        (data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0)) + 1;
     if (data != nullptr) data->attempt = attempts;
     if (store != nullptr) store->setInt("attempt", attempts);
 
@@ -337,7 +367,8 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
         text = "New Equipment";
         break;
     }
-    default: return;
+    default:
+        return;
     }
     if (!isJustUpgrade) return;
 
@@ -425,14 +456,27 @@ void LevelManger::SetAddedBonus(BonusType bonusType) {
     const char* flag = nullptr;
     UpgradeType raised = UpgradeType::Player_Speed;
     switch (bonusType) {
-    case BonusType::PlayerSpeed: flag = bonusPlayerSpeedKey; raised = UpgradeType::Player_Speed; break;
-    case BonusType::PlayerCapacity: flag = bonusPlayerCapacityKey; raised = UpgradeType::Player_Capacity; break;
-    case BonusType::HelperSpeed: flag = bonusHelperSpeedKey; raised = UpgradeType::Worker_Speed; break;
-    case BonusType::HelperCapacity: flag = bonusHelperCapacityKey; raised = UpgradeType::Worker_Capacity; break;
+    case BonusType::PlayerSpeed:
+        flag = bonusPlayerSpeedKey;
+        raised = UpgradeType::Player_Speed;
+        break;
+    case BonusType::PlayerCapacity:
+        flag = bonusPlayerCapacityKey;
+        raised = UpgradeType::Player_Capacity;
+        break;
+    case BonusType::HelperSpeed:
+        flag = bonusHelperSpeedKey;
+        raised = UpgradeType::Worker_Speed;
+        break;
+    case BonusType::HelperCapacity:
+        flag = bonusHelperCapacityKey;
+        raised = UpgradeType::Worker_Capacity;
+        break;
     case BonusType::DoubleIncome:
         if (store != nullptr) store->setInt(bonusDoubleIncomeKey, 1);
         return;
-    default: return;
+    default:
+        return;
     }
     // The raised level takes effect in the next factory, when the stored levels are applied at creation.
     SetUpgradeStatus(raised, GetUpgradeStatus(raised, false) + 1, false);
@@ -442,7 +486,9 @@ void LevelManger::SetAddedBonus(BonusType bonusType) {
     }
 }
 
-void LevelManger::CheckSavedBonus() { startRoutine(bonusAnnouncer()); }
+void LevelManger::CheckSavedBonus() {
+    startRoutine(bonusAnnouncer());
+}
 
 platform::Routine LevelManger::bonusAnnouncer() {
     // Each flag is deleted when it is announced, so a later run of the announcer skips it.
@@ -476,10 +522,14 @@ void LevelManger::onApplicationFocus(bool focused) {
     SaveTruckData();
 }
 
-void LevelManger::onDisable() { storeLeaving(); }
+void LevelManger::onDisable() {
+    storeLeaving();
+}
 
 // Quitting the program leaves the scene as well; the scene's objects are not disabled one by one then.
-void LevelManger::onApplicationQuit() { storeLeaving(); }
+void LevelManger::onApplicationQuit() {
+    storeLeaving();
+}
 
 void LevelManger::storeLeaving() {
     platform::PrefsStore* store = prefs();

@@ -26,15 +26,15 @@ class LevelManger final : public platform::Component {
 public:
     // Scene settings.
     std::vector<platform::Handle<platform::GameObject>> UnlockComponents; // the unlock sequence; entries may be empty
-    platform::Handle<platform::GameObject> firstMoney;   // hidden once anything has been bought
-    platform::Handle<platform::GameObject> CashierMoney; // money pile for offline money; may be absent
-    platform::Handle<platform::GameObject> upgradeEffect; // template of the floating upgrade text
-    std::int32_t maxMoney = 60;                            // offline money for a full idle period
-    float MaxIdleTime = 14400.0f;                          // seconds of a full idle period
+    platform::Handle<platform::GameObject> firstMoney;                    // hidden once anything has been bought
+    platform::Handle<platform::GameObject> CashierMoney;                  // money pile for offline money; may be absent
+    platform::Handle<platform::GameObject> upgradeEffect;                 // template of the floating upgrade text
+    std::int32_t maxMoney = 60;                                           // offline money for a full idle period
+    float MaxIdleTime = 14400.0f;                                         // seconds of a full idle period
 
     // Run-time state.
-    std::string fileName;                 // the factory scene's name: prefix of the per-factory keys
-    std::int32_t unlockIndex = 0;         // furthest position of the sequence unlocked so far; only grows
+    std::string fileName;         // the factory scene's name: prefix of the per-factory keys
+    std::int32_t unlockIndex = 0; // furthest position of the sequence unlocked so far; only grows
     bool isLevelPassed = false;
     std::int32_t secretaryLevel = 0;
     std::int32_t unlockNewFactoryAmount = 0; // still owed on the factory-completing zone; 0 = nothing stored

@@ -17,8 +17,10 @@ public:
 
     GameObject* resolveObject(const std::string& text, std::string& error) override {
         GameObject* found = nullptr;
-        if (!text.empty() && text.front() == '@') found = world_.getTemplate(text.substr(1), error);
-        else found = world_.findByPath(text);
+        if (!text.empty() && text.front() == '@')
+            found = world_.getTemplate(text.substr(1), error);
+        else
+            found = world_.findByPath(text);
         if (found == nullptr && error.empty()) error = "no object at \"" + text + "\"";
         return found;
     }
@@ -99,6 +101,8 @@ std::optional<Json> Partner::get(const Component& target, std::string_view field
     return info->get(target, resolver);
 }
 
-Json Partner::ref(const GameObject& object) { return object.path(); }
+Json Partner::ref(const GameObject& object) {
+    return object.path();
+}
 
 } // namespace bw

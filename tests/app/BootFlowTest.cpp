@@ -1,0 +1,114 @@
+// Boots the real program headless on the game's content and checks, through the control channel and
+// the analytics file, which factory it enters and what entering it stores.
+
+#include "platform/PrefsStore.h"
+#include "support/SceneFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::filesystem::path contentDir = BW_SOURCE_DIR "/content";
+
+// The scene name that build index `index` of the game's build list declares.
+std::string sceneNameAt(int index) {
+    std::ifstream list(contentDir / "build.json");
+    const Json scenes = Json::parse(list)["scenes"];
+    std::ifstream scene(contentDir / scenes.at(static_cast<std::size_t>(index)).get<std::string>());
+    return Json::parse(scene)["name"].get<std::string>();
+}
+
+struct Session {
+    std::vector<Json> replies;
+    int exitCode = -1;
+};
+
+// Runs the program on `dataDir` with these control requests; it quits when its input ends.
+Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json>& requests) {
+    const std::filesystem::path input = dataDir.parent_path() / (dataDir.filename().string() + "-requests.jsonl");
+    {
+        std::ofstream out(input);
+        for (const Json& r : requests) out << r.dump() << '\n';
+    }
+    const std::string command = std::string("'") + BW_BINARY_DIR +
+                                "/beltworks' --headless --control --quiet --data-dir '" + dataDir.string() +
+                                "' --content '" + contentDir.string() + "' < '" + input.string() + "' 2>/dev/null";
+    Session session;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return session;
+    std::string line;
+    for (int ch = std::fgetc(pipe); ch != EOF; ch = std::fgetc(pipe)) {
+        if (ch != '\n') {
+            line.push_back(static_cast<char>(ch));
+            continue;
+        }
+        session.replies.push_back(Json::parse(line, nullptr, false));
+        line.clear();
+    }
+    session.exitCode = ::pclose(pipe);
+    return session;
+}
+
+const std::vector<Json> enterAndLook = {
+    {{"op", "step"}, {"frames", 3}},
+    {{"op", "scene"}},
+    {{"op", "prefs"}},
+};
+
+std::vector<Json> progressionEvents(const std::filesystem::path& dataDir) {
+    std::vector<Json> events;
+    std::ifstream in(dataDir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        const Json e = Json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("kind", "") == "progression") events.push_back(e);
+    }
+    return events;
+}
+
+TEST(BootFlow, FirstRunEntersTheTutorialFactory) {
+    bw::test::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    const Session s = runHeadless(data, enterAndLook);
+    ASSERT_EQ(s.exitCode, 0);
+    ASSERT_EQ(s.replies.size(), 3u);
+    EXPECT_EQ(s.replies[1]["buildIndex"], 1);
+    EXPECT_EQ(s.replies[1]["name"], sceneNameAt(1));
+    EXPECT_EQ(s.replies[2]["values"]["buildLvIndex"], 1);
+    EXPECT_EQ(s.replies[2]["values"]["attempt"], 1);
+    const std::vector<Json> events = progressionEvents(data);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], (Json{{"kind", "progression"}, {"status", "start"}, {"name", sceneNameAt(1)}}));
+}
+
+TEST(BootFlow, ResumesTheStoredFactoryAndCountsEveryEntry) {
+    bw::test::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data).ok);
+        prefs.setInt("buildLvIndex", 3);
+        prefs.close();
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Session s = runHeadless(data, enterAndLook);
+        ASSERT_EQ(s.exitCode, 0);
+        ASSERT_EQ(s.replies.size(), 3u);
+        EXPECT_EQ(s.replies[1]["buildIndex"], 3);
+        EXPECT_EQ(s.replies[1]["name"], sceneNameAt(3));
+        EXPECT_EQ(s.replies[2]["values"]["buildLvIndex"], 3);
+        EXPECT_EQ(s.replies[2]["values"]["attempt"], run);
+        const std::vector<Json> events = progressionEvents(data);
+        ASSERT_EQ(events.size(), static_cast<std::size_t>(run));
+        EXPECT_EQ(events.back(), (Json{{"kind", "progression"}, {"status", "start"}, {"name", sceneNameAt(3)}}));
+    }
+}
+
+} // namespace
