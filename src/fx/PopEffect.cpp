@@ -1,0 +1,31 @@
+#include "fx/PopEffect.h"
+
+#include "platform/MathUtil.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+
+namespace bw {
+
+platform::Routine popScale(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
+                           float direction, bool disappear) {
+    const glm::vec3 appearing[] = {
+        {0.9f * direction, 1.2f, 0.9f}, {1.1f * direction, 0.9f, 1.1f}, {direction, 1.0f, 1.0f}};
+    const glm::vec3 vanishing[] = {glm::vec3(0.0f)};
+    const glm::vec3* goals = disappear ? vanishing : appearing;
+    const int phases = disappear ? 1 : 3;
+    for (int phase = 0; phase < phases; ++phase) {
+        platform::Transform* t = target.get();
+        if (t == nullptr) co_return;
+        const glm::vec3 from = t->localScale();
+        float p = 0.0f;
+        while (p <= 1.0f) {
+            p = popStep(p, time->deltaTime(), speed);
+            t = target.get();
+            if (t == nullptr) co_return;
+            t->setLocalScale(glm::mix(from, goals[phase], platform::clamp01(p)));
+            co_await platform::endOfFrame();
+        }
+    }
+}
+
+} // namespace bw
