@@ -1,0 +1,83 @@
+#include "core/MoneyManager.h"
+
+#include "core/DataManager.h"
+#include "core/Partner.h"
+#include "platform/PrefsStore.h"
+#include "platform/World.h"
+
+#include <string>
+
+namespace bw {
+
+namespace {
+constexpr float countUpSeconds = 2.0f;
+} // namespace
+
+void MoneyManager::start() {
+    if (DataManager* data = DataManager::instance.get()) currentMoney = data->currentMoney;
+    show(currentMoney);
+}
+
+void MoneyManager::show(std::int32_t amount) {
+    shown_ = amount;
+    if (platform::Component* text = moneyText.get()) Partner::set(*text, "text", std::to_string(amount));
+}
+
+void MoneyManager::AddMoney(std::int32_t amount) {
+    const std::int32_t before = currentMoney;
+    currentMoney += amount;
+    if (DataManager* data = DataManager::instance.get()) data->currentMoney = currentMoney;
+    if (amount == 1)
+        show(currentMoney);
+    else
+        startRoutine(countUp(before, currentMoney));
+}
+
+void MoneyManager::ReduceMoney(std::int32_t amount) {
+    currentMoney -= amount;
+    if (DataManager* data = DataManager::instance.get()) data->currentMoney = currentMoney;
+    show(currentMoney);
+}
+
+// Counts the text from `from` to `to` over two seconds; the wallet itself is already exact.
+platform::Routine MoneyManager::countUp(std::int32_t from, std::int32_t to) {
+    float t = 0.0f;
+    while (t < 1.0f) {
+        t += time().deltaTime() / countUpSeconds;
+        const float k = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        show(static_cast<std::int32_t>(static_cast<float>(from) + static_cast<float>(to - from) * k));
+        co_await platform::nextFrame();
+    }
+    show(to);
+}
+
+void MoneyManager::store() {
+    DataManager* data = DataManager::instance.get();
+    platform::PrefsStore* prefs = world().services().prefs;
+    if (data == nullptr || prefs == nullptr) return;
+    prefs->setInt("currentMoney", data->currentMoney);
+}
+
+void MoneyManager::onApplicationPause(bool paused) {
+    if (paused) store();
+}
+
+void MoneyManager::onApplicationFocus(bool focused) {
+    if (!focused) store();
+}
+
+// Ending without a pause or focus event (a closed window, a terminated process) must not lose money.
+void MoneyManager::onApplicationQuit() {
+    store();
+}
+
+} // namespace bw
+
+using bw::MoneyManager;
+
+BW_REGISTER_COMPONENT(MoneyManager) {
+    r.field("moneyText", &MoneyManager::moneyText);
+    r.field("currentMoney", &MoneyManager::currentMoney);
+    r.op("AddMoney", &MoneyManager::AddMoney);
+    r.op("ReduceMoney", &MoneyManager::ReduceMoney);
+}
