@@ -1,0 +1,57 @@
+#include "core/GameSetting.h"
+
+#include "CoreFixture.h"
+#include "core/DataManager.h"
+#include "platform/Haptics.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+namespace bw::test {
+namespace {
+
+using platform::HapticPreset;
+
+class GameSettingTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        world().services().haptics = &haptics_;
+    }
+    GameSetting& launch() {
+        world().createObject("DataManager").addComponent<DataManager>();
+        GameSetting& settings = world().createObject("SettingPanel").addComponent<GameSetting>();
+        stepFrames(1);
+        return settings;
+    }
+    int selections() const { return haptics_.playedCount(HapticPreset::Selection); }
+
+    platform::Haptics haptics_;
+};
+
+TEST_F(GameSettingTest, StoredVibrationOffSilencesHapticsEverywhereUntilToggled) {
+    prefs_.setInt("Vibration", 1);
+    GameSetting& settings = launch();
+    haptics_.play(HapticPreset::Selection); // as a money pile or a buy zone would
+    EXPECT_EQ(selections(), 0);
+
+    settings.VibrationBtnToggle();
+    EXPECT_EQ(prefs_.getInt("Vibration", -1), 0);
+    EXPECT_FALSE(DataManager::instance->m_isVibrationOff);
+    haptics_.play(HapticPreset::Selection);
+    EXPECT_EQ(selections(), 1);
+
+    settings.VibrationBtnToggle();
+    EXPECT_EQ(prefs_.getInt("Vibration", -1), 1);
+    haptics_.play(HapticPreset::Success);
+    EXPECT_EQ(haptics_.playedCount(HapticPreset::Success), 0);
+}
+
+TEST_F(GameSettingTest, StoredVibrationOnLeavesHapticsAlone) {
+    launch();
+    haptics_.play(HapticPreset::Selection);
+    EXPECT_EQ(selections(), 1);
+}
+
+} // namespace
+} // namespace bw::test
