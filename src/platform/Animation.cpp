@@ -75,10 +75,10 @@ bool Animation::IsPlaying(const std::string& name) {
     return name.empty() ? player_->isPlaying() : player_->isPlaying(name);
 }
 
-void Animation::advance(float scaledDeltaSeconds) {
+void Animation::advance(float scaledDeltaSeconds, bool applyPose) {
     if (player_ == nullptr) return;
     player_->update(scaledDeltaSeconds);
-    for (std::size_t i = 0; i < player_->samples().size(); ++i) {
+    for (std::size_t i = 0; applyPose && i < player_->samples().size(); ++i) {
         player_->evaluate(i, pose_);
         binding_.apply(pose_);
     }

@@ -53,7 +53,7 @@ public:
 private:
     friend class detail::AnimSystem;
     /// One frame of playback; called by the animation system.
-    void advance(float scaledDeltaSeconds);
+    void advance(float scaledDeltaSeconds, bool applyPose);
     void warnOnce(const std::string& what);
 
     std::unique_ptr<detail::ClipPlayerState> player_;

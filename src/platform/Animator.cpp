@@ -52,11 +52,13 @@ void Animator::Rebind() {
         warnOnce("no child \"" + path + "\" to animate; its tracks are skipped");
 }
 
-void Animator::advance(float scaledDeltaSeconds) {
+void Animator::advance(float scaledDeltaSeconds, bool applyPose) {
     if (graph_ == nullptr) return;
     graph_->update(scaledDeltaSeconds * speed);
-    graph_->evaluate(pose_);
-    binding_.apply(pose_);
+    if (applyPose) {
+        graph_->evaluate(pose_);
+        binding_.apply(pose_);
+    }
     if (graph_->firedEvents().empty()) return;
     // A receiver may disable or destroy this animator: then no further event goes out. Its memory, and the
     // graph's event list, last until the end of the frame.
@@ -110,7 +112,7 @@ int Animator::GetInteger(const std::string& name) {
     return v.value_or(0);
 }
 
-std::string Animator::GetCurrentStateName() { return graph_ != nullptr ? graph_->currentStateName() : std::string(); }
+std::string Animator::CurrentStateName() { return graph_ != nullptr ? graph_->currentStateName() : std::string(); }
 
 bool Animator::IsInTransition() { return graph_ != nullptr && graph_->isInTransition(); }
 
@@ -125,7 +127,7 @@ BW_REGISTER_COMPONENT(Animator) {
     r.op("GetFloat", &Animator::GetFloat);
     r.op("GetBool", &Animator::GetBool);
     r.op("GetInteger", &Animator::GetInteger);
-    r.op("GetCurrentStateName", &Animator::GetCurrentStateName);
+    r.op("CurrentStateName", &Animator::CurrentStateName);
     r.op("IsInTransition", &Animator::IsInTransition);
     r.op("Rebind", &Animator::Rebind);
 }

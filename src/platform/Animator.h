@@ -43,7 +43,7 @@ public:
     int GetInteger(const std::string& name);
     /// The current state's name exactly as authored (the source state while a cross-fade runs);
     /// empty without a controller.
-    std::string GetCurrentStateName();
+    std::string CurrentStateName();
     bool IsInTransition();
     /// Binds children added since the animator first bound (rest pose as they stand now).
     void Rebind();
@@ -58,7 +58,7 @@ public:
 private:
     friend class detail::AnimSystem;
     /// One frame of animation; called by the animation system.
-    void advance(float scaledDeltaSeconds);
+    void advance(float scaledDeltaSeconds, bool applyPose);
     void warnOnce(const std::string& what);
 
     std::unique_ptr<detail::AnimatorGraph> graph_;

@@ -2,6 +2,8 @@
 
 #include "platform/Transform.h"
 
+#include <cmath>
+
 namespace bw::platform::detail {
 
 std::vector<std::string> AnimBinding::bind(Transform& root, const std::vector<AnimChannel>& channels) {
@@ -37,16 +39,25 @@ void AnimBinding::apply(const AnimPose& pose) const {
         Transform* t = targets_[i].transform.get();
         if (t == nullptr) continue;
         const Target& r = targets_[i];
+        // Unchanged values are not written: a held pose then costs no transform updates downstream.
         switch (pose.property(c)) {
-        case AnimProperty::Position:
-            t->setLocalPosition(r.restPosition + pose.vector(c));
+        case AnimProperty::Position: {
+            const glm::vec3 p = r.restPosition + pose.vector(c);
+            if (p != t->localPosition()) t->setLocalPosition(p);
             break;
-        case AnimProperty::Rotation:
-            t->setLocalRotation(r.restRotation * pose.rotation(c));
+        }
+        case AnimProperty::Rotation: {
+            const glm::quat q = r.restRotation * pose.rotation(c);
+            const glm::quat now = t->localRotation();
+            if (std::abs(q.x - now.x) + std::abs(q.y - now.y) + std::abs(q.z - now.z) + std::abs(q.w - now.w) > 1e-7f)
+                t->setLocalRotation(q);
             break;
-        case AnimProperty::Scale:
-            t->setLocalScale(r.restScale * pose.vector(c));
+        }
+        case AnimProperty::Scale: {
+            const glm::vec3 s = r.restScale * pose.vector(c);
+            if (s != t->localScale()) t->setLocalScale(s);
             break;
+        }
         }
     }
 }

@@ -22,12 +22,14 @@ std::size_t segmentStart(const std::vector<AnimKey>& keys, float time) {
 
 } // namespace
 
-glm::quat animEulerToQuat(glm::vec3 degrees) {
-    const glm::vec3 r = glm::radians(degrees);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1.0f, 0.0f, 0.0f));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0.0f, 0.0f, 1.0f));
-    return glm::normalize(qy * qx * qz);
+glm::quat animEulerToQuat(glm::vec3 degrees, std::uint8_t axes) {
+    // Most tracks turn about one or two axes: the half-angle sines of the others are not worth computing.
+    const glm::vec3 h = glm::radians(degrees) * 0.5f;
+    glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+    if (axes & 1u) q = glm::quat(std::cos(h.x), std::sin(h.x), 0.0f, 0.0f);
+    if (axes & 4u) q = q * glm::quat(std::cos(h.z), 0.0f, 0.0f, std::sin(h.z));
+    if (axes & 2u) q = glm::quat(std::cos(h.y), 0.0f, std::sin(h.y), 0.0f) * q;
+    return q;
 }
 
 glm::vec3 AnimTrack::evaluate(float time) const {
@@ -49,6 +51,11 @@ glm::vec3 AnimTrack::evaluate(float time) const {
     return h00 * a.value + h10 * span * a.tangent + h01 * b.value + h11 * span * b.tangent;
 }
 
+glm::quat AnimTrack::evaluateRotation(float time) const {
+    if (constant) return constantRotation;
+    return animEulerToQuat(evaluate(time), usedAxes);
+}
+
 float AnimClip::localTime(double playbackTime) const {
     if (length <= poseLengthSeconds) return 0.0f;
     if (wrap == AnimWrap::Loop) {
@@ -62,11 +69,10 @@ float AnimClip::localTime(double playbackTime) const {
 void AnimClip::sample(float time, float weight, AnimPose& pose) const {
     if (weight <= 0.0f) return;
     for (const AnimTrack& track : tracks) {
-        const glm::vec3 v = track.evaluate(time);
         if (track.property == AnimProperty::Rotation) {
-            pose.add(track.channel, animEulerToQuat(v), weight);
+            pose.add(track.channel, track.evaluateRotation(time), weight);
         } else {
-            pose.add(track.channel, v, weight);
+            pose.add(track.channel, track.constant ? track.keys.front().value : track.evaluate(time), weight);
         }
     }
 }
@@ -94,6 +100,14 @@ void AnimClip::prepare() {
     std::sort(events.begin(), events.end(), [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
     for (AnimTrack& track : tracks) {
         std::vector<AnimKey>& k = track.keys;
+        track.constant = true;
+        track.usedAxes = 0;
+        for (const AnimKey& key : k) {
+            track.constant = track.constant && key.value == k.front().value;
+            for (int axis = 0; axis < 3; ++axis)
+                if (key.value[axis] != 0.0f) track.usedAxes |= static_cast<std::uint8_t>(1u << axis);
+        }
+        track.constantRotation = animEulerToQuat(k.front().value);
         for (AnimKey& key : k) key.tangent = glm::vec3(0.0f);
         if (track.interpolation != AnimInterpolation::Smooth || k.size() < 2) continue;
         const std::size_t n = k.size();

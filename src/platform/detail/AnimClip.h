@@ -3,6 +3,7 @@
 #include "platform/detail/AnimPose.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
 #include <string>
@@ -35,9 +36,15 @@ struct AnimTrack {
     AnimProperty property = AnimProperty::Position;
     AnimInterpolation interpolation = AnimInterpolation::Linear;
     std::vector<AnimKey> keys; // at least one, times strictly increasing
+    // Filled by AnimClip::prepare, so that sampling skips what never changes.
+    bool constant = false;      // every key holds the same value
+    std::uint8_t usedAxes = 7;  // rotation: bit i set when some key turns about axis i (x, y, z)
+    glm::quat constantRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     /// The value at `time` seconds into the clip; before the first key or after the last it holds.
     glm::vec3 evaluate(float time) const;
+    /// The rotation at `time`, for rotation tracks.
+    glm::quat evaluateRotation(float time) const;
 };
 
 /// A named call made when playback passes `time`; the engine sends it to the animated object's components.
@@ -71,6 +78,7 @@ public:
 };
 
 /// The rotation for Euler angles in degrees, z first, then x, then y (the transform's convention).
-glm::quat animEulerToQuat(glm::vec3 degrees);
+/// `axes` (bit 0 x, 1 y, 2 z) may name the only angles that are not zero, to skip the others.
+glm::quat animEulerToQuat(glm::vec3 degrees, std::uint8_t axes = 7);
 
 } // namespace bw::platform::detail

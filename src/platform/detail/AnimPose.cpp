@@ -9,21 +9,6 @@ void AnimPose::reset(const std::vector<AnimChannel>& channels) {
     for (std::size_t i = 0; i < channels.size(); ++i) properties_[i] = channels[i].property;
 }
 
-void AnimPose::add(std::uint32_t channel, glm::vec3 value, float weight) {
-    if (weight <= 0.0f) return;
-    values_[channel] += glm::vec4(value * weight, 0.0f);
-    weights_[channel] += weight;
-}
-
-void AnimPose::add(std::uint32_t channel, glm::quat value, float weight) {
-    if (weight <= 0.0f) return;
-    glm::vec4 v(value.x, value.y, value.z, value.w);
-    // q and -q are the same rotation: keep every sample on the accumulator's side so they do not cancel.
-    if (glm::dot(values_[channel], v) < 0.0f) v = -v;
-    values_[channel] += v * weight;
-    weights_[channel] += weight;
-}
-
 void AnimPose::finish(bool fillRest) {
     for (std::size_t i = 0; i < weights_.size(); ++i) {
         const auto c = static_cast<std::uint32_t>(i);

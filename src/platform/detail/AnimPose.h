@@ -27,9 +27,20 @@ public:
     /// Starts an evaluation for these channels: every accumulator empty.
     void reset(const std::vector<AnimChannel>& channels);
     /// Adds a weighted position offset or scale factor.
-    void add(std::uint32_t channel, glm::vec3 value, float weight);
+    void add(std::uint32_t channel, glm::vec3 value, float weight) {
+        if (weight <= 0.0f) return;
+        values_[channel] += glm::vec4(value * weight, 0.0f);
+        weights_[channel] += weight;
+    }
     /// Adds a weighted rotation; rotations are averaged on the same hemisphere, then normalised.
-    void add(std::uint32_t channel, glm::quat value, float weight);
+    void add(std::uint32_t channel, glm::quat value, float weight) {
+        if (weight <= 0.0f) return;
+        glm::vec4 v(value.x, value.y, value.z, value.w);
+        // q and -q are the same rotation: keep every sample on the accumulator's side so they do not cancel.
+        if (glm::dot(values_[channel], v) < 0.0f) v = -v;
+        values_[channel] += v * weight;
+        weights_[channel] += weight;
+    }
     /// Ends the evaluation. With `fillRest`, weight missing from a channel (one that a blended clip does not
     /// drive, or none does) goes to the rest pose, so a state that leaves a child alone puts it back at rest.
     void finish(bool fillRest);

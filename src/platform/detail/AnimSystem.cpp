@@ -104,10 +104,10 @@ void AnimSystem::frameUpdate(float /*unscaledDt*/) {
     // the end of the frame, so the snapshot's pointers stay valid.
     animatorWalk_.assign(animators_.begin(), animators_.end());
     for (Animator* a : animatorWalk_)
-        if (a->alive() && a->isActiveAndEnabled()) a->advance(dt);
+        if (a->alive() && a->isActiveAndEnabled()) a->advance(dt, posesApplied_);
     animationWalk_.assign(animations_.begin(), animations_.end());
     for (Animation* a : animationWalk_)
-        if (a->alive() && a->isActiveAndEnabled()) a->advance(dt);
+        if (a->alive() && a->isActiveAndEnabled()) a->advance(dt, posesApplied_);
 }
 
 } // namespace bw::platform::detail

@@ -32,6 +32,12 @@ public:
     /// `error` set when it is missing or broken; the error is kept, so a broken file is read only once.
     std::shared_ptr<const AnimController> controller(std::string_view name, std::string& error);
     std::shared_ptr<const AnimClipSet> clipSet(std::string_view name, std::string& error);
+    /// Whether evaluated poses are written onto the children (default true). With false, state machines and
+    /// clip players still advance and their events still fire, but no child transform is touched: for a run
+    /// that nobody watches (headless), where posing is pure cost. Turning it back on poses the next frame.
+    void setPosesApplied(bool applied) { posesApplied_ = applied; }
+    bool posesApplied() const { return posesApplied_; }
+
     /// Where a content name points: content/animators/<name>.json.
     std::filesystem::path pathOf(std::string_view name) const;
 
@@ -53,6 +59,7 @@ private:
 
     std::unordered_map<std::string, Entry<AnimController>> controllers_;
     std::unordered_map<std::string, Entry<AnimClipSet>> clipSets_;
+    bool posesApplied_ = true;
     std::vector<std::string> unreceived_; // event names already logged as without receiver
     std::vector<Animator*> animators_;   // enabled ones; each removes itself in onDisable
     std::vector<Animation*> animations_;

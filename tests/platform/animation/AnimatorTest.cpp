@@ -1,6 +1,7 @@
 #include "platform/Animator.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "platform/detail/AnimSystem.h"
 #include "platform/detail/AnimatorGraph.h"
 #include "support/SceneFixture.h"
 
@@ -95,13 +96,13 @@ TEST_F(AnimatorSceneTest, LoadsItsControllerFromTheSceneAndPosesChildren) {
     auto* animator = character->getComponent<Animator>();
     ASSERT_NE(animator, nullptr);
     ASSERT_NE(animator->graph(), nullptr);
-    EXPECT_EQ(animator->GetCurrentStateName(), "Idle");
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
 
     animator->SetTrigger("Walking");
     // The walk starts in the first frame (at its beginning) and runs 1/60 s a frame after that:
     // 31 frames put it half a second in, the top of the bob.
     stepFrames(31);
-    EXPECT_EQ(animator->GetCurrentStateName(), "Walking");
+    EXPECT_EQ(animator->CurrentStateName(), "Walking");
     EXPECT_NEAR(world().findByPath("/Character/Body")->transform().localPosition().y, 1.5f, 0.02f);
 }
 
@@ -112,7 +113,7 @@ TEST_F(AnimatorTest, DrivesChildrenRelativeToTheirRestPoseAndPutsThemBack) {
     // The transition is taken in the frame the trigger was set (after the update pass) and the walk starts
     // there at its beginning; 16 frames put it 0.25 s in, the leg 30 degrees forward of its rest turn.
     stepFrames(16);
-    EXPECT_EQ(animator.GetCurrentStateName(), "Walking");
+    EXPECT_EQ(animator.CurrentStateName(), "Walking");
     EXPECT_NEAR(angleDegrees(legRest, leg->localRotation()), 30.0f, 0.05f);
     // The rest turn is kept: the forward swing happens about the leg's own, turned, axis.
     const glm::vec3 down = leg->localRotation() * glm::vec3(0.0f, -1.0f, 0.0f);
@@ -120,7 +121,7 @@ TEST_F(AnimatorTest, DrivesChildrenRelativeToTheirRestPoseAndPutsThemBack) {
 
     animator.SetTrigger("Holding");
     stepFrames(1);
-    EXPECT_EQ(animator.GetCurrentStateName(), "Holidng");
+    EXPECT_EQ(animator.CurrentStateName(), "Holidng");
     // Holding does not drive the leg or the body: both are back at rest; the arm is raised.
     EXPECT_NEAR(angleDegrees(legRest, leg->localRotation()), 0.0f, 1e-3f);
     EXPECT_NEAR(body->localPosition().y, 1.0f, 1e-6f);
@@ -144,7 +145,7 @@ TEST_F(AnimatorTest, FollowsScaledTimeAndItsSpeed) {
     // At speed 0 triggers are still consumed: the state changes, the pose waits.
     animator.SetTrigger("Idle");
     stepFrames(1);
-    EXPECT_EQ(animator.GetCurrentStateName(), "Idle");
+    EXPECT_EQ(animator.CurrentStateName(), "Idle");
 
     animator.speed = 2.0f;
     animator.SetTrigger("Walking");
@@ -167,6 +168,20 @@ TEST_F(AnimatorTest, SendsClipEventsToTheComponentsOfItsObject) {
     EXPECT_EQ(steps->left, 2);
 }
 
+TEST_F(AnimatorTest, WithPosesOffStatesAndEventsRunButChildrenStay) {
+    Animator& animator = makeCharacter();
+    auto* steps = character->getComponent<StepCounter>();
+    world().system<detail::AnimSystem>().setPosesApplied(false);
+    animator.SetTrigger("Walking");
+    stepFrames(31);
+    EXPECT_EQ(animator.CurrentStateName(), "Walking");
+    EXPECT_EQ(steps->left, 1); // the step at 0.25 s still reaches its receiver
+    EXPECT_FLOAT_EQ(body->localPosition().y, 1.0f);
+    world().system<detail::AnimSystem>().setPosesApplied(true);
+    stepFrames(1); // 0.5 s + 1/60 into the walk: just past the top of the bob
+    EXPECT_NEAR(body->localPosition().y, 1.5f, 0.02f);
+}
+
 TEST_F(AnimatorTest, CopiesFromATemplateAnimateOnTheirOwn) {
     Animator& original = makeCharacter();
     stepFrames(1);
@@ -177,8 +192,8 @@ TEST_F(AnimatorTest, CopiesFromATemplateAnimateOnTheirOwn) {
     EXPECT_EQ(copyAnimator->controller, "walker");
     copyAnimator->SetTrigger("Holding"); // right away, before the copy has started
     stepFrames(2);
-    EXPECT_EQ(copyAnimator->GetCurrentStateName(), "Holidng");
-    EXPECT_EQ(original.GetCurrentStateName(), "Idle");
+    EXPECT_EQ(copyAnimator->CurrentStateName(), "Holidng");
+    EXPECT_EQ(original.CurrentStateName(), "Idle");
     Transform* copyArm = copy->transform().find("Body/Arm");
     ASSERT_NE(copyArm, nullptr);
     EXPECT_NEAR(angleDegrees(glm::quat(1, 0, 0, 0), copyArm->localRotation()), 90.0f, 1e-3f);
@@ -190,7 +205,7 @@ TEST_F(AnimatorTest, AMissingControllerLeavesTheCharacterStillAndTheGameRunning)
     EXPECT_EQ(animator.graph(), nullptr);
     animator.SetTrigger("Walking"); // ignored
     stepFrames(10);
-    EXPECT_EQ(animator.GetCurrentStateName(), "");
+    EXPECT_EQ(animator.CurrentStateName(), "");
     EXPECT_FLOAT_EQ(body->localPosition().y, 1.0f);
 }
 
@@ -206,6 +221,6 @@ TEST_F(AnimatorTest, ControlChannelReachesItsOperations) {
     std::string error;
     ASSERT_TRUE(info->operation("SetTrigger")->call(animator, Json::array({"Holding"}), refs, result, error)) << error;
     stepFrames(1);
-    ASSERT_TRUE(info->operation("GetCurrentStateName")->call(animator, Json::array(), refs, result, error)) << error;
+    ASSERT_TRUE(info->operation("CurrentStateName")->call(animator, Json::array(), refs, result, error)) << error;
     EXPECT_EQ(result, "Holidng");
 }
