@@ -3,7 +3,7 @@
 // second. Run under Xvfb: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/render_items
 //   --frames N      frames to time (default 600)
 //   --no-shadows    draw without the shadow map
-//   --hard-shadows  one shadow tap per pixel instead of four
+//   --soft-shadows  four shadow taps per pixel instead of one
 //   --shadow-size N shadow map texels per side (default 1024)
 //   --screenshot F  write the last frame to F (PNG)
 //   --size WxH      window size (default 1280x720)
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
-        else if (!std::strcmp(argv[i], "--hard-shadows")) rendererOptions.softShadows = false;
+        else if (!std::strcmp(argv[i], "--soft-shadows")) rendererOptions.softShadows = true;
         else if (!std::strcmp(argv[i], "--shadow-size") && i + 1 < argc) rendererOptions.shadowMapSize = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);

@@ -29,13 +29,13 @@ struct RenderCamera {
 // faces up, which keeps shadowed sides soft and tinted rather than black.
 struct DirectionalLight {
     glm::vec3 direction{0.35f, -1.0f, 0.55f}; // the way the light travels
-    glm::vec3 color{1.0f, 0.96f, 0.9f};
-    float intensity = 0.75f;
-    glm::vec3 skyColor{0.78f, 0.84f, 0.95f};
-    glm::vec3 groundColor{0.6f, 0.56f, 0.52f};
-    float ambientIntensity = 0.62f;
+    glm::vec3 color{1.0f, 0.95f, 0.86f};
+    float intensity = 0.9f;
+    glm::vec3 skyColor{0.74f, 0.82f, 1.0f};
+    glm::vec3 groundColor{0.62f, 0.55f, 0.5f};
+    float ambientIntensity = 0.55f;
     bool shadows = true;
-    float shadowStrength = 0.55f; // 0: no darkening, 1: only ambient light in shadow
+    float shadowStrength = 0.6f; // 0: no darkening, 1: only ambient light in shadow
 };
 
 struct MeshInstance {

@@ -40,6 +40,52 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error, const RendererOpt
     return r;
 }
 
+Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
+    LitVariant& v = litVariants_[std::clamp(pattern, 0, patternKinds - 1)][std::clamp(shadowMode, 0, 2)];
+    if (v.program || v.failed) return v;
+    auto program = std::make_unique<ShaderProgram>();
+    std::string error;
+    const std::string defines = "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadowMode) + "\n";
+    if (!program->build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error, defines)) {
+        std::fprintf(stderr, "renderer: %s\n", error.c_str());
+        v.failed = true;
+        return v;
+    }
+    v.viewProj = program->uniform("uViewProj");
+    v.shadowMatrix = program->uniform("uShadowMatrix");
+    v.normalOffset = program->uniform("uNormalOffset");
+    v.lightDir = program->uniform("uLightDir");
+    v.lightColor = program->uniform("uLightColor");
+    v.sky = program->uniform("uSky");
+    v.ground = program->uniform("uGround");
+    v.shadowStrength = program->uniform("uShadowStrength");
+    v.shadowTexel = program->uniform("uShadowTexel");
+    program->use();
+    glUniform1i(program->uniform("uShadowMap"), 3);
+    v.program = std::move(program);
+    return v;
+}
+
+void Renderer::useLit(int pattern, int shadowMode) {
+    LitVariant* v = &litVariant(pattern, shadowMode);
+    // A variant that failed to build falls back to the plain one, which creation checked.
+    if (!v->program) v = &litVariant(0, 0);
+    v->program->use();
+    if (v->frame == frameCounter_) return;
+    v->frame = frameCounter_;
+    const FrameUniforms& u = frameUniforms_;
+    glUniformMatrix4fv(v->viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+    glUniformMatrix4fv(v->shadowMatrix, 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
+    glUniform3fv(v->lightDir, 1, glm::value_ptr(u.lightDir));
+    glUniform3fv(v->lightColor, 1, glm::value_ptr(u.lightColor));
+    glUniform3fv(v->sky, 1, glm::value_ptr(u.sky));
+    glUniform3fv(v->ground, 1, glm::value_ptr(u.ground));
+    glUniform1f(v->shadowStrength, u.shadowStrength);
+    glUniform2f(v->shadowTexel, u.texel, u.texel);
+    // About one shadow texel along the normal: enough against acne on the floor and on box tops.
+    glUniform1f(v->normalOffset, 0.06f);
+}
+
 Renderer::~Renderer() {
     for (GpuMesh& m : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
@@ -56,23 +102,14 @@ Renderer::~Renderer() {
 
 bool Renderer::init(std::string& error, const RendererOptions& options) {
     options_ = options;
-    if (!litProgram_.build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error) ||
-        !outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error, "#define OUTLINE\n") ||
+    if (!outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error, "#define OUTLINE\n") ||
         !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error, "#define DEPTH\n"))
         return false;
-    lit_.viewProj = litProgram_.uniform("uViewProj");
-    lit_.shadowMatrix = litProgram_.uniform("uShadowMatrix");
-    lit_.normalOffset = litProgram_.uniform("uNormalOffset");
-    lit_.lightDir = litProgram_.uniform("uLightDir");
-    lit_.lightColor = litProgram_.uniform("uLightColor");
-    lit_.sky = litProgram_.uniform("uSky");
-    lit_.ground = litProgram_.uniform("uGround");
-    lit_.shadowStrength = litProgram_.uniform("uShadowStrength");
-    lit_.shadowTexel = litProgram_.uniform("uShadowTexel");
-    lit_.shadowsOn = litProgram_.uniform("uShadowsOn");
-    lit_.softShadows = litProgram_.uniform("uSoftShadows");
-    litProgram_.use();
-    glUniform1i(litProgram_.uniform("uShadowMap"), 3);
+    // The plain variant is built now so that a broken shader fails creation, not the first frame.
+    if (!litVariant(0, 0).program) {
+        error = "shader mesh: the lit program failed to build (see the log above)";
+        return false;
+    }
     outlineViewProj_ = outlineProgram_.uniform("uViewProj");
     outlinePixelWorld_ = outlineProgram_.uniform("uPixelWorld");
     outlineViewForward_ = outlineProgram_.uniform("uViewForward");
@@ -84,6 +121,13 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
                                    MeshBuilder::quad(),   MeshBuilder::wedge()};
     static_assert(std::size(primitives) == static_cast<std::size_t>(PrimitiveMesh::Count));
     for (const MeshData& m : primitives) addMesh(m);
+    // Shadows are soft and small on screen: coarse stand-ins cast them for a fraction of the vertices.
+    setShadowProxy(meshId(PrimitiveMesh::RoundedBox), meshId(PrimitiveMesh::Box));
+    setShadowProxy(meshId(PrimitiveMesh::Cylinder), addMesh(MeshBuilder::cylinder(8)));
+    setShadowProxy(meshId(PrimitiveMesh::Cone), addMesh(MeshBuilder::cone(8)));
+    setShadowProxy(meshId(PrimitiveMesh::Sphere), addMesh(MeshBuilder::sphere(8, 4)));
+    setShadowProxy(meshId(PrimitiveMesh::Capsule), addMesh(MeshBuilder::capsule(8, 2)));
+    setShadowProxy(meshId(PrimitiveMesh::Torus), addMesh(MeshBuilder::torus(0.3f, 8, 4)));
 
     if (options_.shadowMapSize > 0) {
         glGenTextures(1, &shadowTexture_);
@@ -154,8 +198,13 @@ MeshId Renderer::addMesh(const MeshData& data) {
     m.indexCount = static_cast<int>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
+    m.shadowProxy = static_cast<MeshId>(meshes_.size());
     meshes_.push_back(m);
-    return static_cast<MeshId>(meshes_.size() - 1);
+    return m.shadowProxy;
+}
+
+void Renderer::setShadowProxy(MeshId mesh, MeshId proxy) {
+    if (mesh < meshes_.size() && proxy < meshes_.size()) meshes_[mesh].shadowProxy = proxy;
 }
 
 glm::vec3 Renderer::meshBoundsMin(MeshId id) const { return id < meshes_.size() ? meshes_[id].boundsMin : glm::vec3(0.0f); }
@@ -232,8 +281,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         const MeshInstance& m = list.meshes[i];
         if (m.mesh >= meshes_.size()) continue;
         const auto index = static_cast<std::uint32_t>(i);
+        depthKey_[i] = glm::dot(glm::vec3(m.world[3]) - vp.position, vp.forward);
         if (m.material.color.a < 0.999f) {
-            depthKey_[i] = glm::dot(glm::vec3(m.world[3]) - vp.position, vp.forward);
             transparent_.push_back(index);
         } else {
             opaque_.push_back(index);
@@ -241,10 +290,13 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         if (m.outline) outlined_.push_back(index);
     }
     const auto& meshes = list.meshes;
-    // Casters first within each mesh, so the shadow pass draws a prefix of each group.
+    // Casters first within each mesh, so the shadow pass draws a prefix of each group; then near to far,
+    // so that the software rasteriser's early depth test skips shading hidden pixels.
     std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (meshes[a].mesh != meshes[b].mesh) return meshes[a].mesh < meshes[b].mesh;
-        return meshes[a].castsShadow > meshes[b].castsShadow;
+        if (meshes[a].material.texture != meshes[b].material.texture) return meshes[a].material.texture < meshes[b].material.texture;
+        if (meshes[a].castsShadow != meshes[b].castsShadow) return meshes[a].castsShadow;
+        return depthKey_[a] < depthKey_[b];
     });
     std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
     std::sort(transparent_.begin(), transparent_.end(), [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
@@ -271,13 +323,17 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
     }
 
-    // Calls `draw(mesh, first, count)` for each run of equal meshes in `order`, starting at instance `base`.
-    auto forEachGroup = [&](const std::vector<std::uint32_t>& order, std::size_t base, auto&& draw) {
+    // Calls `draw(mesh, first, start, end)` for each run of `order` with equal mesh (and pattern, when
+    // `byPattern`); `first` is the run's first record in the instance buffer, which starts at `base`.
+    auto forEachGroup = [&](const std::vector<std::uint32_t>& order, std::size_t base, bool byPattern, auto&& draw) {
         std::size_t start = 0;
         while (start < order.size()) {
+            const MeshInstance& head = meshes[order[start]];
             std::size_t end = start + 1;
-            while (end < order.size() && meshes[order[end]].mesh == meshes[order[start]].mesh) ++end;
-            draw(meshes[order[start]].mesh, base + start, start, end);
+            while (end < order.size() && meshes[order[end]].mesh == head.mesh &&
+                   (!byPattern || meshes[order[end]].material.texture == head.material.texture))
+                ++end;
+            draw(head.mesh, base + start, start, end);
             start = end;
         }
     };
@@ -303,10 +359,10 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         const int before = stats_.drawCalls;
-        forEachGroup(opaque_, 0, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+        forEachGroup(opaque_, 0, true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
             std::size_t casters = start;
             while (casters < end && meshes[opaque_[casters]].castsShadow) ++casters;
-            drawInstanced(mesh, first, casters - start);
+            drawInstanced(meshes_[mesh].shadowProxy, first, casters - start);
         });
         stats_.shadowDrawCalls = stats_.drawCalls - before;
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -318,29 +374,26 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
                  list.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    litProgram_.use();
+    ++frameCounter_;
+    FrameUniforms& u = frameUniforms_;
     const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    const glm::mat4 shadowMatrix = bias * lightViewProj;
-    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
-    glUniformMatrix4fv(lit_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    u.viewProj = vp.viewProjection;
+    u.shadowMatrix = bias * lightViewProj;
     const DirectionalLight& light = list.light;
-    const glm::vec3 toLight = -glm::normalize(light.direction);
-    glUniform3fv(lit_.lightDir, 1, glm::value_ptr(toLight));
-    const glm::vec3 lightColor = toLinear(light.color) * light.intensity;
-    const glm::vec3 sky = toLinear(light.skyColor) * light.ambientIntensity, ground = toLinear(light.groundColor) * light.ambientIntensity;
-    glUniform3fv(lit_.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(lit_.sky, 1, glm::value_ptr(sky));
-    glUniform3fv(lit_.ground, 1, glm::value_ptr(ground));
-    glUniform1f(lit_.shadowStrength, light.shadowStrength);
-    const float texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
-    glUniform2f(lit_.shadowTexel, texel, texel);
-    glUniform1f(lit_.shadowsOn, shadows ? 1.0f : 0.0f);
-    glUniform1f(lit_.softShadows, options_.softShadows ? 1.0f : 0.0f);
-    // About one shadow texel along the normal: enough against acne on the floor and on box tops.
-    glUniform1f(lit_.normalOffset, 0.06f);
+    u.lightDir = -glm::normalize(light.direction);
+    u.lightColor = toLinear(light.color) * light.intensity;
+    u.sky = toLinear(light.skyColor) * light.ambientIntensity;
+    u.ground = toLinear(light.groundColor) * light.ambientIntensity;
+    u.shadowStrength = light.shadowStrength;
+    u.texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
+    const int shadowMode = shadows ? (options_.softShadows ? 2 : 1) : 0;
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    forEachGroup(opaque_, 0, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+    auto patternOf = [&](std::size_t orderIndex, const std::vector<std::uint32_t>& order) {
+        return static_cast<int>(meshes[order[orderIndex]].material.texture);
+    };
+    forEachGroup(opaque_, 0, true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+        useLit(patternOf(start, opaque_), shadowMode);
         drawInstanced(mesh, first, end - start);
     });
 
@@ -351,19 +404,19 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glUniform3fv(outlineViewForward_, 1, glm::value_ptr(vp.forward));
         // The hull's back faces only: they show as a rim wherever they stick out behind the model.
         glCullFace(GL_FRONT);
-        forEachGroup(outlined_, opaque_.size(), [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+        forEachGroup(outlined_, opaque_.size(), false, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
             drawInstanced(mesh, first, end - start);
         });
         glCullFace(GL_BACK);
     }
 
     if (!transparent_.empty()) {
-        litProgram_.use();
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         // Back to front; consecutive equal meshes still share a draw call.
-        forEachGroup(transparent_, opaque_.size() + outlined_.size(), [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+        forEachGroup(transparent_, opaque_.size() + outlined_.size(), true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+            useLit(patternOf(start, transparent_), shadowMode);
             drawInstanced(mesh, first, end - start);
         });
         glDepthMask(GL_TRUE);

@@ -30,7 +30,7 @@ struct RenderStats {
 
 struct RendererOptions {
     int shadowMapSize = 1024; // texels per side; 0 turns shadows off whatever the light asks
-    bool softShadows = true;  // four filtered shadow taps per pixel instead of one
+    bool softShadows = false; // four filtered shadow taps per pixel instead of one: softer, a third more frame time
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix
@@ -47,8 +47,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Uploads a custom mesh; its id follows the primitives'.
+    /// Uploads a custom mesh; its id follows the primitives'. `shadowProxy` is a cheaper mesh of the same
+    /// shape drawn in its place into the shadow map (by default the mesh itself).
     MeshId addMesh(const MeshData& mesh);
+    void setShadowProxy(MeshId mesh, MeshId proxy);
     glm::vec3 meshBoundsMin(MeshId id) const;
     glm::vec3 meshBoundsMax(MeshId id) const;
 
@@ -68,6 +70,7 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        MeshId shadowProxy = 0;
     };
     // Per-instance data as the mesh shader reads it (attribute locations 4 to 10).
     struct InstanceData {
@@ -94,10 +97,28 @@ private:
 
     RendererOptions options_;
     std::vector<GpuMesh> meshes_;
-    ShaderProgram litProgram_, outlineProgram_, depthProgram_;
-    struct {
-        int viewProj, shadowMatrix, normalOffset, lightDir, lightColor, sky, ground, shadowStrength, shadowTexel, shadowsOn, softShadows;
-    } lit_{};
+    // One lit program per pattern kind and shadow mode (0 off, 1 one tap, 2 four taps), built on first use.
+    struct LitVariant {
+        std::unique_ptr<ShaderProgram> program;
+        bool failed = false;
+        int viewProj = -1, shadowMatrix = -1, normalOffset = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
+            shadowStrength = -1, shadowTexel = -1;
+        std::uint64_t frame = 0; // the frame whose uniforms it holds
+    };
+    static constexpr int patternKinds = 5;
+    // The lit uniforms of the frame being drawn, set on each variant the first time it is used.
+    struct FrameUniforms {
+        glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+        glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f};
+        float shadowStrength = 0.0f, texel = 0.0f;
+    };
+    LitVariant& litVariant(int pattern, int shadowMode);
+    void useLit(int pattern, int shadowMode);
+
+    LitVariant litVariants_[patternKinds][3];
+    FrameUniforms frameUniforms_;
+    std::uint64_t frameCounter_ = 0;
+    ShaderProgram outlineProgram_, depthProgram_;
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;

@@ -54,6 +54,8 @@ void main() {
 }
 )";
 
+// Compiled once per PATTERN (0 none, 1 stripes, 2 checker, 3 tiles, 4 dots) and SHADOWS (0 off, 1 one tap,
+// 2 four taps). The software rasteriser runs both sides of every branch, so options are compile-time.
 const char* const ShaderSources::meshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -71,8 +73,6 @@ uniform vec3 uSky;        // linear, intensity applied
 uniform vec3 uGround;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
-uniform float uShadowsOn;
-uniform float uSoftShadows;
 
 out vec4 fragColor;
 
@@ -82,54 +82,61 @@ float square(float x, float w) {
     return smoothstep(0.5 - w, 0.5 + w, tri);
 }
 
-float pattern(float kind, vec2 uv) {
+float pattern(vec2 uv) {
+#if PATTERN == 0
+    return 0.0;
+#else
     vec2 w = clamp(fwidth(uv) * 2.0, vec2(1e-4), vec2(0.5));
-    if (kind < 0.5) return 0.0;
-    if (kind < 1.5) return square(uv.x, w.x);
-    if (kind < 2.5) {
-        float a = square(uv.x, w.x), b = square(uv.y, w.y);
-        return a * (1.0 - b) + b * (1.0 - a);
-    }
-    if (kind < 3.5) {
-        vec2 d = abs(fract(uv + 0.5) - 0.5);
-        vec2 line = 1.0 - smoothstep(vec2(0.025) - w * 0.5, vec2(0.025) + w * 0.5, d);
-        return max(line.x, line.y);
-    }
+#if PATTERN == 1
+    return square(uv.x, w.x);
+#elif PATTERN == 2
+    float a = square(uv.x, w.x), b = square(uv.y, w.y);
+    return a * (1.0 - b) + b * (1.0 - a);
+#elif PATTERN == 3
+    vec2 d = abs(fract(uv + 0.5) - 0.5);
+    vec2 line = 1.0 - smoothstep(vec2(0.025) - w * 0.5, vec2(0.025) + w * 0.5, d);
+    return max(line.x, line.y);
+#else
     float d = length(fract(uv) - 0.5);
     return 1.0 - smoothstep(0.22 - w.x, 0.22 + w.x, d);
+#endif
+#endif
 }
 
 float shadowFactor() {
-    if (uShadowsOn < 0.5) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 c = vShadowCoord;
-    if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    // One hardware-filtered tap is a 2x2 percentage-closer filter; four give a softer 3x3-texel penumbra.
-    if (uSoftShadows < 0.5) return texture(uShadowMap, c);
+#if SHADOWS == 1
+    // One hardware-filtered tap: a 2x2 percentage-closer filter.
+    float s = texture(uShadowMap, c);
+#else
+    // Four filtered taps: a softer 3x3-texel penumbra.
     vec2 o = uShadowTexel * 0.9;
     float s = texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z));
     s += texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z));
     s += texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z));
     s += texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z));
-    return s * 0.25;
+    s *= 0.25;
+#endif
+    bool outside = c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0;
+    return outside ? 1.0 : s;
+#endif
 }
 
 void main() {
     vec3 base = vColor.rgb * vColor.rgb; // sRGB to (roughly) linear
-    base *= 1.0 - pattern(vParams.x, vUv) * vParams.y;
-    vec3 color = base;
-    if (vParams.w > 0.5) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, uLightDir);
-        // Wrapped diffuse keeps the terminator soft, as a sky-lit toy would look.
-        float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
-        float shadow = ndl > -0.1 ? shadowFactor() : 0.0;
-        diffuse *= 1.0 - uShadowStrength * (1.0 - shadow);
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        color = base * (ambient + uLightColor * diffuse);
-        color = mix(color, base, vParams.z);
-    }
-    color = sqrt(max(color, vec3(0.0)));
+    base *= 1.0 - pattern(vUv) * vParams.y;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    float ndl = dot(n, uLightDir);
+    // Wrapped diffuse keeps the terminator soft, as a sky-lit toy would look.
+    float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+    float shadow = ndl > -0.1 ? shadowFactor() : 0.0;
+    diffuse *= 1.0 - uShadowStrength * (1.0 - shadow);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 lit = mix(base * (ambient + uLightColor * diffuse), base, vParams.z);
+    vec3 color = sqrt(max(mix(base, lit, vParams.w), vec3(0.0)));
     fragColor = vec4(color * vColor.a, vColor.a);
 }
 )";
