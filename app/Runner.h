@@ -65,6 +65,9 @@ private:
     long long framesRun_ = 0;
 };
 
+/// Checks scene files (all of the build list when none is named): loading, references, enumeration
+/// ranges and the game's content rules. Prints each problem with file and object path; 0 when clean.
+int runValidate(const Options& options);
 /// Headless: the same loop without a window; frames are exactly 1/60 s of unscaled time.
 int runHeadless(Game& game);
 /// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.

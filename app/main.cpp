@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (o.validate) return bw::app::runValidate(o);
+
     bw::app::Game game(o);
     std::string error;
     if (!game.boot(error)) {

@@ -230,6 +230,53 @@ enum class LevelObjectType : std::int32_t {
     Worker = 3,
 };
 
+// Stored numbers outside these ranges are rejected when scenes load.
+template <> struct platform::EnumCount<ResourcesType> {
+    static constexpr int value = 72;
+};
+template <> struct platform::EnumCount<MachineType> {
+    static constexpr int value = 20;
+};
+template <> struct platform::EnumCount<UpgradeType> {
+    static constexpr int value = 11;
+};
+template <> struct platform::EnumCount<RVType> {
+    static constexpr int value = 13;
+};
+template <> struct platform::EnumCount<BonusType> {
+    static constexpr int value = 5;
+};
+template <> struct platform::EnumCount<EquipStatus> {
+    static constexpr int value = 4;
+};
+template <> struct platform::EnumCount<PlayerOutlook> {
+    static constexpr int value = 4;
+};
+template <> struct platform::EnumCount<PlayerStatus> {
+    static constexpr int value = 5;
+};
+template <> struct platform::EnumCount<PlayerSpeed> {
+    static constexpr int value = 3;
+};
+template <> struct platform::EnumCount<CustomerStatus> {
+    static constexpr int value = 5;
+};
+template <> struct platform::EnumCount<AlignType> {
+    static constexpr int value = 5;
+};
+template <> struct platform::EnumCount<SellingPointType> {
+    static constexpr int value = 2;
+};
+template <> struct platform::EnumCount<SecretaryMovement> {
+    static constexpr int value = 3;
+};
+template <> struct platform::EnumCount<WorkerType> {
+    static constexpr int value = 2;
+};
+template <> struct platform::EnumCount<LevelObjectType> {
+    static constexpr int value = 4;
+};
+
 /// The text of a rewarded-video purpose, exactly as analytics receives it.
 inline constexpr std::array<std::string_view, 13> rvTypeNames = {
     "Unlock_Trolley",  "Unlock_Liftfork", "Player_Speed", "Player_Capacity", "Unlock_Helper", "Helper_Speed",

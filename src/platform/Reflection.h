@@ -88,13 +88,25 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
 };
 
+/// How many values an enumeration has (numbered from 0), for range checks of stored numbers;
+/// 0 (the default) means unchecked. Specialise beside the enumeration.
+template <class T> struct EnumCount {
+    static constexpr int value = 0;
+};
+
 /// Enumerations are stored as their numbers.
 template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static Json toJson(const T& v, const RefResolver&) { return static_cast<long long>(v); }
     static bool fromJson(T& v, const Json& j, RefResolver&, std::string& err) {
         if (!j.is_number_integer())
             return (err = std::string("expected an enumeration number, got ") + detail::jsonKindName(j)), false;
-        v = static_cast<T>(j.get<long long>());
+        const long long n = j.get<long long>();
+        constexpr int count = EnumCount<T>::value;
+        if (count > 0 && (n < 0 || n >= count)) {
+            err = "enumeration number " + std::to_string(n) + " is out of range (0 to " + std::to_string(count - 1) + ")";
+            return false;
+        }
+        v = static_cast<T>(n);
         return true;
     }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
