@@ -1,12 +1,12 @@
 #include "platform/detail/NavWorld.h"
 
+#include "platform/Log.h"
 #include "platform/detail/NavTileBuilder.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,8 @@
 #include <type_traits>
 
 namespace bw::platform::detail {
+
+using bw::platform::log;
 
 static_assert(std::is_same_v<dtPolyRef, std::uint32_t>, "polygon refs are kept as 32-bit values");
 
@@ -121,7 +123,7 @@ void NavWorld::releaseMesh() {
 
 bool NavWorld::addFloorBox(const NavBox& box) {
     if (isBuilt()) {
-        spdlog::warn("nav: floor added after the mesh was built; ignored");
+        log().warn("nav: floor added after the mesh was built; ignored");
         return false;
     }
     floors_.push_back(box);
@@ -303,7 +305,7 @@ int NavWorld::rebuildDirtyTiles() {
         if (buildTile(i % tilesX_, i / tilesX_)) {
             ++rebuilt;
         } else {
-            spdlog::error("nav: {}; the tile is left without a mesh", lastError_);
+            log().error("nav: {}; the tile is left without a mesh", lastError_);
         }
     }
     dirtyTiles_.clear();

@@ -47,6 +47,8 @@ struct NavAgentParams {
     float angularSpeedDegrees = 120.0f; // how fast the facing turns towards the direction of travel
     float stoppingDistance = 0.0f;      // the agent stops once its remaining distance is within this
     float placementRadius = 2.0f;       // how far off the mesh an added or warped agent may be snapped from
+
+    bool operator==(const NavAgentParams&) const = default;
 };
 
 /// What an agent reads like after the latest update (or call that changed it).

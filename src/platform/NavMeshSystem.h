@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/World.h"
+#include "platform/detail/NavWorld.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw::platform {
+
+class NavMeshAgent;
+class NavMeshObstacle;
+class NavMeshSurface;
+
+/// The world's navigation: one tiled navigation mesh built from the active NavMeshSurface floors and
+/// NavMeshObstacle boxes when a scene has loaded (or on first use), kept up to date as obstacles come and
+/// go, and the NavMeshAgents walking on it. Once per frame, after the update pass and before animation,
+/// it moves every agent by the scaled frame time and writes their transforms. Reach it with
+/// `world.system<NavMeshSystem>()`. Format and behaviour: docs/navigation.md.
+class NavMeshSystem final : public WorldSystem {
+public:
+    explicit NavMeshSystem(World& world);
+    ~NavMeshSystem() override;
+
+    void sceneLoaded() override;
+    void frameUpdate(float unscaledDt) override;
+    /// Before animation (100), so walks are posed where the agents stand.
+    int order() const override { return 50; }
+
+    /// The walkable point nearest to `point`, no farther than `radius` (horizontally), or nothing.
+    std::optional<glm::vec3> nearestWalkable(glm::vec3 point, float radius);
+    /// Whether a mesh exists (there is at least one surface and the build worked).
+    bool isBuilt();
+    /// The navigation world itself; for engine code, tests and benchmarks. Null before the first build.
+    detail::NavWorld* navWorld() { return nav_.get(); }
+
+    // Called by the components from onEnable and onDisable, and by the agent's operations.
+    void add(NavMeshSurface& surface);
+    void remove(NavMeshSurface& surface);
+    void add(NavMeshObstacle& obstacle);
+    void remove(NavMeshObstacle& obstacle);
+    void add(NavMeshAgent& agent);
+    void remove(NavMeshAgent& agent);
+    bool setDestination(NavMeshAgent& agent, glm::vec3 target);
+    void resetPath(NavMeshAgent& agent);
+    bool warp(NavMeshAgent& agent, glm::vec3 position);
+
+private:
+    // Builds the whole mesh again when surfaces changed, then the tiles of changed obstacles.
+    void ensureBuilt();
+    void rebuildAll();
+    void trackObstacles(float dt);
+    void carve(NavMeshObstacle& obstacle, const detail::NavBox& box);
+    void uncarve(NavMeshObstacle& obstacle);
+    bool place(NavMeshAgent& agent);
+    void sendToMesh(NavMeshAgent& agent);
+    void readBack(NavMeshAgent& agent, bool writeTransform);
+
+    std::unique_ptr<detail::NavWorld> nav_;
+    bool surfacesChanged_ = false;
+    bool buildFailed_ = false;              // logged once until the surfaces change again
+    std::vector<NavMeshSurface*> surfaces_; // active and enabled ones; each removes itself in onDisable
+    std::vector<NavMeshObstacle*> obstacles_;
+    std::vector<NavMeshAgent*> agents_;
+    std::vector<NavMeshAgent*> agentWalk_; // snapshot: writing a transform may run no hooks, but be safe
+};
+
+} // namespace bw::platform
