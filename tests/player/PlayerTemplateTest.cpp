@@ -1,0 +1,70 @@
+#include "platform/Animation.h"
+#include "platform/Animator.h"
+#include "platform/Joystick.h"
+#include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/GrabControl.h"
+#include "player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace bw;
+using platform::GameObject;
+
+namespace {
+
+// The shipped player and claw templates, run in a world reading the game's own content folder.
+class PlayerTemplateTest : public ::testing::Test {
+protected:
+    PlayerTemplateTest() : world_(config()) {}
+
+    static platform::WorldConfig config() {
+        platform::WorldConfig c;
+        c.contentDir = std::filesystem::path(BW_SOURCE_DIR) / "content";
+        return c;
+    }
+    void stepFrames(int n) {
+        for (int i = 0; i < n; ++i) world_.step(1.0 / 60.0);
+    }
+    Player& spawnPlayer(glm::vec3 at) {
+        GameObject& stick = world_.createObject("Joystick");
+        stick.setTag("Joystick");
+        stick.addComponent<platform::Joystick>();
+        std::string error;
+        GameObject* prototype = world_.getTemplate("player/Player", error);
+        EXPECT_NE(prototype, nullptr) << error;
+        GameObject* copy = world_.instantiate(*prototype, at, platform::quatIdentity);
+        return *copy->getComponent<Player>();
+    }
+
+    platform::World world_;
+};
+
+TEST_F(PlayerTemplateTest, TheClawLowersTheShippedPlayerAndTheAnimatorFollowsTheSteering) {
+    Player& player = spawnPlayer({4.0f, 0.0f, -2.0f});
+    ASSERT_TRUE(player.grab.exists());
+    ASSERT_NE(player.getComponent<CollectedResources>(), nullptr);
+    stepFrames(1);
+    ASSERT_TRUE(player.animator.exists());
+    ASSERT_EQ(player.transform().childCount(), 9); // body, three vehicles, three colliders, dust, claw
+    GrabControl* claw = player.transform().child(8)->gameObject().getComponent<GrabControl>();
+    ASSERT_NE(claw, nullptr);
+    ASSERT_TRUE(claw->_animation.exists());
+
+    stepFrames(160);
+    ASSERT_TRUE(player.isGameStart);
+    EXPECT_EQ(claw->transform().parent(), nullptr);
+    EXPECT_TRUE(claw->_animation->IsPlaying("GrabOpenAni"));
+
+    world_.input().joystick = {0.0f, 1.0f};
+    stepFrames(30);
+    EXPECT_EQ(player.playerStatus, PlayerStatus::Moving);
+    EXPECT_FLOAT_EQ(player.animator->GetFloat("WalkingSpeed"), 1.0f);
+    world_.input().joystick = {0.0f, 0.0f};
+    stepFrames(30);
+    EXPECT_EQ(player.playerStatus, PlayerStatus::Idle);
+}
+
+} // namespace
