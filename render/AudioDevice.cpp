@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include <cmath>
 
 namespace bw::render {
 namespace {
@@ -68,7 +68,7 @@ std::uint32_t AudioDevice::queuedFrames() const {
 
 void AudioDevice::pump(platform::AudioMixer& mixer) {
     if (device_ == 0 || paused_) return;
-    const auto lead = static_cast<std::uint32_t>(leadSeconds * platform::AudioMixer::outputRate);
+    const auto lead = static_cast<std::uint32_t>(std::lround(leadSeconds * platform::AudioMixer::outputRate));
     const std::uint32_t queued = queuedFrames();
     if (queued >= lead) return;
     const std::uint32_t frames = lead - queued;

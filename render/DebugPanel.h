@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Handle.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace bw::platform {
+class Component;
+class GameObject;
+class World;
+} // namespace bw::platform
+
+namespace bw::render {
+
+/// One frame's figures for the debug panel's graph.
+struct DebugFrameStats {
+    float frameMs = 0.0f; // the whole frame, simulation and drawing
+    int drawCalls = 0;    // counted by the renderer
+};
+
+/// The developer's window over the running game, drawn with Dear ImGui (desktop only, never the player's UI):
+/// the debug controls of the scene's "GameManager" object (scene jumps, reset, money, game speed, seconds
+/// counter), reached by operation name through the reflection registry; a frame-time graph with the draw
+/// calls; the sounds playing; and an inspector listing the objects and the reflected fields of the selected
+/// one, editable in place.
+class DebugPanel {
+public:
+    bool isOpen() const { return open_; }
+    void setOpen(bool open) { open_ = open; }
+    void toggle() { open_ = !open_; }
+    /// Shows `object` in the inspector (null clears).
+    void select(platform::GameObject* object) { selected_ = object; }
+
+    /// Keeps one frame's figures for the graph; call every frame, open or not.
+    void recordFrame(const DebugFrameStats& stats);
+    /// Draws the panel: call between ImGui::NewFrame and ImGui::Render. Nothing while closed.
+    void draw(platform::World& world);
+
+    /// Calls the debug-controls operation `op` ("SpeedUp", "LevelUp"...); false when the scene has none.
+    static bool callControl(platform::World& world, const std::string& op);
+    /// The debug-controls component of the scene, or null.
+    static platform::Component* findControls(const platform::World& world);
+
+private:
+    void drawControls(platform::World& world);
+    void drawGraph();
+    void drawSounds(platform::World& world);
+    void drawInspector(platform::World& world);
+    void drawTree(platform::GameObject& object);
+    void drawSelected(platform::World& world);
+
+    static constexpr std::size_t historySize = 240;
+    bool open_ = false;
+    std::array<float, historySize> frameMs_{};
+    std::size_t next_ = 0;
+    DebugFrameStats last_;
+    platform::Handle<platform::GameObject> selected_;
+    std::array<char, 64> filter_{};
+    std::string lastError_;
+};
+
+} // namespace bw::render
