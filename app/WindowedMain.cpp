@@ -1,0 +1,191 @@
+#include "app/Runner.h"
+
+#include "platform/ControlChannel.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "render/Renderer.h"
+#include "render/SceneRenderer.h"
+#include "render/Window.h"
+
+#include <SDL.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace bw::app {
+
+namespace {
+
+constexpr float gamepadDeadZone = 0.2f;
+
+// Keys and the gamepad's left stick, folded into the joystick axes when no on-screen stick is held.
+struct HeldControls {
+    bool left = false, right = false, up = false, down = false;
+    glm::vec2 pad{0.0f};
+
+    void key(render::Key k, bool down_) {
+        switch (k) {
+        case render::Key::A:
+        case render::Key::Left: left = down_; break;
+        case render::Key::D:
+        case render::Key::Right: right = down_; break;
+        case render::Key::W:
+        case render::Key::Up: up = down_; break;
+        case render::Key::S:
+        case render::Key::Down: down = down_; break;
+        default: break;
+        }
+    }
+    glm::vec2 axes() const {
+        glm::vec2 k(static_cast<float>(right) - static_cast<float>(left), static_cast<float>(up) - static_cast<float>(down));
+        if (glm::length(k) > 1.0f) k = glm::normalize(k);
+        if (k != glm::vec2(0.0f)) return k;
+        // The stick's y runs down; the game's vertical axis runs up.
+        const glm::vec2 p(pad.x, -pad.y);
+        return glm::length(p) > gamepadDeadZone ? glm::clamp(p, glm::vec2(-1.0f), glm::vec2(1.0f)) : glm::vec2(0.0f);
+    }
+};
+
+// Complete lines waiting on standard input, without blocking the frame.
+bool readControlLine(std::string& buffer, std::string& line) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) break;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = buffer.find('\n');
+    if (end == std::string::npos) return false;
+    line = buffer.substr(0, end);
+    buffer.erase(0, end + 1);
+    return true;
+}
+
+} // namespace
+
+int runWindowed(Game& game) {
+    const Options& options = game.options();
+    render::WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    std::string error;
+    std::unique_ptr<render::Window> window = render::Window::open(wo, error);
+    if (!window) {
+        platform::log().error("{} (run with --headless to play without a window)", error);
+        return 1;
+    }
+    std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error);
+    if (!renderer) {
+        platform::log().error("renderer: {}", error);
+        return 1;
+    }
+    if (!options.quiet) platform::log().info("window: {}x{}, {}", window->drawableWidth(), window->drawableHeight(), window->glDescription());
+
+    platform::World& world = game.world();
+    render::SceneRenderer scene(*renderer);
+    render::RenderList list;
+    HeldControls held;
+    glm::vec2 lastPointer(-1.0f);
+    bool screenshotPending = !options.screenshot.empty();
+    bool isLastFrame = false;
+    int exitCode = 0;
+
+    // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
+    world.onRender = [&] {
+        if (window->isMinimised()) return;
+        const int w = window->drawableWidth(), h = window->drawableHeight();
+        scene.build(world, list, w, h);
+        renderer->render(list, w, h);
+        if (isLastFrame && screenshotPending) {
+            std::string shotError;
+            if (!window->saveScreenshot(options.screenshot, &shotError)) {
+                platform::log().error("screenshot: {}", shotError);
+                exitCode = 1;
+            }
+            screenshotPending = false;
+        }
+    };
+
+    platform::ControlChannel::Hooks hooks;
+    hooks.step = [&game](long long frames) {
+        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
+    };
+    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply, std::string& err) {
+        return game.controlOp(op, request, reply, err);
+    };
+    std::unique_ptr<platform::ControlChannel> channel;
+    if (options.control) channel = std::make_unique<platform::ControlChannel>(world, hooks);
+    std::string controlBuffer, controlLine;
+
+    std::vector<render::InputEvent> events;
+    std::uint64_t last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool closing = false;
+    while (!closing && !world.quitRequested) {
+        events.clear();
+        window->pollEvents(events);
+        for (const render::InputEvent& e : events) {
+            switch (e.type) {
+            case render::InputEventType::PointerDown:
+            case render::InputEventType::PointerMove:
+            case render::InputEventType::PointerUp:
+                scene.handlePointer(e);
+                lastPointer = {e.x, e.y};
+                break;
+            case render::InputEventType::KeyDown:
+            case render::InputEventType::KeyUp: held.key(e.key, e.type == render::InputEventType::KeyDown); break;
+            case render::InputEventType::GamepadAxisMotion:
+                if (e.axis == render::GamepadAxis::LeftX) held.pad.x = e.axisValue;
+                if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
+                break;
+            case render::InputEventType::FocusGained: world.sendApplicationFocus(true); break;
+            case render::InputEventType::FocusLost:
+                scene.cancelPointers();
+                held = HeldControls{};
+                world.sendApplicationFocus(false);
+                break;
+            case render::InputEventType::Minimised: world.sendApplicationPause(true); break;
+            case render::InputEventType::Restored: world.sendApplicationPause(false); break;
+            case render::InputEventType::CloseRequested: closing = true; break;
+            default: break;
+            }
+        }
+        if (closing) break;
+
+        platform::Input& input = world.input();
+        if (scene.joystick().isHeld()) {
+            input.joystick = scene.joystick().axes();
+            input.joystickHeld = true;
+        } else if (!channel || held.axes() != glm::vec2(0.0f)) {
+            // With the control channel on, its joystick stands until a local control moves.
+            input.joystick = held.axes();
+            input.joystickHeld = input.joystick != glm::vec2(0.0f);
+        }
+        input.pointerOverUi = scene.pointerOverUi(lastPointer);
+
+        while (channel && readControlLine(controlBuffer, controlLine)) {
+            if (controlLine.find_first_not_of(" \t\r") == std::string::npos) continue;
+            std::cout << channel->handle(controlLine) << '\n' << std::flush;
+        }
+
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
+        game.frame(std::clamp(dt, 1e-4, 1.0 / 3.0));
+        window->swap();
+        if (options.frames && game.framesRun() >= *options.frames) break;
+    }
+    world.onRender = nullptr;
+    game.shutdown();
+    return exitCode;
+}
+
+} // namespace bw::app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <glm/glm.hpp>
+
+namespace bw::platform {
+
+/// The orthographic camera; its object's transform gives position and rotation (looking along +z).
+/// The renderer draws through the enabled camera on the object tagged "MainCamera", or the first one.
+class Camera final : public Component {
+public:
+    float orthographicSize = 15.0f; ///< half the view height, world units
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    glm::vec4 backgroundColor{0.55f, 0.75f, 0.9f, 1.0f};
+};
+
+} // namespace bw::platform

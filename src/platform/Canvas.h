@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <glm/glm.hpp>
+
+namespace bw::platform {
+
+/// The root of a screen UI tree. Layout is authored in a 1280x720 reference screen and scaled to the
+/// window, weighing width and height by `matchWidthOrHeight` (0 width, 1 height); the renderer reports
+/// the window size each frame. Canvases draw by `sortOrder`, higher on top.
+class Canvas final : public Component {
+public:
+    std::int32_t sortOrder = 0;
+    glm::vec2 referenceResolution{1280.0f, 720.0f};
+    float matchWidthOrHeight = 0.5f;
+
+    /// The window size in pixels; sets the scale factor and the canvas size.
+    void setScreenSize(glm::vec2 pixels);
+    /// Pixels per canvas unit.
+    float scaleFactor() const { return scaleFactor_; }
+    /// The canvas in canvas units (the reference resolution stretched to the window's shape).
+    glm::vec2 size() const { return size_; }
+    glm::vec2 screenSize() const { return screen_; }
+
+private:
+    glm::vec2 screen_{1280.0f, 720.0f};
+    float scaleFactor_ = 1.0f;
+    glm::vec2 size_{1280.0f, 720.0f};
+};
+
+} // namespace bw::platform
