@@ -1,6 +1,7 @@
 #include "core/DebugControl.h"
 
 #include "CoreFixture.h"
+#include "core/Partner.h"
 #include "platform/World.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST_F(DebugControlTest, SpeedShowsInItsShortestForm) {
     };
     const Case cases[] = {{1.0f, "1"}, {1.25f, "1.25"}, {1.5f, "1.5"}, {0.75f, "0.75"}, {-0.25f, "-0.25"}};
     for (const Case& c : cases) EXPECT_EQ(DebugControl::speedLabel(c.speed), c.text);
+}
+
+TEST_F(DebugControlTest, TextsShowLevelSpeedAndSeconds) {
+    if (platform::Registry::instance().find("UiText") == nullptr) GTEST_SKIP() << "no screen texts in this build";
+    loadNow(4);
+    const auto text = [&](const char* name) -> platform::Component& {
+        return *world().createObject(name).addComponent("UiText");
+    };
+    platform::Component& lv = text("Level");
+    platform::Component& speed = text("Speed");
+    platform::Component& seconds = text("Time");
+    const auto shown = [](platform::Component& t) { return Partner::get(t, "text")->get<std::string>(); };
+    DebugControl& panel = world().createObject("GameManager").addComponent<DebugControl>();
+    panel.lvText = &lv.gameObject();
+    panel.speedText = &speed.gameObject();
+    panel.TimeText = &seconds.gameObject();
+    stepFrames(1);
+    EXPECT_EQ(shown(lv), "4");
+    EXPECT_EQ(shown(speed), "1");
+    panel.SpeedUp();
+    EXPECT_EQ(shown(speed), "1.25");
+    panel.StartCountTime();
+    stepFrames(1);
+    EXPECT_EQ(shown(seconds), "1");
 }
 
 TEST_F(DebugControlTest, CountsASecondAtATimeUntilStopped) {

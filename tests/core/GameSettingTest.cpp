@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "core/DataManager.h"
+#include "core/Partner.h"
 #include "platform/Haptics.h"
 #include "platform/World.h"
 
@@ -51,6 +52,36 @@ TEST_F(GameSettingTest, StoredVibrationOnLeavesHapticsAlone) {
     launch();
     haptics_.play(HapticPreset::Selection);
     EXPECT_EQ(selections(), 1);
+}
+
+TEST_F(GameSettingTest, ButtonsShowTheStateTheyAreIn) {
+    if (platform::Registry::instance().find("UiImage") == nullptr) GTEST_SKIP() << "no screen images in this build";
+    prefs_.setInt("Sound", 1);
+    const auto button = [&](const char* name) -> platform::Component& {
+        platform::GameObject& go = world().createObject(name);
+        platform::Component* image = go.addComponent("UiImage");
+        Partner::set(*image, "sprite", "scene-given");
+        return *image;
+    };
+    const auto sprite = [](platform::Component& image) { return Partner::get(image, "sprite")->get<std::string>(); };
+    platform::Component& sound = button("SoundButton");
+    platform::Component& vibration = button("VibrationButton");
+    world().createObject("DataManager").addComponent<DataManager>();
+    GameSetting& settings = world().createObject("SettingPanel").addComponent<GameSetting>();
+    settings.SoundButton = &sound.gameObject();
+    settings.VibrationButton = &vibration.gameObject();
+    settings.SoundOnSprite = "sound-on";
+    settings.SoundOffSprite = "sound-off";
+    settings.VibrationOnSprite = "vibration-on";
+    settings.VibrationOffSprite = "vibration-off";
+    stepFrames(1);
+    EXPECT_EQ(sprite(sound), "sound-off");
+    EXPECT_EQ(sprite(vibration), "scene-given"); // vibration is on: the scene's picture stays
+
+    settings.SoundBtnToggle();
+    settings.VibrationBtnToggle();
+    EXPECT_EQ(sprite(sound), "sound-on");
+    EXPECT_EQ(sprite(vibration), "vibration-off");
 }
 
 } // namespace
