@@ -1,13 +1,19 @@
 #include "app/Runner.h"
 
+#include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "render/AudioDevice.h"
+#include "render/DebugPanel.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
 #include "render/Window.h"
 
 #include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -68,6 +74,27 @@ bool readControlLine(std::string& buffer, std::string& line) {
     return true;
 }
 
+// Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
+class ImGuiLayer {
+public:
+    explicit ImGuiLayer(render::Window& window) {
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui::StyleColorsDark();
+        ImGui_ImplSDL2_InitForOpenGL(window.sdlWindow(), window.glContext());
+        ImGui_ImplOpenGL3_Init("#version 300 es");
+        window.setRawEventHook([](const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); });
+    }
+    ~ImGuiLayer() {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    ImGuiLayer(const ImGuiLayer&) = delete;
+    ImGuiLayer& operator=(const ImGuiLayer&) = delete;
+};
+
 } // namespace
 
 int runWindowed(Game& game) {
@@ -90,6 +117,12 @@ int runWindowed(Game& game) {
 
     platform::World& world = game.world();
     render::SceneRenderer scene(*renderer);
+    ImGuiLayer imgui(*window);
+    render::DebugPanel debugPanel;
+    render::AudioDevice audio;
+    platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
+    audio.open(mixer);
+    double frameMs = 0.0;
     render::RenderList list;
     HeldControls held;
     glm::vec2 lastPointer(-1.0f);
@@ -103,6 +136,15 @@ int runWindowed(Game& game) {
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
         renderer->render(list, w, h);
+        debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
+        if (debugPanel.isOpen()) {
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            debugPanel.draw(world);
+            ImGui::Render();
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        }
         if (isLastFrame && screenshotPending) {
             std::string shotError;
             if (!window->saveScreenshot(options.screenshot, &shotError)) {
@@ -136,23 +178,38 @@ int runWindowed(Game& game) {
             case render::InputEventType::PointerDown:
             case render::InputEventType::PointerMove:
             case render::InputEventType::PointerUp:
+                // The open debug panel keeps the pointers it is under from the game.
+                if (debugPanel.isOpen() && ImGui::GetIO().WantCaptureMouse && e.type != render::InputEventType::PointerUp) break;
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
             case render::InputEventType::KeyDown:
+                if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
+                held.key(e.key, true);
+                break;
             case render::InputEventType::KeyUp: held.key(e.key, e.type == render::InputEventType::KeyDown); break;
             case render::InputEventType::GamepadAxisMotion:
                 if (e.axis == render::GamepadAxis::LeftX) held.pad.x = e.axisValue;
                 if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
                 break;
-            case render::InputEventType::FocusGained: world.sendApplicationFocus(true); break;
+            case render::InputEventType::FocusGained:
+                audio.setPaused(false);
+                world.sendApplicationFocus(true);
+                break;
             case render::InputEventType::FocusLost:
                 scene.cancelPointers();
                 held = HeldControls{};
+                audio.setPaused(true);
                 world.sendApplicationFocus(false);
                 break;
-            case render::InputEventType::Minimised: world.sendApplicationPause(true); break;
-            case render::InputEventType::Restored: world.sendApplicationPause(false); break;
+            case render::InputEventType::Minimised:
+                audio.setPaused(true);
+                world.sendApplicationPause(true);
+                break;
+            case render::InputEventType::Restored:
+                audio.setPaused(false);
+                world.sendApplicationPause(false);
+                break;
             case render::InputEventType::CloseRequested: closing = true; break;
             default: break;
             }
@@ -180,11 +237,14 @@ int runWindowed(Game& game) {
         last = now;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
         game.frame(std::clamp(dt, 1e-4, 1.0 / 3.0));
+        audio.pump(mixer);
+        frameMs = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / frequency;
         window->swap();
         if (options.frames && game.framesRun() >= *options.frames) break;
     }
     world.onRender = nullptr;
     game.shutdown();
+    audio.close(mixer);
     return exitCode;
 }
 
