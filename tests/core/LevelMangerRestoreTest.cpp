@@ -184,7 +184,8 @@ TEST_F(LevelMangerRestoreTest, TruckOrdersAreStoredAsWhatIsStillMissingAndComeBa
     prefs_.setInt("Factory3unlockindex", 5);
     loadNow(factory);
     EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 10);
-    // Four of the ten boxes are on the bed when the game loses focus.
+    // Four of the ten boxes are on the bed when the game loses focus (as items, where the program has them).
+    for (const char* box : {"/B1", "/B2", "/B3", "/B4"}) object(box).addComponent("ResourcesItem");
     ASSERT_TRUE(
         Partner::set(partner("/Truck5", "TruckControl"), "firstMats", Json::array({"/B1", "/B2", "/B3", "/B4"})));
     world().sendApplicationFocus(false);
