@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/GameTypes.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Routine.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace bw {
+
+class MoneyManager;
+
+// A marked square with a price: while the player stands in it, money drains from the wallet into it,
+// faster the longer the player stays (1 + whole seconds paying, per frame). When paid it unlocks its
+// objects of the unlock sequence, hires a machine operator, or completes the factory, then hides.
+class BuyZone final : public platform::Component {
+public:
+    using ObjectRef = platform::Handle<platform::GameObject>;
+
+    static constexpr float requireTime = 1.0f;
+    static constexpr float collectSpeedMargin = 0.95f;
+
+    // Scene settings (spellings are part of the scene format).
+    std::int32_t requiredNum_First = 0;
+    ResourcesType firstType = ResourcesType::None;
+    ResourcesType secondType = ResourcesType::None;
+    std::int32_t requiredNum_Second = 0;
+    platform::Handle<platform::Component> numText_first, numText_second; // world-space texts
+    platform::Handle<platform::Component> firstBubble, secondBubble;     // sprite renderers
+    std::vector<ObjectRef> UnlockObjs;
+    std::vector<ObjectRef> ZoomObjs;
+    bool isUnlockWorker = false;
+    ObjectRef workerObj;
+    std::vector<ObjectRef> walkPos;
+    glm::vec3 workerRotation{0.0f};
+    std::int32_t workPose = 1;
+    ObjectRef TargetMachine;
+    bool UnlockFactory = false;
+    ObjectRef moneyObj;
+    std::int32_t objectMoveSpeed = 30;
+
+    // Run-time state.
+    std::int32_t numOfInput = 1;
+    bool isFull = false;
+    bool isInContact = false;
+    float contactTime = 0.0f;
+    bool isDeducting = false;
+    float deductAmount = 1.0f;
+    float collectSpeedAdj = 1.0f;
+    bool enoughChecked = false;
+
+    void StartDeduct();
+    void Stopdeduct();
+    void Appear();
+    void PlayerEntered();
+    void PlayerLeft();
+
+    void start() override;
+    void update() override;
+
+private:
+    MoneyManager* wallet() const;
+    void paid();
+    void showNumbers();
+    platform::Routine payingAnimation();
+    platform::Routine affordabilityHint();
+    platform::Routine grow();
+
+    ObjectRef gameFlow_;
+    ObjectRef player_;
+    bool animating_ = false;
+};
+
+} // namespace bw
