@@ -1,0 +1,157 @@
+#include "render/Renderer.h"
+#include "render/SceneRenderer.h"
+#include "render/Window.h"
+
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Outline.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace bw;
+using namespace bw::platform;
+
+namespace {
+
+// A window, a renderer and a world with a content folder holding one item template.
+class SceneRendererTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        render::WindowOptions o;
+        o.width = 320;
+        o.height = 240;
+        o.initAudio = false;
+        o.targetFps = 0.0;
+        o.resizable = false;
+        window_ = render::Window::open(o, reason_).release();
+        if (window_ != nullptr) renderer_ = render::Renderer::create(reason_).release();
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        if (window_ == nullptr || renderer_ == nullptr) GTEST_SKIP() << "no display: " << reason_;
+        content_ = std::filesystem::temp_directory_path() / ("bw_scene_renderer_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(content_ / "templates/items");
+        std::ofstream(content_ / "templates/items/Ball.json")
+            << R"({"name": "Ball", "components": [{"type": "MeshRenderer", "parts": [{"mesh": "sphere", "color": [0.95, 0.1, 0.1, 1]}]}]})";
+        WorldConfig config;
+        config.contentDir = content_;
+        world_ = std::make_unique<World>(config);
+        GameObject& cam = world_->createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0.0f, 20.0f, 0.0f});
+        cam.transform().setLocalEulerAngles({90.0f, 0.0f, 0.0f}); // straight down; screen up is +z
+        Camera& c = cam.addComponent<Camera>();
+        c.orthographicSize = 5.0f;
+        c.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    void TearDown() override {
+        world_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(content_, ec);
+    }
+    GameObject& box(const char* name, glm::vec3 pos, glm::vec4 color, Transform* parent = nullptr) {
+        GameObject& go = world_->createObject(name, parent);
+        go.transform().setPosition(pos);
+        MeshPart part;
+        part.mesh = "box";
+        part.color = color;
+        go.addComponent<MeshRenderer>().parts.push_back(part);
+        return go;
+    }
+    render::Image draw(render::SceneRenderer& scene, render::RenderList& list) {
+        scene.build(*world_, list, window_->drawableWidth(), window_->drawableHeight());
+        renderer_->render(list, window_->drawableWidth(), window_->drawableHeight());
+        render::Image img = window_->readPixels();
+        window_->swap();
+        return img;
+    }
+
+    static render::Window* window_;
+    static render::Renderer* renderer_;
+    static std::string reason_;
+    std::filesystem::path content_;
+    std::unique_ptr<World> world_;
+};
+
+render::Window* SceneRendererTest::window_ = nullptr;
+render::Renderer* SceneRendererTest::renderer_ = nullptr;
+std::string SceneRendererTest::reason_;
+
+} // namespace
+
+TEST_F(SceneRendererTest, ActiveObjectsBecomeInstancesSeenThroughTheMainCamera) {
+    GameObject& machine = box("Machine", {0, 0.5f, 0}, {0.2f, 0.4f, 0.9f, 1});
+    machine.addComponent<Outline>().color = {1, 1, 0, 1};
+    box("Lid", {0, 1.2f, 0}, {1, 1, 1, 1}, &machine.transform()); // outlined through its parent
+    GameObject& hidden = box("Hidden", {3, 0.5f, 0}, {1, 0, 0, 1});
+    hidden.setActive(false);
+    GameObject& off = box("Off", {-3, 0.5f, 0}, {1, 0, 0, 1});
+    off.getComponent<MeshRenderer>()->setEnabled(false);
+    GameObject& label = world_->createObject("Label");
+    label.addComponent<TextLabel>().text = "12";
+
+    render::SceneRenderer scene(*renderer_);
+    render::RenderList list;
+    scene.build(*world_, list, 320, 240);
+    ASSERT_EQ(list.meshes.size(), 2u);
+    for (const render::MeshInstance& m : list.meshes) {
+        EXPECT_TRUE(m.outline);
+        EXPECT_EQ(m.outlineColor, glm::vec4(1, 1, 0, 1));
+    }
+    EXPECT_FLOAT_EQ(list.meshes[1].world[3].y, 1.2f);
+    EXPECT_EQ(list.texts.size(), 1u);
+    EXPECT_FLOAT_EQ(list.camera.orthographicSize, 5.0f);
+    EXPECT_FLOAT_EQ(list.camera.position.y, 20.0f);
+
+    machine.getComponent<Outline>()->setEnabled(false);
+    scene.build(*world_, list, 320, 240);
+    EXPECT_FALSE(list.meshes[0].outline);
+}
+
+// An item template named as "icon:items/Ball" is baked into the icon atlas and shows on screen and in the world.
+TEST_F(SceneRendererTest, IconNamesBakeTemplatesIntoPictures) {
+    GameObject& canvas = world_->createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& picture = world_->createObject("Picture", &canvas.transform());
+    UiRect& r = picture.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.0f, 1.0f};
+    r.sizeDelta = {400.0f, 400.0f}; // canvas units, from the top-left corner
+    picture.addComponent<UiImage>().sprite = "icon:items/Ball";
+    GameObject& bubble = world_->createObject("Bubble");
+    bubble.transform().setPosition({3.0f, 1.0f, 0.0f});
+    SpriteRenderer& sr = bubble.addComponent<SpriteRenderer>();
+    sr.sprite = "icon:items/Ball";
+    sr.size = {2.0f, 2.0f};
+
+    render::SceneRenderer scene(*renderer_);
+    render::RenderList list;
+    const render::Image img = draw(scene, list);
+    ASSERT_EQ(list.billboards.size(), 1u);
+    EXPECT_EQ(list.billboards[0].image.source, render::ImageRef::Source::Icon);
+    const float scale = canvas.getComponent<Canvas>()->scaleFactor();
+    const int centre = static_cast<int>(200.0f * scale);
+    const glm::vec4 ui = img.meanColor(centre - 4, centre - 4, 8, 8);
+    EXPECT_GT(ui.r, 0.4f);
+    EXPECT_LT(ui.g, 0.25f);
+    const render::ViewProjection vp = render::ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
+    const glm::vec3 at = vp.worldToScreen(bubble.transform().position());
+    const glm::vec4 world = img.meanColor(static_cast<int>(at.x) - 3, static_cast<int>(at.y) - 3, 6, 6);
+    EXPECT_GT(world.r, 0.4f);
+    EXPECT_LT(world.g, 0.25f);
+    // Unknown names fall back to a dot instead of failing.
+    EXPECT_EQ(scene.resolveImage("icon:items/NoSuchThing").source, render::ImageRef::Source::Sprite);
+}

@@ -1,0 +1,204 @@
+#include "render/UiLayer.h"
+
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/ScrollView.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::platform;
+using bw::render::UiLayer;
+
+namespace {
+
+// Counts the clicks a button binding delivers.
+class ClickCounter final : public Component {
+public:
+    int clicks = 0;
+    int lastArgument = 0;
+    void Count() { ++clicks; }
+    void CountWith(int n) {
+        ++clicks;
+        lastArgument = n;
+    }
+};
+
+} // namespace
+
+BW_REGISTER_COMPONENT(ClickCounter) {
+    r.op("Count", &ClickCounter::Count);
+    r.op("CountWith", &ClickCounter::CountWith);
+}
+
+namespace {
+
+UiRect& rectOn(GameObject& go, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
+    UiRect& r = go.addComponent<UiRect>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    r.pivot = pivot;
+    return r;
+}
+
+} // namespace
+
+// Worked out by hand on a 1280x720 canvas.
+TEST(UiRect, LaysOutAnchorsPivotAndSizeLikeTheAuthoringTool) {
+    World world;
+    GameObject& canvasObject = world.createObject("Canvas");
+    canvasObject.addComponent<Canvas>();
+    struct Case {
+        const char* name;
+        glm::vec2 anchorMin, anchorMax, pos, size, pivot;
+        glm::vec4 expected;
+    };
+    const Case cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}, {540, 310, 200, 100}},
+        {"top-left corner", {0, 1}, {0, 1}, {20, -20}, {100, 50}, {0, 1}, {20, 650, 100, 50}},
+        {"bottom strip stretched", {0, 0}, {1, 0}, {0, 40}, {-40, 80}, {0.5f, 0.5f}, {20, 0, 1240, 80}},
+        {"full screen", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& go = world.createObject(c.name, &canvasObject.transform());
+        const UiRect& r = rectOn(go, c.anchorMin, c.anchorMax, c.pos, c.size, c.pivot);
+        const glm::vec4 got = r.rectInCanvas();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-3f) << "component " << i;
+    }
+    // A child lays out inside its parent's rectangle, not the canvas.
+    GameObject& panel = world.createObject("Panel", &canvasObject.transform());
+    rectOn(panel, {0, 0}, {0, 0}, {100, 100}, {200, 200}, {0, 0});
+    GameObject& child = world.createObject("Child", &panel.transform());
+    const UiRect& cr = rectOn(child, {1, 1}, {1, 1}, {0, 0}, {50, 50}, {1, 1});
+    EXPECT_EQ(cr.rectInCanvas(), glm::vec4(250, 250, 50, 50));
+}
+
+TEST(Canvas, ScalesTheReferenceLayoutToTheWindow) {
+    World world;
+    Canvas& canvas = world.createObject("Canvas").addComponent<Canvas>();
+    canvas.setScreenSize({2560, 1440});
+    EXPECT_FLOAT_EQ(canvas.scaleFactor(), 2.0f);
+    EXPECT_EQ(canvas.size(), glm::vec2(1280, 720));
+    // Twice as tall, same width: halfway between the two ratios in log terms, so sqrt(2).
+    canvas.setScreenSize({1280, 1440});
+    EXPECT_NEAR(canvas.scaleFactor(), std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(canvas.size().y, 1440.0f / std::sqrt(2.0f), 0.01f);
+}
+
+class UiLayerTest : public testing::Test {
+protected:
+    UiLayerTest() {
+        GameObject& canvasObject = world.createObject("Canvas");
+        canvasObject.addComponent<Canvas>();
+        canvas = &canvasObject;
+        GameObject& target = world.createObject("Target");
+        counter = &target.addComponent<ClickCounter>();
+        GameObject& b = world.createObject("Buy", canvas ? &canvas->transform() : nullptr);
+        // 200 x 100 at the bottom-left corner of the screen: pixels x 0..200, y 620..720.
+        rectOn(b, {0, 0}, {0, 0}, {0, 0}, {200, 100}, {0, 0});
+        b.addComponent<UiImage>();
+        button = &b.addComponent<Button>();
+        button->onClick.push_back({Handle<GameObject>(&target), "ClickCounter", "Count", ""});
+    }
+    void build() {
+        render::UiDrawList list;
+        ui.build(world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); });
+    }
+    void tap(glm::vec2 down, glm::vec2 up) {
+        ui.pointerDown(1, down);
+        ui.pointerMove(1, up);
+        ui.pointerUp(1, up);
+    }
+
+    World world;
+    GameObject* canvas = nullptr;
+    ClickCounter* counter = nullptr;
+    Button* button = nullptr;
+    UiLayer ui;
+};
+
+TEST_F(UiLayerTest, TapOnAButtonClicksItOnceAndOnlyThere) {
+    build();
+    EXPECT_TRUE(ui.pointerOverUi({100, 670}));
+    EXPECT_FALSE(ui.pointerOverUi({640, 360}));
+    EXPECT_FALSE(ui.pointerDown(2, {640, 360})) << "a press outside the UI is left for the joystick";
+    tap({100, 670}, {110, 675});
+    EXPECT_EQ(counter->clicks, 1);
+    tap({100, 670}, {400, 400}); // released elsewhere: no click
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_FALSE(button->isPressed);
+}
+
+TEST_F(UiLayerTest, PressedTintAndDisabledButtons) {
+    build();
+    ui.pointerDown(1, {50, 650});
+    EXPECT_TRUE(button->isPressed);
+    EXPECT_EQ(button->tint(), button->pressedColor);
+    ui.pointerUp(1, {50, 650});
+    button->interactable = false;
+    build();
+    tap({50, 650}, {50, 650});
+    EXPECT_EQ(counter->clicks, 1) << "only the first, interactable tap counts";
+    EXPECT_TRUE(ui.pointerOverUi({50, 650})) << "a disabled button still keeps the pointer from the joystick";
+    EXPECT_EQ(button->tint(), button->disabledColor);
+}
+
+TEST_F(UiLayerTest, ClickPassesArgumentsAndSkipsBrokenBindings) {
+    button->onClick.clear();
+    GameObject& target = world.createObject("Other");
+    ClickCounter& other = target.addComponent<ClickCounter>();
+    button->onClick.push_back({Handle<GameObject>(&target), "ClickCounter", "NoSuchOperation", ""});
+    button->onClick.push_back({Handle<GameObject>(&target), "ClickCounter", "CountWith", "3"});
+    build();
+    tap({10, 710}, {10, 710});
+    EXPECT_EQ(other.clicks, 1);
+    EXPECT_EQ(other.lastArgument, 3);
+}
+
+TEST_F(UiLayerTest, HiddenElementsNeitherDrawNorCatch) {
+    button->gameObject().setActive(false);
+    build();
+    EXPECT_FALSE(ui.pointerOverUi({100, 670}));
+    tap({100, 670}, {100, 670});
+    EXPECT_EQ(counter->clicks, 0);
+}
+
+// A drag inside a scroll view moves its content and never clicks the button it started on.
+TEST_F(UiLayerTest, ScrollViewDragsContentAndClipsIt) {
+    GameObject& view = world.createObject("Scroll", &canvas->transform());
+    rectOn(view, {0, 0}, {0, 0}, {300, 300}, {400, 100}, {0, 0}); // pixels x 300..700, y 320..420
+    ScrollView& scroll = view.addComponent<ScrollView>();
+    GameObject& content = world.createObject("Content", &view.transform());
+    UiRect& contentRect = rectOn(content, {0, 0}, {0, 1}, {0, 0}, {1200, 0}, {0, 0.5f});
+    scroll.content = Handle<GameObject>(&content);
+    GameObject& item = world.createObject("Item", &content.transform());
+    rectOn(item, {0, 0}, {0, 1}, {50, 0}, {100, 0}, {0, 0.5f});
+    item.addComponent<UiImage>();
+    Button& itemButton = item.addComponent<Button>();
+    itemButton.onClick.push_back({Handle<GameObject>(&counter->gameObject()), "ClickCounter", "Count", ""});
+    build();
+
+    ui.pointerDown(1, {400, 370});
+    ui.pointerMove(1, {300, 370});
+    ui.pointerUp(1, {300, 370});
+    EXPECT_EQ(counter->clicks, 0);
+    EXPECT_FLOAT_EQ(contentRect.anchoredPosition.x, -100.0f);
+    // Dragging right past the start stops at the first item: no gap opens on the left.
+    ui.pointerDown(1, {400, 370});
+    ui.pointerMove(1, {650, 370});
+    ui.pointerUp(1, {650, 370});
+    EXPECT_FLOAT_EQ(contentRect.anchoredPosition.x, 0.0f);
+    // Far left, the content's right end meets the view's right end: 1200 - 400.
+    scroll.scrollBy({-5000, 0});
+    EXPECT_FLOAT_EQ(contentRect.anchoredPosition.x, -800.0f);
+    // The item is now scrolled out of the view: clipped, it catches nothing there.
+    build();
+    EXPECT_FALSE(ui.pointerOverUi({250, 370}));
+}
