@@ -72,6 +72,11 @@ bool DebugPanel::callControl(platform::World& world, const std::string& op) {
     return info->call(*controls, Json::array(), refs, result, error);
 }
 
+bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth) {
+    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth && pointerY >= 0.0f &&
+           pointerY <= hiddenButtonPixels;
+}
+
 void DebugPanel::recordFrame(const DebugFrameStats& stats) {
     last_ = stats;
     frameMs_[next_] = stats.frameMs;
@@ -81,7 +86,7 @@ void DebugPanel::recordFrame(const DebugFrameStats& stats) {
 void DebugPanel::draw(platform::World& world) {
     if (!open_) return;
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(380.0f, 560.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(400.0f, 700.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug (F1)", &open_)) {
         drawGraph();
         if (ImGui::CollapsingHeader("Controls", ImGuiTreeNodeFlags_DefaultOpen)) drawControls(world);
@@ -98,7 +103,7 @@ void DebugPanel::drawGraph() {
     std::snprintf(overlay, sizeof overlay, "%.2f ms  %d draw calls", static_cast<double>(last_.frameMs),
                   last_.drawCalls);
     ImGui::PlotLines("##frame", frameMs_.data(), static_cast<int>(historySize), static_cast<int>(next_), overlay, 0.0f,
-                     std::max(20.0f, worst), ImVec2(-1.0f, 60.0f));
+                     std::max(20.0f, worst), ImVec2(ImGui::GetContentRegionAvail().x, 60.0f));
 }
 
 void DebugPanel::drawControls(platform::World& world) {
@@ -150,7 +155,7 @@ void DebugPanel::drawSounds(platform::World& world) {
 
 void DebugPanel::drawInspector(platform::World& world) {
     ImGui::InputText("Filter", filter_.data(), filter_.size());
-    ImGui::BeginChild("objects", ImVec2(0.0f, 180.0f), true);
+    ImGui::BeginChild("objects", ImVec2(0.0f, 140.0f), true);
     const std::string_view filter(filter_.data());
     if (filter.empty()) {
         for (GameObject* root : world.rootObjects()) drawTree(*root);

@@ -69,5 +69,21 @@ TEST_F(DebugPanelTest, DrawsOnlyWhileOpenWithControlsSoundsAndTheInspector) {
     EXPECT_GT(drawFrame(panel), 0);
 }
 
+TEST_F(DebugPanelTest, HiddenButtonIsTheTopRightCorner) {
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {{1279.0f, 1.0f, true},
+                          {1233.0f, 47.0f, true},
+                          {1200.0f, 10.0f, false},
+                          {1270.0f, 60.0f, false},
+                          {10.0f, 10.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(DebugPanel::isOnHiddenButton(c.x, c.y, 1280.0f), c.hit);
+    }
+}
+
 } // namespace
 } // namespace bw::test
