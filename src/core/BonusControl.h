@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/GameTypes.h"
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+class Animation;
+class Button;
+class UiImage;
+} // namespace bw::platform
+
+namespace bw {
+
+class GameManager;
+
+// The bonus panel after a win: two different bonuses, one taken for free, the other offered for a
+// rewarded video. The level manager stores the bonuses; the game then moves on to the map scene.
+class BonusControl final : public platform::Component {
+public:
+    // Scene settings.
+    std::vector<std::string> OptionImages; // one picture per bonus type, by its number
+    std::string TickImg;
+    platform::Handle<platform::UiImage> Choice_1_Img, Choice_2_Img;
+    platform::Handle<platform::Button> Choice_1_Button, Choice_2_Button;
+    platform::Handle<platform::Animation> optionAnimation, PanelAnimation;
+
+    // Run-time state.
+    BonusType bonusOption_1 = BonusType::PlayerSpeed;
+    BonusType bonusOption_2 = BonusType::PlayerCapacity;
+    BonusType Chose_Bonus = BonusType::PlayerSpeed;
+    BonusType RV_Bonus = BonusType::PlayerCapacity;
+
+    void SetBonus();
+    void FreeBonusPicked(std::int32_t index);
+    void ChangeToRVOption();
+    void PlayRV();
+    void BonusRVCompleted();
+    void SkipRV();
+
+    void awake() override;
+
+private:
+    void addBonus(BonusType bonus);
+    GameManager* gameFlow() const;
+    bool firstTaken_ = true;
+};
+
+} // namespace bw
