@@ -157,5 +157,30 @@ TEST_F(SoundManagerTest, TheFirstCopySurvivesSceneLoadsAndASecondRemovesItself) 
     EXPECT_EQ(mixer().voices().size(), 1u); // still only the first one's music
 }
 
+TEST_F(SoundManagerTest, ASceneGivesTheSourcesAndTheyTravelWithTheManager) {
+    writeScene(1, R"([
+        {"name": "DataManager", "components": [{"type": "DataManager"}]},
+        {"name": "Sound",
+         "components": [{"type": "SoundManager", "efxSource": "/Sound/Efx", "musicSource": "/Sound/Music",
+                         "audio_drop": "money"}],
+         "children": [{"name": "Efx", "components": [{"type": "AudioSource"}]},
+                      {"name": "Music", "components": [{"type": "AudioSource", "clip": "music", "loop": true,
+                                                        "volume": 0.3}]}]}
+    ])");
+    loadNow(1);
+    startScene();
+    SoundManager* sound = SoundManager::instance.get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->musicSource->gameObject().name(), "Music");
+    EXPECT_TRUE(sound->musicSource->isPlaying());
+    world().loadScene(2);
+    stepFrames(2);
+    ASSERT_EQ(SoundManager::instance.get(), sound);
+    ASSERT_TRUE(sound->efxSource.exists());
+    sound->PlayDropSound(1);
+    EXPECT_EQ(effects().at(0).clip, "money"); // the scene's clip for the drop sound
+    EXPECT_TRUE(sound->musicSource->isPlaying());
+}
+
 } // namespace
 } // namespace bw::test
