@@ -8,7 +8,9 @@ namespace bw::platform::detail {
 
 namespace {
 
-float maxComponent(glm::vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+float maxComponent(glm::vec3 v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
 
 glm::vec3 closestOnSegment(glm::vec3 a, glm::vec3 b, glm::vec3 p) {
     const glm::vec3 ab = b - a;
@@ -58,58 +60,6 @@ float segmentSegmentDistance2(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec
     return glm::dot(diff, diff);
 }
 
-// Squared distance from the segment p0 + t d (t in [0, 1]) to an origin-centred box with half extents h,
-// all in the box frame. The distance is a convex, piecewise quadratic function of t whose pieces change
-// where the segment crosses a face plane; each piece is minimised in closed form.
-float segmentBoxDistance2(glm::vec3 p0, glm::vec3 d, glm::vec3 h) {
-    float ts[8];
-    int n = 0;
-    ts[n++] = 0.0f;
-    ts[n++] = 1.0f;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < 1e-12f) continue;
-        for (float bound : {-h[i], h[i]}) {
-            const float t = (bound - p0[i]) / d[i];
-            if (t > 0.0f && t < 1.0f) ts[n++] = t;
-        }
-    }
-    // At most eight values: an insertion sort.
-    for (int i = 1; i < n; ++i) {
-        const float v = ts[i];
-        int j = i;
-        for (; j > 0 && ts[j - 1] > v; --j) ts[j] = ts[j - 1];
-        ts[j] = v;
-    }
-    float best = INFINITY;
-    for (int k = 0; k + 1 < n; ++k) {
-        const float ta = ts[k];
-        const float tb = ts[k + 1];
-        const float tm = 0.5f * (ta + tb);
-        // On this piece every axis is either inside its slab (no contribution) or beyond one face.
-        float num = 0.0f;
-        float den = 0.0f;
-        glm::vec3 off{0.0f};
-        glm::vec3 dir{0.0f};
-        for (int i = 0; i < 3; ++i) {
-            const float x = p0[i] + d[i] * tm;
-            if (x > h[i]) {
-                off[i] = p0[i] - h[i];
-                dir[i] = d[i];
-            } else if (x < -h[i]) {
-                off[i] = p0[i] + h[i];
-                dir[i] = d[i];
-            }
-            num += off[i] * dir[i];
-            den += dir[i] * dir[i];
-        }
-        const float t = den > 0.0f ? std::clamp(-num / den, ta, tb) : ta;
-        const glm::vec3 v = off + dir * t;
-        best = std::min(best, glm::dot(v, v));
-        if (best <= 0.0f) return 0.0f;
-    }
-    return best;
-}
-
 bool boxSphere(const PhysicsShape& box, glm::vec3 c, float r) {
     const glm::vec3 local = glm::transpose(box.axes) * (c - box.center);
     const glm::vec3 q = glm::clamp(local, -box.halfExtents, box.halfExtents);
@@ -121,7 +71,8 @@ bool boxCapsule(const PhysicsShape& box, const PhysicsShape& cap) {
     const glm::mat3 toBox = glm::transpose(box.axes);
     const glm::vec3 p0 = toBox * (cap.center - cap.segmentHalf - box.center);
     const glm::vec3 d = toBox * (2.0f * cap.segmentHalf);
-    return segmentBoxDistance2(p0, d, box.halfExtents) <= cap.radius * cap.radius;
+    float t;
+    return segmentBoxDistance2(p0, d, box.halfExtents, t) <= cap.radius * cap.radius;
 }
 
 // Separating-axis test for two oriented boxes: the 3 + 3 face normals and the 9 edge cross products.
@@ -165,6 +116,62 @@ bool boxBox(const PhysicsShape& a, const PhysicsShape& b) {
 }
 
 } // namespace
+
+// The distance is a convex, piecewise quadratic function of t whose pieces change where the segment
+// crosses a face plane; each piece is minimised in closed form.
+float segmentBoxDistance2(glm::vec3 p0, glm::vec3 d, glm::vec3 h, float& tOut) {
+    float ts[8];
+    int n = 0;
+    ts[n++] = 0.0f;
+    ts[n++] = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) continue;
+        for (float bound : {-h[i], h[i]}) {
+            const float t = (bound - p0[i]) / d[i];
+            if (t > 0.0f && t < 1.0f) ts[n++] = t;
+        }
+    }
+    // At most eight values: an insertion sort.
+    for (int i = 1; i < n; ++i) {
+        const float v = ts[i];
+        int j = i;
+        for (; j > 0 && ts[j - 1] > v; --j) ts[j] = ts[j - 1];
+        ts[j] = v;
+    }
+    float best = INFINITY;
+    tOut = 0.0f;
+    for (int k = 0; k + 1 < n; ++k) {
+        const float ta = ts[k];
+        const float tb = ts[k + 1];
+        const float tm = 0.5f * (ta + tb);
+        // On this piece every axis is either inside its slab (no contribution) or beyond one face.
+        float num = 0.0f;
+        float den = 0.0f;
+        glm::vec3 off{0.0f};
+        glm::vec3 dir{0.0f};
+        for (int i = 0; i < 3; ++i) {
+            const float x = p0[i] + d[i] * tm;
+            if (x > h[i]) {
+                off[i] = p0[i] - h[i];
+                dir[i] = d[i];
+            } else if (x < -h[i]) {
+                off[i] = p0[i] + h[i];
+                dir[i] = d[i];
+            }
+            num += off[i] * dir[i];
+            den += dir[i] * dir[i];
+        }
+        const float t = den > 0.0f ? std::clamp(-num / den, ta, tb) : ta;
+        const glm::vec3 v = off + dir * t;
+        const float d2 = glm::dot(v, v);
+        if (d2 < best) {
+            best = d2;
+            tOut = t;
+        }
+        if (best <= 0.0f) return 0.0f;
+    }
+    return best;
+}
 
 PhysicsShape PhysicsShape::place(ShapeType type, glm::vec3 halfExtents, float radius, float height, int axis,
                                  glm::vec3 localCenter, glm::vec3 position, glm::quat rotation, glm::vec3 scale) {

@@ -44,4 +44,8 @@ struct PhysicsShape {
     bool overlaps(const PhysicsShape& other) const;
 };
 
+/// Closest approach of the segment p0 + t d (t in [0, 1]) to an origin-centred box with half extents h, all
+/// in the box's frame: the squared distance (0 when they intersect), and in `t` a parameter where it occurs.
+float segmentBoxDistance2(glm::vec3 p0, glm::vec3 d, glm::vec3 h, float& t);
+
 } // namespace bw::platform::detail

@@ -1,6 +1,7 @@
 #include "platform/detail/PhysicsWorld.h"
 
 #include "platform/Assert.h"
+#include "platform/detail/PhysicsCapsuleBoxAlgorithm.h"
 #include "platform/detail/TriggerGrid.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -19,6 +20,10 @@ constexpr std::uint32_t noBody = 0xffffffffu;
 constexpr float minScale = 1e-5f;
 // Bullet's default box margin, reduced for thin boxes so that it never exceeds the box.
 constexpr float boxMargin = 0.04f;
+// Sweep-and-prune bounds and capacity. Objects beyond the bounds still collide, clamped to the edge; the
+// capacity counts Bullet objects (bodies and static solids), far above any scene's.
+constexpr float sweepBounds = 4000.0f;
+constexpr unsigned sweepCapacity = 32768;
 
 // Collision groups. Solids: dynamic bodies meet everything, kinematic bodies and statics meet dynamic
 // bodies only. Trigger objects exist in Bullet only on the manifold path.
@@ -37,12 +42,22 @@ constexpr int bodyTriggerMask = -1;
 constexpr int tagCollider = 0;
 constexpr int tagBody = 1;
 
-btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btVector3 toBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion toBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
-std::uint64_t key(PhysicsWorld::ColliderId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+std::uint64_t key(PhysicsWorld::ColliderId id) {
+    return (std::uint64_t(id.index) << 32) | id.generation;
+}
 
 // Drag in the v *= 1 / (1 + drag dt) sense, as Bullet's damping d with v *= (1 - d)^dt per step.
 float bulletDamping(float drag, float dt) {
@@ -69,7 +84,9 @@ struct Pose {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-Pose compose(const Pose& a, const Pose& b) { return {a.position + a.rotation * b.position, a.rotation * b.rotation}; }
+Pose compose(const Pose& a, const Pose& b) {
+    return {a.position + a.rotation * b.position, a.rotation * b.rotation};
+}
 Pose inverse(const Pose& a) {
     const glm::quat inv = glm::inverse(a.rotation);
     return {inv * -a.position, inv};
@@ -101,9 +118,9 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btEmptyShape> empty;
         std::vector<std::unique_ptr<btCollisionShape>> shapes; // the solid colliders' shapes, as built last
-        std::vector<std::uint32_t> colliders;      // attached, in attach order
-        std::vector<std::uint32_t> childColliders; // compound child index -> collider
-        glm::vec3 com{0.0f};                       // centre of mass in the body frame
+        std::vector<std::uint32_t> colliders;                  // attached, in attach order
+        std::vector<std::uint32_t> childColliders;             // compound child index -> collider
+        glm::vec3 com{0.0f};                                   // centre of mass in the body frame
         bool inWorld = false;
         bool shapeDirty = true;
         bool moved = true; // trigger shapes need placing again
@@ -116,12 +133,14 @@ struct PhysicsWorld::Impl {
         bool isTrigger = false;
         bool enabled = true;
         std::uint64_t user = 0;
-        Pose pose;                 // world pose of the collider's object (static colliders)
+        Pose pose; // world pose of the collider's object (static colliders)
         glm::vec3 scale{1.0f};
         std::uint32_t body = noBody;
-        Pose local;                // pose relative to the body's pose (attached colliders)
-        PhysicsShape world;        // placed shape, current as of the last step (or the last change)
+        Pose local;         // pose relative to the body's pose (attached colliders)
+        PhysicsShape world; // placed shape, current as of the last step (or the last change)
         Aabb bounds;
+        PhysicsShape inBody;      // attached: the shape in the body's centre-of-mass frame
+        bool inBodyValid = false; // cleared by any change to the shape, the scale, the pose or the body
         // The collider's own Bullet object: a static solid, or a trigger on the manifold path. Solids on a
         // body are part of the body's shape instead, which the body owns.
         std::unique_ptr<btCollisionShape> objectShape;
@@ -134,18 +153,22 @@ struct PhysicsWorld::Impl {
     };
 
     struct Pair {
+        std::uint64_t triggerKey; // key(trigger), the sort order
+        std::uint64_t otherKey;
         ColliderId trigger;
         ColliderId other;
         std::uint64_t triggerUser;
         std::uint64_t otherUser;
         bool operator<(const Pair& o) const {
-            return key(trigger) != key(o.trigger) ? key(trigger) < key(o.trigger) : key(other) < key(o.other);
+            return triggerKey != o.triggerKey ? triggerKey < o.triggerKey : otherKey < o.otherKey;
         }
-        bool operator==(const Pair& o) const { return trigger == o.trigger && other == o.other; }
+        bool operator==(const Pair& o) const { return triggerKey == o.triggerKey && otherKey == o.otherKey; }
     };
 
-    explicit Impl(TriggerPath p)
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), path(p) {
+    explicit Impl(TriggerPath p) : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), path(p) {
+        boxCapsule.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
         world.setGravity(toBt(gravity));
         // Statics are re-bounded explicitly when they move; Bullet would otherwise refresh every AABB.
         world.setForceUpdateAllAabbs(false);
@@ -161,8 +184,14 @@ struct PhysicsWorld::Impl {
     }
 
     btDefaultCollisionConfiguration config;
+    PhysicsCapsuleBoxAlgorithm::CreateFunc capsuleBox;
+    PhysicsCapsuleBoxAlgorithm::CreateFunc boxCapsule;
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    // Sweep and prune suits many bodies moving a little each step under one big floor: Bullet's default
+    // dynamic tree re-inserted every moving body's leaf each step. No ray queries, so no ray accelerator.
+    bt32BitAxisSweep3 broadphase{btVector3(-sweepBounds, -sweepBounds, -sweepBounds),
+                                 btVector3(sweepBounds, sweepBounds, sweepBounds), sweepCapacity, nullptr, true};
+    std::size_t bulletObjects = 0;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     TriggerPath path;
@@ -224,7 +253,23 @@ struct PhysicsWorld::Impl {
     }
 
     void updatePlacement(Collider& c) {
-        c.world = place(c, colliderObjectPose(c));
+        if (c.body == noBody) {
+            c.world = place(c, c.pose);
+        } else {
+            // One rotation and one offset from the body's Bullet transform; the local shape is cached.
+            const Body& b = bodies[c.body];
+            if (!c.inBodyValid) {
+                c.inBody = place(c, Pose{c.local.position - b.com, c.local.rotation});
+                c.inBodyValid = true;
+            }
+            const btTransform& t = b.rb->getWorldTransform();
+            const btMatrix3x3& m = t.getBasis();
+            const glm::mat3 r(m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
+            c.world = c.inBody;
+            c.world.center = toGlm(t.getOrigin()) + r * c.inBody.center;
+            if (c.world.type == ShapeType::Box) c.world.axes = r * c.inBody.axes;
+            if (c.world.type == ShapeType::Capsule) c.world.segmentHalf = r * c.inBody.segmentHalf;
+        }
         c.bounds = c.world.bounds();
     }
 
@@ -268,6 +313,7 @@ struct PhysicsWorld::Impl {
         btVector3 min, max;
         c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), min, max);
         world.removeCollisionObject(c.object.get());
+        --bulletObjects;
         c.object.reset();
         wakeBodiesIn(min, max);
     }
@@ -313,7 +359,10 @@ struct PhysicsWorld::Impl {
         } else {
             c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         }
+        // The sweep's handle table is fixed in size; running out would corrupt it.
+        BW_ASSERT(bulletObjects + 1 < sweepCapacity);
         world.addCollisionObject(c.object.get(), group, mask);
+        ++bulletObjects;
         if (c.body == noBody) {
             // Statics never need to be active; a sleeping body against a sleeping static is not re-tested.
             c.object->setActivationState(ISLAND_SLEEPING);
@@ -344,6 +393,7 @@ struct PhysicsWorld::Impl {
 
     // Any change to a collider's shape, flags or attachment.
     void changedCollider(Collider& c) {
+        c.inBodyValid = false;
         if (c.body != noBody) {
             Body& b = bodies[c.body];
             b.shapeDirty = true;
@@ -381,6 +431,7 @@ struct PhysicsWorld::Impl {
         const Pose pose = bodyPose(b);
         if (b.inWorld) {
             world.removeRigidBody(b.rb.get());
+            --bulletObjects;
             b.inWorld = false;
         }
         b.rb->setCollisionShape(nullptr);
@@ -409,11 +460,13 @@ struct PhysicsWorld::Impl {
             volume += v;
         }
         b.com = volume > 0.0f ? weighted / volume : glm::vec3(0.0f);
+        for (std::uint32_t ci : b.colliders) colliders[ci].inBodyValid = false;
 
         btCollisionShape* shape = nullptr;
-        const bool single = children.size() == 1 &&
-                            (colliders[children[0].collider].shape.type == ShapeType::Sphere ||
-                             std::abs(std::abs(glm::dot(children[0].pose.rotation, glm::quat(1, 0, 0, 0))) - 1.0f) < 1e-6f);
+        const bool single =
+            children.size() == 1 &&
+            (colliders[children[0].collider].shape.type == ShapeType::Sphere ||
+             std::abs(std::abs(glm::dot(children[0].pose.rotation, glm::quat(1, 0, 0, 0))) - 1.0f) < 1e-6f);
         if (children.empty()) {
             if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
             shape = b.empty.get();
@@ -441,8 +494,8 @@ struct PhysicsWorld::Impl {
             const float mass = std::max(b.mass, 1e-6f);
             if (!children.empty()) shape->calculateLocalInertia(mass, inertia);
             b.rb->setMassProps(mass, inertia);
-            b.rb->setCollisionFlags(b.rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                                  btCollisionObject::CF_STATIC_OBJECT));
+            b.rb->setCollisionFlags(b.rb->getCollisionFlags() &
+                                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
             if (b.rb->getActivationState() == DISABLE_DEACTIVATION) b.rb->forceActivationState(ACTIVE_TAG);
             b.rb->activate(true);
         }
@@ -450,12 +503,14 @@ struct PhysicsWorld::Impl {
         b.rb->setAngularFactor(btVector3(b.freeze.x ? 0.0f : 1.0f, b.freeze.y ? 0.0f : 1.0f, b.freeze.z ? 0.0f : 1.0f));
         applyDampingAndSleep(b);
         b.rb->setCenterOfMassTransform(bulletTransform(b, pose));
+        BW_ASSERT(bulletObjects + 1 < sweepCapacity); // see addCollisionObject above
         if (b.kinematic) {
             world.addRigidBody(b.rb.get(), kinematicGroup, kinematicMask);
         } else {
             applyGravity(b);
             world.addRigidBody(b.rb.get(), dynamicGroup, dynamicMask);
         }
+        ++bulletObjects;
         b.inWorld = true;
         b.shapeDirty = false;
         b.moved = true;
@@ -476,9 +531,11 @@ struct PhysicsWorld::Impl {
         const Collider& t = colliders[trigger];
         const Collider& o = colliders[other];
         if (o.isTrigger && other < trigger) {
-            current.push_back({idOf(other), idOf(trigger), o.user, t.user});
+            const ColliderId a = idOf(other), b = idOf(trigger);
+            current.push_back({key(a), key(b), a, b, o.user, t.user});
         } else {
-            current.push_back({idOf(trigger), idOf(other), t.user, o.user});
+            const ColliderId a = idOf(trigger), b = idOf(other);
+            current.push_back({key(a), key(b), a, b, t.user, o.user});
         }
     }
 
@@ -657,7 +714,9 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
     }
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+glm::vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 // --- bodies ---------------------------------------------------------------------------------------------
 
@@ -687,6 +746,8 @@ PhysicsWorld::BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(desc.mass, 1e-6f), nullptr, b.empty.get());
     b.rb = std::make_unique<btRigidBody>(info);
+    // No gyroscopic term: bodies tumble as in a plain rigid-body engine, and it costs a step of its own.
+    b.rb->setFlags(b.rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b.rb->setUserIndex(int(index));
     b.rb->setUserIndex2(tagBody);
     b.rb->setCenterOfMassTransform(btTransform(toBt(desc.rotation), toBt(desc.position)));
@@ -705,7 +766,10 @@ void PhysicsWorld::removeBody(BodyId id) {
         w.detach(c);
         w.changedCollider(c);
     }
-    if (b->inWorld) w.world.removeRigidBody(b->rb.get());
+    if (b->inWorld) {
+        w.world.removeRigidBody(b->rb.get());
+        --w.bulletObjects;
+    }
     b->inWorld = false;
     b->rb.reset();
     b->compound.reset();
@@ -714,7 +778,9 @@ void PhysicsWorld::removeBody(BodyId id) {
     w.freeBodies.push_back(id.index);
 }
 
-bool PhysicsWorld::contains(BodyId id) const { return impl_->body(id) != nullptr; }
+bool PhysicsWorld::contains(BodyId id) const {
+    return impl_->body(id) != nullptr;
+}
 
 void PhysicsWorld::setBodyPose(BodyId id, glm::vec3 position, glm::quat rotation) {
     Impl::Body* b = impl_->body(id);
@@ -893,7 +959,9 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     w.freeColliders.push_back(id.index);
 }
 
-bool PhysicsWorld::contains(ColliderId id) const { return impl_->collider(id) != nullptr; }
+bool PhysicsWorld::contains(ColliderId id) const {
+    return impl_->collider(id) != nullptr;
+}
 
 void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     Impl::Collider* c = impl_->collider(id);
@@ -993,14 +1061,24 @@ glm::vec3 PhysicsWorld::closestPoint(ColliderId id, glm::vec3 p) const {
 
 // --- stepping -------------------------------------------------------------------------------------------
 
-void PhysicsWorld::step(float dt) { impl_->step(dt); }
+void PhysicsWorld::step(float dt) {
+    impl_->step(dt);
+}
 
-std::span<const PhysicsWorld::TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->events; }
+std::span<const PhysicsWorld::TriggerEvent> PhysicsWorld::triggerEvents() const {
+    return impl_->events;
+}
 
-std::size_t PhysicsWorld::overlapCount() const { return impl_->overlaps.size(); }
+std::size_t PhysicsWorld::overlapCount() const {
+    return impl_->overlaps.size();
+}
 
-std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+std::uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
-PhysicsWorld::TriggerPath PhysicsWorld::triggerPath() const { return impl_->path; }
+PhysicsWorld::TriggerPath PhysicsWorld::triggerPath() const {
+    return impl_->path;
+}
 
 } // namespace bw::platform::detail

@@ -56,11 +56,11 @@ public:
     /// Geometry in the collider's own (unscaled) local frame; the world scale is applied on top.
     struct ColliderShape {
         ShapeType type = ShapeType::Box;
-        glm::vec3 center{0.0f};          // local centre offset
-        glm::vec3 halfExtents{0.5f};     // box
-        float radius = 0.5f;             // sphere, capsule
-        float height = 2.0f;             // capsule: full length including both caps
-        int axis = 1;                    // capsule: 0 = x, 1 = y, 2 = z
+        glm::vec3 center{0.0f};      // local centre offset
+        glm::vec3 halfExtents{0.5f}; // box
+        float radius = 0.5f;         // sphere, capsule
+        float height = 2.0f;         // capsule: full length including both caps
+        int axis = 1;                // capsule: 0 = x, 1 = y, 2 = z
     };
 
     struct ColliderDesc {

@@ -32,7 +32,8 @@ private:
     };
     CellRange cellsOf(const Aabb& box) const;
     std::uint32_t bucketOf(int x, int y, int z) const {
-        const std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(z) * 83492791u;
+        const std::uint32_t h =
+            std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(z) * 83492791u;
         return h & mask_;
     }
 

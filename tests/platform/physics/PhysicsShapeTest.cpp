@@ -13,7 +13,9 @@ namespace {
 
 const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};
 
-glm::quat yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
+glm::quat yaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+}
 
 PhysicsShape box(glm::vec3 half, glm::vec3 at, glm::quat rot = identity) {
     return PhysicsShape::place(ShapeType::Box, half, 0, 0, 1, glm::vec3(0), at, rot, glm::vec3(1));
@@ -23,8 +25,7 @@ PhysicsShape sphere(float r, glm::vec3 at) {
 }
 // Upright capsule (axis y) of the given full height, or lying along x.
 PhysicsShape capsule(float r, float height, glm::vec3 at, int axis = 1, glm::quat rot = identity) {
-    return PhysicsShape::place(ShapeType::Capsule, glm::vec3(0), r, height, axis, glm::vec3(0), at, rot,
-                               glm::vec3(1));
+    return PhysicsShape::place(ShapeType::Capsule, glm::vec3(0), r, height, axis, glm::vec3(0), at, rot, glm::vec3(1));
 }
 
 } // namespace
@@ -49,8 +50,8 @@ TEST(PhysicsShape, OverlapTestsAgreeWithHandWorkedGeometry) {
         // edges (the x axis) separates them.
         {"edge to edge, apart", box({1, 1, 1}, {0, 0, 0}, yaw(45)), box({1, 1, 1}, {2 * s2 + 0.05f, 0, 0}, roll45),
          false},
-        {"edge to edge, crossing", box({1, 1, 1}, {0, 0, 0}, yaw(45)),
-         box({1, 1, 1}, {2 * s2 - 0.05f, 0, 0}, roll45), true},
+        {"edge to edge, crossing", box({1, 1, 1}, {0, 0, 0}, yaw(45)), box({1, 1, 1}, {2 * s2 - 0.05f, 0, 0}, roll45),
+         true},
         // Bounds overlap here, the shapes do not: the sphere sits off the box's edge and corner.
         {"sphere off a box edge", box({1, 1, 1}, {0, 0, 0}), sphere(0.5f, {1.4f, 1.4f, 0}), false},
         {"sphere into a box edge", box({1, 1, 1}, {0, 0, 0}), sphere(0.5f, {1.3f, 1.3f, 0}), true},
@@ -71,11 +72,9 @@ TEST(PhysicsShape, OverlapTestsAgreeWithHandWorkedGeometry) {
         {"capsule over box", box({1, 1, 1}, {0, 0, 0}), capsule(0.5f, 3, {0, 1.55f, 0}, 0), false},
         {"capsule resting into box", box({1, 1, 1}, {0, 0, 0}), capsule(0.5f, 3, {0, 1.45f, 0}, 0), true},
         // Capsule along x passing a box's vertical edge (x = 1, z = 1) diagonally off the corner.
-        {"capsule past box edge",
-         box({1, 1, 1}, {0, 0, 0}),
+        {"capsule past box edge", box({1, 1, 1}, {0, 0, 0}),
          capsule(0.5f, 6, {1 + 0.6f / s2, 0, 1 + 0.6f / s2}, 0, yaw(45)), false},
-        {"capsule grazing box edge",
-         box({1, 1, 1}, {0, 0, 0}),
+        {"capsule grazing box edge", box({1, 1, 1}, {0, 0, 0}),
          capsule(0.5f, 6, {1 + 0.4f / s2, 0, 1 + 0.4f / s2}, 0, yaw(45)), true},
         {"capsule end into box face", box({1, 1, 1}, {0, 0, 0}), capsule(0.5f, 3, {2.4f, 0, 0}, 0), true},
         {"capsule end short of box face", box({1, 1, 1}, {0, 0, 0}), capsule(0.5f, 3, {2.55f, 0, 0}, 0), false},
@@ -99,9 +98,8 @@ TEST(PhysicsShape, ScaleAppliesToSizeAndCentreOffset) {
     EXPECT_FLOAT_EQ(b.halfExtents.x, 1.0f);
     EXPECT_FLOAT_EQ(b.halfExtents.z, 2.0f);
     // A sphere takes the largest axis; a capsule its axis for the length and the other two for the radius.
-    const PhysicsShape s =
-        PhysicsShape::place(ShapeType::Sphere, glm::vec3(0), 0.5f, 0, 1, glm::vec3(0), glm::vec3(0), identity,
-                            glm::vec3(1, -3, 2));
+    const PhysicsShape s = PhysicsShape::place(ShapeType::Sphere, glm::vec3(0), 0.5f, 0, 1, glm::vec3(0), glm::vec3(0),
+                                               identity, glm::vec3(1, -3, 2));
     EXPECT_FLOAT_EQ(s.radius, 1.5f);
     const PhysicsShape c = PhysicsShape::place(ShapeType::Capsule, glm::vec3(0), 0.5f, 2.0f, 1, glm::vec3(0),
                                                glm::vec3(0), identity, glm::vec3(1, 2, 0.5f));

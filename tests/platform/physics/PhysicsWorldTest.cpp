@@ -50,7 +50,9 @@ PhysicsWorld::ColliderId addFloor(PhysicsWorld& w) {
     return w.addCollider(boxCollider({20, 0.5f, 20}, {0, -0.5f, 0}, false));
 }
 
-std::string kindName(Kind k) { return k == Kind::Enter ? "Enter" : k == Kind::Stay ? "Stay" : "Exit"; }
+std::string kindName(Kind k) {
+    return k == Kind::Enter ? "Enter" : k == Kind::Stay ? "Stay" : "Exit";
+}
 
 // The events of the last step as text, e.g. "Enter 0-2 Stay 0-2".
 std::string eventsText(const PhysicsWorld& w) {
@@ -197,9 +199,9 @@ TEST(PhysicsWorld, SwitchingAColliderOffReportsExitAndBackOnReportsEnter) {
         Off off;
     };
     const Case cases[] = {
-        {"volume disabled", Off::DisableVolume},      {"walker disabled", Off::DisableWalker},
+        {"volume disabled", Off::DisableVolume},        {"walker disabled", Off::DisableWalker},
         {"volume scaled to 0", Off::ScaleVolumeToZero}, {"walker scaled to 0", Off::ScaleWalkerToZero},
-        {"volume removed", Off::RemoveVolume},         {"body removed", Off::RemoveBody},
+        {"volume removed", Off::RemoveVolume},          {"body removed", Off::RemoveBody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,12 +218,24 @@ TEST(PhysicsWorld, SwitchingAColliderOffReportsExitAndBackOnReportsEnter) {
         ASSERT_EQ(kindsFor(w, volume, walker), std::vector<Kind>{Kind::Stay});
 
         switch (c.off) {
-        case Off::DisableVolume: w.setColliderEnabled(volume, false); break;
-        case Off::DisableWalker: w.setColliderEnabled(walker, false); break;
-        case Off::ScaleVolumeToZero: w.setColliderScale(volume, {0, 0, 0}); break;
-        case Off::ScaleWalkerToZero: w.setColliderScale(walker, {1, 0, 1}); break;
-        case Off::RemoveVolume: w.removeCollider(volume); break;
-        case Off::RemoveBody: w.removeBody(body); break; // the walker stays behind as a static collider
+        case Off::DisableVolume:
+            w.setColliderEnabled(volume, false);
+            break;
+        case Off::DisableWalker:
+            w.setColliderEnabled(walker, false);
+            break;
+        case Off::ScaleVolumeToZero:
+            w.setColliderScale(volume, {0, 0, 0});
+            break;
+        case Off::ScaleWalkerToZero:
+            w.setColliderScale(walker, {1, 0, 1});
+            break;
+        case Off::RemoveVolume:
+            w.removeCollider(volume);
+            break;
+        case Off::RemoveBody:
+            w.removeBody(body);
+            break; // the walker stays behind as a static collider
         }
         w.step(dt);
         ASSERT_EQ(w.triggerEvents().size(), 1u);
@@ -236,12 +250,24 @@ TEST(PhysicsWorld, SwitchingAColliderOffReportsExitAndBackOnReportsEnter) {
 
         bool canReturn = true;
         switch (c.off) {
-        case Off::DisableVolume: w.setColliderEnabled(volume, true); break;
-        case Off::DisableWalker: w.setColliderEnabled(walker, true); break;
-        case Off::ScaleVolumeToZero: w.setColliderScale(volume, {0.1f, 0.1f, 0.1f}); break; // popping in
-        case Off::ScaleWalkerToZero: w.setColliderScale(walker, {1, 1, 1}); break;
-        case Off::RemoveVolume: canReturn = false; break;
-        case Off::RemoveBody: canReturn = false; break;
+        case Off::DisableVolume:
+            w.setColliderEnabled(volume, true);
+            break;
+        case Off::DisableWalker:
+            w.setColliderEnabled(walker, true);
+            break;
+        case Off::ScaleVolumeToZero:
+            w.setColliderScale(volume, {0.1f, 0.1f, 0.1f});
+            break; // popping in
+        case Off::ScaleWalkerToZero:
+            w.setColliderScale(walker, {1, 1, 1});
+            break;
+        case Off::RemoveVolume:
+            canReturn = false;
+            break;
+        case Off::RemoveBody:
+            canReturn = false;
+            break;
         }
         if (!canReturn) continue;
         w.step(dt);
@@ -294,8 +320,8 @@ TEST(PhysicsWorld, ConstantVelocityChangeAgainstDampingReachesTerminalSpeed) {
         float drag, dv, firstStep, terminal;
     };
     const Case cases[] = {
-        {5.0f, 0.2f, 0.2f / 1.1f, 0.2f / (5.0f * 0.02f)},  // 0.1818.., 2
-        {1.0f, 0.1f, 0.1f / 1.02f, 0.1f / (1.0f * 0.02f)}, // 0.0980.., 5
+        {5.0f, 0.2f, 0.2f / 1.1f, 0.2f / (5.0f * 0.02f)},   // 0.1818.., 2
+        {1.0f, 0.1f, 0.1f / 1.02f, 0.1f / (1.0f * 0.02f)},  // 0.0980.., 5
         {10.0f, 0.3f, 0.3f / 1.2f, 0.3f / (10.0f * 0.02f)}, // 0.25, 1.5
     };
     for (const Case& c : cases) {
