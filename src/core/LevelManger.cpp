@@ -64,6 +64,7 @@ constexpr const char* bonusHelperCapacityKey = "bonushelpercapacity";
 constexpr const char* bonusDoubleIncomeKey = "bonusdoubleincome";
 constexpr const char* fakeMoneyKey = "fakemoney";
 constexpr float playerTextSeconds = 4.0f;
+constexpr int tutorialBuildIndex = 1;
 constexpr float helperTextSeconds = 8.0f;
 
 } // namespace
@@ -272,12 +273,12 @@ void LevelManger::start() {
     if (data != nullptr) data->buildLvIndex = buildIndex;
     if (store != nullptr) store->setInt("buildLvIndex", buildIndex);
 
-    if (buildIndex == 1 && store != nullptr && store->hasKey(factoryKey("unlockindex"))) {
+    if (buildIndex == tutorialBuildIndex && store != nullptr && store->hasKey(factoryKey("unlockindex"))) {
         if (Component* tutorial = Partner::inScene(world(), "Tutorial")) tutorial->gameObject().setActive(false);
     }
 
     if (data != nullptr) data->UpdateGameData();
-    refreshPlayer(true, true);
+    refreshPlayer();
     startRoutine(bonusAnnouncer());
 
     // Without the boot scene's save data (a factory started on its own) the counter lives in the store only.
@@ -289,11 +290,11 @@ void LevelManger::start() {
     if (platform::AnalyticsSink* analytics = world().services().analytics) analytics->progressionStart(fileName);
 }
 
-void LevelManger::refreshPlayer(bool speed, bool capacityToo) {
+void LevelManger::refreshPlayer() {
     Component* player = playerOf(world());
     if (player == nullptr) return;
-    if (capacityToo) Partner::call(*player, "UpdateCapacity");
-    if (speed) Partner::call(*player, "UpdateSpeed");
+    Partner::call(*player, "UpdateCapacity");
+    Partner::call(*player, "UpdateSpeed");
 }
 
 // ---------------------------------------------------------------- upgrades

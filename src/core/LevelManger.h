@@ -79,7 +79,7 @@ private:
     void payOfflineMoney();
     void storeLeaving();
     void applyStoredUpgrades();
-    void refreshPlayer(bool speed, bool capacityToo);
+    void refreshPlayer();
     void announce(platform::GameObject& target, const std::string& text, float lifeSeconds);
     int firstPositionOf(const platform::GameObject& object) const;
     platform::PrefsStore* prefs() const;
