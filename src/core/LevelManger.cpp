@@ -98,7 +98,7 @@ std::string LevelManger::upgradeKey(UpgradeType upgradeType) const {
 
 std::int32_t LevelManger::offlineMoney(double elapsedSeconds, float maxIdleSeconds, std::int32_t maxAmount) {
     if (maxIdleSeconds <= 0.0f) return 0;
-    // Multiplying before dividing keeps whole periods exact: 240 s of 14400 s at 60 is exactly 1.
+    // Multiplying before dividing keeps whole periods whole (240 s of 14400 s at 60 gives exactly 1).
     const double idle = std::min(static_cast<double>(maxIdleSeconds), elapsedSeconds);
     return static_cast<std::int32_t>(std::trunc(idle * maxAmount / maxIdleSeconds));
 }
