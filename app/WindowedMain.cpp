@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -108,7 +109,10 @@ int runWindowed(Game& game) {
         platform::log().error("{} (run with --headless to play without a window)", error);
         return 1;
     }
-    std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error);
+    render::RendererOptions ro;
+    // A slow software renderer can draw the world at a fraction of the window's resolution.
+    if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
+    std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
         platform::log().error("renderer: {}", error);
         return 1;

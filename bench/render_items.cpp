@@ -4,6 +4,7 @@
 //   --frames N      frames to time (default 600)
 //   --no-shadows    draw without the shadow map
 //   --soft-shadows  four shadow taps per pixel instead of one
+//   --render-scale S  draw the world at S times the window resolution (UI stays sharp)
 //   --shadow-size N shadow map texels per side (default 1024)
 //   --screenshot F  write the last frame to F (PNG)
 //   --size WxH      window size (default 1280x720)
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
         else if (!std::strcmp(argv[i], "--soft-shadows")) rendererOptions.softShadows = true;
+        else if (!std::strcmp(argv[i], "--render-scale") && i + 1 < argc) rendererOptions.renderScale = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--shadow-size") && i + 1 < argc) rendererOptions.shadowMapSize = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
@@ -276,8 +278,8 @@ int main(int argc, char** argv) {
     const double median = steady.empty() ? 0.0 : steady[steady.size() / 2];
     const double p95 = steady.empty() ? 0.0 : steady[steady.size() * 95 / 100];
     const RenderStats& st = renderer->stats();
-    std::printf("render_items: %s, %dx%d, shadows %s\n", window->glDescription().c_str(), window->drawableWidth(), window->drawableHeight(),
-                shadows ? "on" : "off");
+    std::printf("render_items: %s, %dx%d, shadows %s%s, render scale %.2f\n", window->glDescription().c_str(), window->drawableWidth(),
+                window->drawableHeight(), shadows ? "on" : "off", rendererOptions.softShadows ? " (soft)" : "", rendererOptions.renderScale);
     std::printf("  mesh instances %d, triangles %d, billboard quads %d, ui quads %d\n", st.meshInstances, st.triangles, st.billboardQuads,
                 st.uiQuads);
     std::printf("  draw calls per frame %d (shadow pass %d)\n", st.drawCalls, st.shadowDrawCalls);

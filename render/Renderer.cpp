@@ -93,6 +93,9 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     if (instanceBuffer_ != 0) glDeleteBuffers(1, &instanceBuffer_);
+    if (sceneFramebuffer_ != 0) glDeleteFramebuffers(1, &sceneFramebuffer_);
+    if (sceneColor_ != 0) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_ != 0) glDeleteRenderbuffers(1, &sceneDepth_);
     if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
     const GLuint textures[] = {shadowTexture_, fontTexture_, spriteTexture_, emptyIconTexture_};
     for (GLuint t : textures) {
@@ -256,12 +259,49 @@ void Renderer::computeShadowMatrix(const RenderList& list, const ViewProjection&
     lightViewProj = proj * lightView;
 }
 
+bool Renderer::prepareSceneTarget(int width, int height) {
+    if (sceneFramebuffer_ != 0 && sceneWidth_ == width && sceneHeight_ == height) return true;
+    if (sceneFramebuffer_ == 0) {
+        glGenFramebuffers(1, &sceneFramebuffer_);
+        glGenRenderbuffers(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    if (!complete) {
+        std::fprintf(stderr, "renderer: the reduced-resolution target is incomplete; drawing at full resolution\n");
+        options_.renderScale = 1.0f;
+    }
+    return complete;
+}
+
 void Renderer::render(const RenderList& list, int width, int height) {
     stats_ = RenderStats{};
-    const ViewProjection vp = ViewProjection::fromCamera(list.camera, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    const float scale = std::clamp(options_.renderScale, 0.25f, 1.0f);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool reduced = scale < 0.999f && prepareSceneTarget(sw, sh);
+    // The camera's view is the same at any resolution; only pixel-sized things (outlines) rescale themselves.
+    const ViewProjection vp = ViewProjection::fromCamera(list.camera, reduced ? sw : width, reduced ? sh : height);
+    glBindFramebuffer(GL_FRAMEBUFFER, reduced ? sceneFramebuffer_ : 0);
+    glViewport(0, 0, reduced ? sw : width, reduced ? sh : height);
     drawScene(list, vp, true, true);
+    if (reduced) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     stats_.drawCalls += ui_.draw(list.ui, width, height);
     stats_.uiQuads = static_cast<int>(ui_.lastQuadCount());
 }

@@ -31,6 +31,9 @@ struct RenderStats {
 struct RendererOptions {
     int shadowMapSize = 1024; // texels per side; 0 turns shadows off whatever the light asks
     bool softShadows = false; // four filtered shadow taps per pixel instead of one: softer, a third more frame time
+    /// The world is drawn at this fraction of the window's resolution and stretched to it; the screen UI
+    /// always draws at full resolution. Below 1 it trades sharpness for fill rate on software renderers.
+    float renderScale = 1.0f;
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix
@@ -64,6 +67,8 @@ public:
     /// `width` x `height` pixels.
     void render(const RenderList& list, int width, int height);
     const RenderStats& stats() const { return stats_; }
+    void setRenderScale(float scale) { options_.renderScale = scale; }
+    float renderScale() const { return options_.renderScale; }
 
 private:
     struct GpuMesh {
@@ -123,6 +128,10 @@ private:
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
+    // The reduced-resolution target of the world when renderScale < 1.
+    unsigned sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    bool prepareSceneTarget(int width, int height);
     unsigned fontTexture_ = 0, spriteTexture_ = 0, emptyIconTexture_ = 0;
     int softDotSprite_ = 0;
 

@@ -259,3 +259,18 @@ TEST_F(RendererTest, ScreenshotWritesAPng) {
     EXPECT_FALSE(window_->saveScreenshot("/nonexistent-dir/x.png", &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
 }
+
+// A reduced internal resolution stretches the world back over the whole window; the UI stays on top.
+TEST_F(RendererTest, ReducedRenderScaleKeepsThePictureInPlace) {
+    RenderList list = topDown();
+    list.meshes.push_back(floor({0.3f, 0.8f, 0.3f, 1.0f}));
+    list.meshes.push_back(box({-2.5f, 0.5f, 0.0f}, glm::vec3(1.5f), {0.9f, 0.15f, 0.1f, 1.0f}));
+    list.ui.rect({0.0f, 0.0f, 40.0f, 40.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+    renderer_->setRenderScale(0.5f);
+    const Image img = draw(list);
+    renderer_->setRenderScale(1.0f);
+    const glm::ivec2 left = screenOf(list, {-2.5f, 1.0f, 0.0f});
+    EXPECT_TRUE(isReddish(mean(img, left.x, left.y))) << str(mean(img, left.x, left.y));
+    EXPECT_GT(mean(img, viewWidth - 20, viewHeight - 20).g, 0.4f);
+    EXPECT_TRUE(isBluish(mean(img, 20, 20)));
+}
