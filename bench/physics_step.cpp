@@ -1,9 +1,8 @@
-// One physics step of a factory-like load: characters walking lanes through a field of trigger volumes
+// One physics step of a factory-like load: characters walking through a field of trigger volumes
 // (dynamic bodies pushed by a velocity change per step against damping, and kinematic ones moved by pose),
-// plus items resting asleep on the floor. Measures both trigger paths of the physics world and, before
-// timing, checks that they report the same overlaps.
+// plus items resting asleep on the floor. The same scenes without volumes give Bullet's share.
 //
-//   build/bench/physics_step [--agreement-only | --no-agreement] [google benchmark flags]
+//   build/bench/physics_step [google benchmark flags]
 
 #include "platform/detail/PhysicsWorld.h"
 
@@ -13,11 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <set>
-#include <utility>
+#include <string>
 #include <vector>
 
 using bw::platform::detail::PhysicsWorld;
@@ -55,7 +51,7 @@ struct Scene {
         int waypoint = 1; // dynamic movers: the loop corner they head for
     };
 
-    explicit Scene(const SceneSpec& spec, PhysicsWorld::TriggerPath path) : world(path) {
+    explicit Scene(const SceneSpec& spec) {
         const int n = std::max(spec.layoutCells, 1);
         cols = int(std::ceil(std::sqrt(double(n))));
         rows = (n + cols - 1) / cols;
@@ -115,9 +111,8 @@ struct Scene {
             c.shape.center = {0.0f, 0.9f, 0.0f};
             c.position = m.position;
             c.body = m.body;
-            const auto collider = world.addCollider(c);
+            world.addCollider(c);
             (kinematic ? kinematicMovers : dynamicMovers).push_back(m);
-            if (kinematic) kinematicColliders.insert(collider.index);
         }
 
         // Resting items lie on the gap lines between rows, clear of the walkers.
@@ -192,65 +187,12 @@ struct Scene {
     float width = 0, depth = 0;
     std::vector<Mover> dynamicMovers, kinematicMovers;
     std::vector<PhysicsWorld::BodyId> restingBodies;
-    std::set<std::uint32_t> kinematicColliders;
 };
 
 constexpr int warmupSteps = 150; // long enough for the resting items to fall asleep
 
-using PairSet = std::set<std::pair<std::uint32_t, std::uint32_t>>;
-
-PairSet overlapsOf(const PhysicsWorld& w) {
-    PairSet s;
-    for (const auto& e : w.triggerEvents()) {
-        if (e.kind == PhysicsWorld::TriggerEventKind::Stay) s.insert({e.trigger.index, e.other.index});
-    }
-    return s;
-}
-
-// Runs both paths on the same scene and compares what they report. The manifold path sees the poses at
-// the start of a step, so for pairs with a dynamic body it reports a step later than the grid path; a
-// kinematic body's pose is set before the step and both paths see it at once.
-void reportAgreement(const SceneSpec& spec, int steps) {
-    Scene grid(spec, PhysicsWorld::TriggerPath::Grid);
-    Scene bullet(spec, PhysicsWorld::TriggerPath::BulletManifolds);
-    for (int k = 0; k < warmupSteps; ++k) {
-        grid.step();
-        bullet.step();
-    }
-    long gridStays = 0, bulletStays = 0, gridEnters = 0, bulletEnters = 0, both = 0, onlyGrid = 0, onlyBullet = 0;
-    PairSet previousGrid = overlapsOf(grid.world);
-    for (int k = 0; k < steps; ++k) {
-        grid.step();
-        bullet.step();
-        const PairSet g = overlapsOf(grid.world);
-        const PairSet b = overlapsOf(bullet.world);
-        for (const auto& e : grid.world.triggerEvents()) gridEnters += e.kind == PhysicsWorld::TriggerEventKind::Enter;
-        for (const auto& e : bullet.world.triggerEvents()) {
-            bulletEnters += e.kind == PhysicsWorld::TriggerEventKind::Enter;
-        }
-        gridStays += long(g.size());
-        bulletStays += long(b.size());
-        // Align: dynamic pairs against the grid's previous step, kinematic pairs against this one.
-        PairSet expected;
-        for (const auto& p : previousGrid) {
-            if (!grid.kinematicColliders.count(p.second)) expected.insert(p);
-        }
-        for (const auto& p : g) {
-            if (grid.kinematicColliders.count(p.second)) expected.insert(p);
-        }
-        for (const auto& p : expected) (b.count(p) ? both : onlyGrid) += 1;
-        for (const auto& p : b) onlyBullet += expected.count(p) ? 0 : 1;
-        previousGrid = g;
-    }
-    const double agree = double(both) / double(std::max(1L, both + onlyGrid + onlyBullet));
-    std::printf("agreement %-18s %d steps: stays grid %ld / manifolds %ld, enters grid %ld / manifolds %ld; "
-                "pairs agreeing %.2f%% (grid only %ld, manifolds only %ld); resting asleep %d/%zu\n",
-                spec.name, steps, gridStays, bulletStays, gridEnters, bulletEnters, 100.0 * agree, onlyGrid, onlyBullet,
-                grid.asleep(), grid.restingBodies.size());
-}
-
-void stepBenchmark(benchmark::State& state, const SceneSpec& spec, PhysicsWorld::TriggerPath path) {
-    auto scene = std::make_unique<Scene>(spec, path);
+void stepBenchmark(benchmark::State& state, const SceneSpec& spec) {
+    auto scene = std::make_unique<Scene>(spec);
     for (int k = 0; k < warmupSteps; ++k) scene->step();
     std::size_t overlaps = 0;
     std::size_t events = 0;
@@ -266,21 +208,11 @@ void stepBenchmark(benchmark::State& state, const SceneSpec& spec, PhysicsWorld:
 }
 
 void registerAll() {
-    using P = PhysicsWorld::TriggerPath;
-    for (const SceneSpec* spec : {&small, &large}) {
-        for (P path : {P::Grid, P::BulletManifolds}) {
-            const std::string name =
-                std::string("PhysicsStep/") + spec->name + "/" + (path == P::Grid ? "grid" : "manifolds");
-            benchmark::RegisterBenchmark(name.c_str(), [spec, path](benchmark::State& s) {
-                stepBenchmark(s, *spec, path);
-            })->Unit(benchmark::kMicrosecond);
-        }
-    }
-    // The same scenes without volumes: what Bullet's solid simulation costs on its own.
-    for (const SceneSpec* spec : {&smallSolids, &largeSolids}) {
+    // With volumes, then the same scenes without them: what Bullet's solid simulation costs on its own.
+    for (const SceneSpec* spec : {&small, &large, &smallSolids, &largeSolids}) {
         const std::string name = std::string("PhysicsStep/") + spec->name;
         benchmark::RegisterBenchmark(name.c_str(), [spec](benchmark::State& s) {
-            stepBenchmark(s, *spec, P::Grid);
+            stepBenchmark(s, *spec);
         })->Unit(benchmark::kMicrosecond);
     }
 }
@@ -288,26 +220,8 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool agreementOnly = false;
-    bool agreement = true;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--agreement-only") == 0) {
-            agreementOnly = true;
-        } else if (std::strcmp(argv[i], "--no-agreement") == 0) {
-            agreement = false;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    if (agreement) {
-        reportAgreement(small, 500);
-        reportAgreement(large, 500);
-    }
-    if (agreementOnly) return 0;
     registerAll();
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

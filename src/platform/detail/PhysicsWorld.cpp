@@ -25,22 +25,15 @@ constexpr float boxMargin = 0.04f;
 constexpr float sweepBounds = 4000.0f;
 constexpr unsigned sweepCapacity = 32768;
 
-// Collision groups. Solids: dynamic bodies meet everything, kinematic bodies and statics meet dynamic
-// bodies only. Trigger objects exist in Bullet only on the manifold path.
+// Collision groups of the solids in Bullet (triggers never go there): dynamic bodies meet everything,
+// kinematic bodies and statics meet dynamic bodies only. Explicit groups matter: without them Bullet
+// files a kinematic body under the static group.
 constexpr int dynamicGroup = 1;
 constexpr int staticGroup = 2;
 constexpr int kinematicGroup = 4;
-constexpr int staticTriggerGroup = 16;
-constexpr int bodyTriggerGroup = 32;
 constexpr int dynamicMask = -1;
-constexpr int kinematicMask = dynamicGroup | staticTriggerGroup | bodyTriggerGroup;
-constexpr int staticMask = dynamicGroup | bodyTriggerGroup;
-constexpr int staticTriggerMask = dynamicGroup | kinematicGroup | bodyTriggerGroup;
-constexpr int bodyTriggerMask = -1;
-
-// Tags in btCollisionObject::userIndex2: what userIndex names.
-constexpr int tagCollider = 0;
-constexpr int tagBody = 1;
+constexpr int kinematicMask = dynamicGroup;
+constexpr int staticMask = dynamicGroup;
 
 btVector3 toBt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -119,8 +112,8 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btEmptyShape> empty;
         std::vector<std::unique_ptr<btCollisionShape>> shapes; // the solid colliders' shapes, as built last
         std::vector<std::uint32_t> colliders;                  // attached, in attach order
-        std::vector<std::uint32_t> childColliders;             // compound child index -> collider
-        glm::vec3 com{0.0f};                                   // centre of mass in the body frame
+
+        glm::vec3 com{0.0f}; // centre of mass in the body frame
         bool inWorld = false;
         bool shapeDirty = true;
         bool moved = true; // trigger shapes need placing again
@@ -141,8 +134,8 @@ struct PhysicsWorld::Impl {
         Aabb bounds;
         PhysicsShape inBody;      // attached: the shape in the body's centre-of-mass frame
         bool inBodyValid = false; // cleared by any change to the shape, the scale, the pose or the body
-        // The collider's own Bullet object: a static solid, or a trigger on the manifold path. Solids on a
-        // body are part of the body's shape instead, which the body owns.
+        // A static solid's own Bullet object. Solids on a body are part of the body's shape instead, which
+        // the body owns; triggers are not in Bullet at all.
         std::unique_ptr<btCollisionShape> objectShape;
         std::unique_ptr<btCollisionObject> object;
 
@@ -165,7 +158,7 @@ struct PhysicsWorld::Impl {
         bool operator==(const Pair& o) const { return triggerKey == o.triggerKey && otherKey == o.otherKey; }
     };
 
-    explicit Impl(TriggerPath p) : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), path(p) {
+    Impl() : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         boxCapsule.m_swapped = true;
         dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
@@ -194,7 +187,6 @@ struct PhysicsWorld::Impl {
     std::size_t bulletObjects = 0;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
-    TriggerPath path;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     float dampingDt = 0.02f; // step length the Bullet damping factors were computed for
     std::uint64_t steps = 0;
@@ -318,19 +310,15 @@ struct PhysicsWorld::Impl {
         wakeBodiesIn(min, max);
     }
 
-    bool wantsObject(const Collider& c) const {
-        if (!c.active()) return false;
-        if (c.isTrigger) return path == TriggerPath::BulletManifolds;
-        return c.body == noBody;
-    }
+    bool wantsObject(const Collider& c) const { return c.active() && !c.isTrigger && c.body == noBody; }
 
     btTransform objectTransform(const Collider& c, glm::vec3 center) const {
         const Pose p = colliderObjectPose(c);
         return btTransform(toBt(p.rotation), toBt(p.position + p.rotation * center));
     }
 
-    // Brings the collider's own Bullet object (statics, and triggers on the manifold path) in line with
-    // its settings: removed, or created anew with the current shape.
+    // Brings a static solid's Bullet object in line with the collider's settings: removed, or created anew
+    // with the current shape.
     void syncObject(Collider& c) {
         removeObject(c);
         c.objectShape.reset();
@@ -340,35 +328,13 @@ struct PhysicsWorld::Impl {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setCollisionShape(c.objectShape.get());
         c.object->setWorldTransform(objectTransform(c, center));
-        c.object->setUserIndex(int(&c - colliders.data()));
-        c.object->setUserIndex2(tagCollider);
-        int group = staticGroup;
-        int mask = staticMask;
-        if (c.isTrigger) {
-            if (c.body == noBody) {
-                c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                group = staticTriggerGroup;
-                mask = staticTriggerMask;
-            } else {
-                c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                group = bodyTriggerGroup;
-                mask = bodyTriggerMask;
-            }
-        } else {
-            c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        }
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         // The sweep's handle table is fixed in size; running out would corrupt it.
         BW_ASSERT(bulletObjects + 1 < sweepCapacity);
-        world.addCollisionObject(c.object.get(), group, mask);
+        world.addCollisionObject(c.object.get(), staticGroup, staticMask);
         ++bulletObjects;
-        if (c.body == noBody) {
-            // Statics never need to be active; a sleeping body against a sleeping static is not re-tested.
-            c.object->setActivationState(ISLAND_SLEEPING);
-        } else {
-            c.object->forceActivationState(DISABLE_DEACTIVATION);
-        }
+        // Statics never need to be active; a sleeping body against a sleeping static is not re-tested.
+        c.object->setActivationState(ISLAND_SLEEPING);
         btVector3 min, max;
         c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), min, max);
         wakeBodiesIn(min, max);
@@ -437,7 +403,6 @@ struct PhysicsWorld::Impl {
         b.rb->setCollisionShape(nullptr);
         b.compound.reset();
         b.shapes.clear();
-        b.childColliders.clear();
 
         struct Child {
             std::uint32_t collider;
@@ -472,13 +437,11 @@ struct PhysicsWorld::Impl {
             shape = b.empty.get();
         } else if (single) {
             shape = children[0].shape;
-            b.childColliders.push_back(children[0].collider);
         } else {
             b.compound = std::make_unique<btCompoundShape>(false, int(children.size()));
             for (const Child& ch : children) {
                 const btTransform t(toBt(ch.pose.rotation), toBt(ch.pose.position - b.com));
                 b.compound->addChildShape(t, ch.shape);
-                b.childColliders.push_back(ch.collider);
             }
             shape = b.compound.get();
         }
@@ -556,6 +519,9 @@ struct PhysicsWorld::Impl {
         staticsDirty = false;
     }
 
+    // Every active collider on a body against the static triggers (and, if it is a trigger itself, the static
+    // solids) through the static grids; triggers on bodies against all colliders on other bodies through a
+    // grid rebuilt this step. Pairs of two statics are never looked at.
     void findPairsWithGrid() {
         if (staticsDirty) rebuildStatics();
         bodyColliders.clear();
@@ -602,54 +568,6 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Maps one side of a manifold to a collider: a collider's own object, or a body's shape (a compound
-    // child index, or its only child).
-    std::int64_t manifoldCollider(const btCollisionObject* object, int childIndex) const {
-        if (object->getUserIndex2() == tagCollider) return object->getUserIndex();
-        const Body& b = bodies[std::size_t(object->getUserIndex())];
-        if (b.childColliders.empty()) return -1;
-        if (b.compound) {
-            if (childIndex < 0 || std::size_t(childIndex) >= b.childColliders.size()) return -1;
-            return b.childColliders[std::size_t(childIndex)];
-        }
-        return b.childColliders[0];
-    }
-
-    void findPairsWithManifolds() {
-        const int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            for (int k = 0; k < m->getNumContacts(); ++k) {
-                const btManifoldPoint& pt = m->getContactPoint(k);
-                if (pt.getDistance() > 0.0f) continue;
-                const std::int64_t a = manifoldCollider(o0, pt.m_index0);
-                const std::int64_t b = manifoldCollider(o1, pt.m_index1);
-                if (a < 0 || b < 0) continue;
-                const Collider& ca = colliders[std::size_t(a)];
-                const Collider& cb = colliders[std::size_t(b)];
-                if (!ca.active() || !cb.active()) continue;
-                if (!ca.isTrigger && !cb.isTrigger) continue;
-                if (ca.body != noBody && ca.body == cb.body) continue;
-                if (ca.body == noBody && cb.body == noBody) continue;
-                if (ca.isTrigger) {
-                    addPair(std::uint32_t(a), std::uint32_t(b));
-                } else {
-                    addPair(std::uint32_t(b), std::uint32_t(a));
-                }
-            }
-        }
-    }
-
-    void syncTriggerObjects() {
-        for (Collider& c : colliders) {
-            if (!c.object || c.body == noBody) continue;
-            glm::vec3 center = place(c, Pose{}).center;
-            c.object->setWorldTransform(objectTransform(c, center));
-        }
-    }
-
     void diffPairs() {
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end()), current.end());
@@ -684,23 +602,14 @@ struct PhysicsWorld::Impl {
         for (Body& b : bodies) {
             if (b.alive && b.shapeDirty) rebuildBody(b);
         }
-        if (path == TriggerPath::BulletManifolds) syncTriggerObjects();
         world.stepSimulation(dt, 0);
-        if (path == TriggerPath::Grid) {
-            findPairsWithGrid();
-        } else {
-            for (Body& b : bodies) {
-                if (!b.alive) continue;
-                for (std::uint32_t ci : b.colliders) updatePlacement(colliders[ci]);
-            }
-            findPairsWithManifolds();
-        }
+        findPairsWithGrid();
         diffPairs();
         ++steps;
     }
 };
 
-PhysicsWorld::PhysicsWorld(TriggerPath path) : impl_(std::make_unique<Impl>(path)) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::setGravity(glm::vec3 g) {
@@ -748,8 +657,7 @@ PhysicsWorld::BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
     b.rb = std::make_unique<btRigidBody>(info);
     // No gyroscopic term: bodies tumble as in a plain rigid-body engine, and it costs a step of its own.
     b.rb->setFlags(b.rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-    b.rb->setUserIndex(int(index));
-    b.rb->setUserIndex2(tagBody);
+
     b.rb->setCenterOfMassTransform(btTransform(toBt(desc.rotation), toBt(desc.position)));
     b.inWorld = false;
     w.rebuildBody(b);
@@ -1075,10 +983,6 @@ std::size_t PhysicsWorld::overlapCount() const {
 
 std::uint64_t PhysicsWorld::stepCount() const {
     return impl_->steps;
-}
-
-PhysicsWorld::TriggerPath PhysicsWorld::triggerPath() const {
-    return impl_->path;
 }
 
 } // namespace bw::platform::detail

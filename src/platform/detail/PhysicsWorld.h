@@ -16,9 +16,8 @@ namespace bw::platform::detail {
 /// engine's components own ids, never Bullet objects, and Bullet stays out of this header.
 ///
 /// Solid colliders collide in Bullet (bodies against static solids and against each other). Trigger
-/// overlaps are found by our own grid broadphase and exact shape tests after each step (see
-/// docs/physics.md for the measurements behind that split); Bullet's manifold scan is kept as a second
-/// path for comparing the two.
+/// overlaps never go through Bullet: our own grid broadphase and exact shape tests find them after each
+/// step, on the poses the step ended with (docs/physics.md has the measurements behind that split).
 ///
 /// Units: metres, seconds, kilograms. Gravity defaults to (0, -9.81, 0). One `step(dt)` is exactly one
 /// simulation step of length dt.
@@ -88,11 +87,7 @@ public:
         std::uint64_t otherUser;
     };
 
-    /// How trigger overlaps are found. `Grid` is the one the engine uses; `BulletManifolds` counts Bullet
-    /// contacts with distance <= 0 and sees poses from the start of the step (one step behind `Grid`).
-    enum class TriggerPath : std::uint8_t { Grid, BulletManifolds };
-
-    explicit PhysicsWorld(TriggerPath path = TriggerPath::Grid);
+    PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -167,7 +162,6 @@ public:
     /// Pairs overlapping after the last step (one per pair, trigger first).
     std::size_t overlapCount() const;
     std::uint64_t stepCount() const;
-    TriggerPath triggerPath() const;
 
 private:
     struct Impl;
