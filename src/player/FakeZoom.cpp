@@ -1,7 +1,7 @@
 #include "player/FakeZoom.h"
 
+#include "platform/Camera.h"
 #include "platform/World.h"
-#include "player/PartnerLink.h"
 
 #include <algorithm>
 
@@ -24,15 +24,16 @@ void FakeZoom::Zoom() { startRoutine(zoom()); }
 Routine FakeZoom::zoom() {
     _camera = world().findWithTag("MainCamera");
     co_await platform::seconds(waitSeconds);
-    GameObject* go = _camera.get();
-    platform::Component* camera = go != nullptr ? componentNamed(*go, "Camera") : nullptr;
-    writeField(camera, "orthographicSize", closeSize);
+    const auto setSize = [this](float size) {
+        GameObject* go = _camera.get();
+        if (platform::Camera* camera = go != nullptr ? go->getComponent<platform::Camera>() : nullptr)
+            camera->orthographicSize = size;
+    };
+    setSize(closeSize);
     float tb = 0.0f;
     while (tb <= 1.0f) {
         tb += time().deltaTime() * progressPerSecond;
-        go = _camera.get();
-        camera = go != nullptr ? componentNamed(*go, "Camera") : nullptr;
-        writeField(camera, "orthographicSize", closeSize + (wideSize - closeSize) * std::min(tb, 1.0f));
+        setSize(closeSize + (wideSize - closeSize) * std::min(tb, 1.0f));
         co_await platform::nextFrame();
     }
 }

@@ -1,8 +1,8 @@
 #include "player/MultipleTargetsCamera.h"
 
+#include "platform/Camera.h"
 #include "platform/World.h"
 #include "player/CameraFollow.h"
-#include "player/PartnerLink.h"
 #include "player/Player.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@ namespace bw {
 
 using platform::GameObject;
 using platform::Handle;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -23,7 +22,7 @@ constexpr glm::vec3 winAngles{43.25f, 4.4f, 1.4f};
 } // namespace
 
 void MultipleTargetsCamera::start() {
-    cam = componentNamed(gameObject(), "Camera");
+    cam = getComponent<platform::Camera>();
     offset = transform().position();
     if (!mapCam) gameManager = world().findWithTag("GameManager");
     if (GameObject* p = player()) targets.emplace_back(p);
@@ -83,11 +82,13 @@ void MultipleTargetsCamera::ZoomBack() {
 void MultipleTargetsCamera::StopTracking() { targets.clear(); }
 
 float MultipleTargetsCamera::orthographicSize(float fallback) const {
-    auto value = readField(cam.get(), "orthographicSize");
-    return value && value->is_number() ? value->get<float>() : fallback;
+    const platform::Camera* camera = cam.get();
+    return camera != nullptr ? camera->orthographicSize : fallback;
 }
 
-void MultipleTargetsCamera::setOrthographicSize(float size) { writeField(cam.get(), "orthographicSize", size); }
+void MultipleTargetsCamera::setOrthographicSize(float size) {
+    if (platform::Camera* camera = cam.get()) camera->orthographicSize = size;
+}
 
 Routine MultipleTargetsCamera::zoomTo(Handle<GameObject> zoomObject, float delayTime) {
     co_await platform::seconds(delayTime);

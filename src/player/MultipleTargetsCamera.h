@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace bw::platform {
+class Camera;
 class GameObject;
-}
+} // namespace bw::platform
 
 namespace bw {
 
@@ -21,7 +22,7 @@ public:
     glm::vec3 offset{0.0f};            // the camera's start position; its y is the fixed height
     float smoothTime = 0.5f;           // seconds; 0.1 after the first show
     glm::vec3 velocity{0.0f};          // state of the follow smoothing
-    platform::Handle<platform::Component> cam; // the camera component on this object
+    platform::Handle<platform::Camera> cam; // the camera component on this object
     platform::Handle<platform::GameObject> gameManager; // stored only
     bool mapCam = false;               // map scene camera: keeps its x
     bool isWin = false;                // win view: targets that no longer exist are skipped

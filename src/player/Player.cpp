@@ -2,6 +2,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Joystick.h"
+#include "platform/ParticleEffect.h"
 #include "platform/World.h"
 #include "player/CameraFollow.h"
 #include "player/CollectedResources.h"
@@ -225,12 +226,16 @@ void Player::UpdateCapacity() {
 
 void Player::StartDust() {
     isDustOn = true;
-    if (GameObject* dust = dustObj.get()) callOperation(componentNamed(*dust, "ParticleEffect"), "Play");
+    if (GameObject* dust = dustObj.get()) {
+        if (auto* effect = dust->getComponent<platform::ParticleEffect>()) effect->Play();
+    }
 }
 
 void Player::StopDust() {
     isDustOn = false;
-    if (GameObject* dust = dustObj.get()) callOperation(componentNamed(*dust, "ParticleEffect"), "Stop");
+    if (GameObject* dust = dustObj.get()) {
+        if (auto* effect = dust->getComponent<platform::ParticleEffect>()) effect->Stop();
+    }
 }
 
 // ---------------------------------------------------------------- entrance and exit

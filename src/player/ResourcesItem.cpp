@@ -1,5 +1,8 @@
 #include "player/ResourcesItem.h"
 
+#if __has_include("platform/Collider.h")
+#include "platform/Collider.h"
+#endif
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -15,6 +18,11 @@ using platform::Routine;
 void ResourcesItem::start() {
     if (GameObject* go = world().findWithTag("Player")) player = go->getComponent<Player>();
 }
+
+#if __has_include("platform/Collider.h")
+void ResourcesItem::onTriggerEnter(platform::Collider& other) { touchedBy(other.gameObject()); }
+void ResourcesItem::onTriggerExit(platform::Collider& other) { leftBy(other.gameObject()); }
+#endif
 
 void ResourcesItem::touchedBy(const GameObject& body) {
     if (isCollected || !body.compareTag("Player")) return;

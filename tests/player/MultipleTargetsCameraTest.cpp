@@ -1,5 +1,6 @@
 #include "PlayerFixture.h"
 
+#include "platform/Camera.h"
 #include "player/FakeZoom.h"
 #include "player/MultipleTargetsCamera.h"
 
@@ -16,6 +17,7 @@ protected:
         go.setTag("MainCamera");
         go.transform().setPosition(position);
         go.transform().setRotation(platform::quatFromEuler({50.0f, 0.0f, 0.0f}));
+        go.addComponent<platform::Camera>().orthographicSize = 15.0f;
         return go.addComponent<MultipleTargetsCamera>();
     }
     // Frames until the player is released, counting from the call.
@@ -79,9 +81,11 @@ TEST_F(MultipleTargetsCameraTest, AShowHoldsThePlayerAboutThreeSecondsThenFollow
     ASSERT_EQ(camera.targets.size(), 1u);
     EXPECT_EQ(camera.targets[0].get(), &zone);
     EXPECT_NEAR(camera.transform().position().x, 12.0f, 1.0f);
+    EXPECT_FLOAT_EQ(camera.cam->orthographicSize, 13.0f);
     const int held = 90 + framesHeld(player);
     EXPECT_NEAR(held, 180, 3);
     EXPECT_FLOAT_EQ(camera.smoothTime, 0.1f);
+    EXPECT_FLOAT_EQ(camera.cam->orthographicSize, 15.0f);
     EXPECT_EQ(camera.targets[0].get(), &player.gameObject());
 }
 
@@ -117,10 +121,26 @@ TEST_F(MultipleTargetsCameraTest, WinViewPullsBackToTheTiltAndThenFollowsThePlay
     stepFrames(50);
     ASSERT_EQ(camera.targets.size(), 1u);
     expectNear(camera.transform().eulerAngles(), {43.25f, 4.4f, 1.4f}, 1e-2f);
+    EXPECT_FLOAT_EQ(camera.cam->orthographicSize, 16.0f);
     camera.targets.emplace_back(&block);
     camera.RemoveBlock(&block);
     EXPECT_EQ(camera.targets.size(), 1u);
     EXPECT_EQ(camera.targets[0].get(), &player.gameObject());
+}
+
+TEST_F(MultipleTargetsCameraTest, FakeZoomWidensTheMainCameraOverTenSecondsAfterAPause) {
+    MultipleTargetsCamera& follow = makeCamera();
+    follow.setEnabled(false);
+    const platform::Camera& camera = *follow.getComponent<platform::Camera>();
+    spawn<FakeZoom>("Opening");
+    stepFrames(149);
+    EXPECT_FLOAT_EQ(camera.orthographicSize, 15.0f);
+    stepFrames(2);
+    EXPECT_NEAR(camera.orthographicSize, 8.0f, 0.05f);
+    stepFrames(300); // 5 s: half-way
+    EXPECT_NEAR(camera.orthographicSize, 14.3f, 0.1f);
+    stepFrames(320);
+    EXPECT_FLOAT_EQ(camera.orthographicSize, 20.6f);
 }
 
 } // namespace
