@@ -371,6 +371,25 @@ public:
         return *this;
     }
 
+    /// A value reached through a getter and a setter (run-time state such as a body's velocity): readable
+    /// and writable by name, never copied with templates.
+    template <class V> TypeBuilder& property(const char* name, V (T::*getter)() const, void (T::*setter)(V)) {
+        FieldInfo f;
+        f.name = name;
+        f.get = [getter](const Component& c, const RefResolver& r) {
+            return Codec<std::remove_cvref_t<V>>::toJson((static_cast<const T&>(c).*getter)(), r);
+        };
+        f.set = [setter](Component& c, const Json& j, RefResolver& r, std::string& err) {
+            std::remove_cvref_t<V> value{};
+            if (!Codec<std::remove_cvref_t<V>>::fromJson(value, j, r, err)) return false;
+            (static_cast<T&>(c).*setter)(value);
+            return true;
+        };
+        f.copy = [](Component&, const Component&, const RemapTable&) {};
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <class R, class... A> TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
         OperationInfo o;
         o.name = name;
