@@ -1,0 +1,50 @@
+#include "production/BulkResources.h"
+
+#include "core/GameManager.h"
+#include "core/Partner.h"
+#include "platform/World.h"
+#include "player/ResourcesItem.h"
+#include "production/FinishProduct.h"
+
+namespace bw {
+
+using platform::GameObject;
+
+void BulkResources::SetProduct() {
+    if (OutputObject.exists()) return;
+    if (const GameManager* gm = gameManager.get()) OutputObject = gm->outputTemplate(outputType);
+}
+
+void BulkResources::start() {
+    if (GameObject* go = world().findWithTag("GameManager")) gameManager = go->getComponent<GameManager>();
+    SetProduct();
+    FinishProduct* pile = finishProduct.get();
+    const GameObject* original = OutputObject.get();
+    if (pile == nullptr) return;
+    pile->SetFinishProduct(outputType);
+    pile->Capacity = amount;
+    if (original == nullptr) return;
+    for (int n = 0; n < amount; ++n) {
+        GameObject* item = world().instantiate(*original, &transform());
+        if (item == nullptr) continue;
+        if (ResourcesItem* info = item->getComponent<ResourcesItem>()) info->setEnabled(false);
+        for (const char* solid : {"MeshCollider", "Rigidbody"}) {
+            if (platform::Component* c = Partner::on(*item, solid)) world().destroy(*c);
+        }
+        if (platform::Component* collider = Partner::on(*item, "Collider")) collider->setEnabled(false);
+        pile->ReceiveProduct(item);
+    }
+}
+
+} // namespace bw
+
+using bw::BulkResources;
+
+BW_REGISTER_COMPONENT(BulkResources) {
+    r.field("outputType", &BulkResources::outputType);
+    r.field("finishProduct", &BulkResources::finishProduct);
+    r.field("amount", &BulkResources::amount);
+    r.field("gameManager", &BulkResources::gameManager);
+    r.field("OutputObject", &BulkResources::OutputObject);
+    r.op("SetProduct", &BulkResources::SetProduct);
+}

@@ -1,0 +1,153 @@
+#include "ProductionFixture.h"
+
+#include "production/BulkResources.h"
+#include "production/StackLayout.h"
+
+using namespace bw;
+using namespace bw::test;
+using platform::GameObject;
+
+namespace {
+
+constexpr ResourcesType Kind = ResourcesType::Robot;
+
+class FinishProductTest : public ProductionFixture {
+protected:
+    void fill(FinishProduct& output, int n) {
+        for (int i = 0; i < n; ++i) output.ReceiveProduct(world().instantiate(itemTemplate(Kind)));
+    }
+    /// The player standing in `output`'s volume, one stay event per fixed step.
+    StayProbe& standIn(FinishProduct& output, Player& player) {
+        StayProbe& probe = spawn<StayProbe>("Volume");
+        probe.onStep = [&output, &player] { output.bodyStays(player.gameObject()); };
+        return probe;
+    }
+};
+
+TEST_F(FinishProductTest, GivesOneItemPerPhysicsStepOrOnePerInterval) {
+    struct Case {
+        bool withInterval;
+        int expectedInOneSecond;
+    };
+    // 50 physics steps in a second; with the 0.3 s pause items go at 0, 0.3, 0.6 and 0.9 s.
+    for (const Case c : {Case{false, 50}, Case{true, 4}}) {
+        SCOPED_TRACE(c.withInterval);
+        Player& player = makePlayer(200);
+        FinishProduct& output = makeOutput(nullptr, 100);
+        output.withInterval = c.withInterval;
+        fill(output, 60);
+        stepFrames(1);
+        StayProbe& probe = standIn(output, player);
+        stepFrames(60);
+        EXPECT_NEAR(stackOf(player).count(), c.expectedInOneSecond, 1);
+        EXPECT_EQ(output.currentLoad, 60 - stackOf(player).count());
+        EXPECT_EQ(static_cast<int>(output.Outputs.size()), output.currentLoad);
+        world().destroy(probe.gameObject());
+        world().destroy(player.gameObject());
+        world().destroy(output.gameObject());
+        stepFrames(1);
+    }
+}
+
+TEST_F(FinishProductTest, AFullPlayerSeesTheMaxMarkerUntilLeavingAndTheTopItemGoesFirst) {
+    Player& player = makePlayer(2);
+    stackOf(player).MaxObj = &world().createObject("MaxMarkerTemplate");
+    FinishProduct& output = makeOutput();
+    fill(output, 4);
+    GameObject* top = output.Outputs.back().get();
+    stepFrames(1);
+    output.bodyStays(player.gameObject());
+    ASSERT_EQ(stackOf(player).count(), 1);
+    EXPECT_EQ(stackOf(player).collectedResources[0].get(), top);
+    output.bodyStays(player.gameObject());
+    ASSERT_TRUE(stackOf(player).isFull);
+    output.bodyStays(player.gameObject());
+    EXPECT_EQ(output.currentLoad, 2);
+    EXPECT_TRUE(stackOf(player).IsMaxShown);
+    output.bodyLeft(player.gameObject());
+    EXPECT_FALSE(stackOf(player).IsMaxShown);
+}
+
+TEST_F(FinishProductTest, TheBubbleComesFourSecondsAfterRunningEmptyUnlessAProductArrives) {
+    Player& player = makePlayer();
+    FinishProduct& output = makeOutput();
+    fill(output, 1);
+    stepFrames(1);
+    output.bodyStays(player.gameObject());
+    ASSERT_EQ(output.currentLoad, 0);
+    EXPECT_TRUE(output.shouldShowDisplay);
+    stepFrames(230);
+    EXPECT_FALSE(output.DisplayImg->activeSelf());
+    stepFrames(15);
+    EXPECT_TRUE(output.DisplayImg->activeSelf());
+
+    // A product arriving within the 4 s hides it for good.
+    output.ReceiveProduct(world().instantiate(itemTemplate(Kind)));
+    EXPECT_FALSE(output.DisplayImg->activeSelf());
+    output.bodyStays(player.gameObject());
+    stepFrames(60);
+    output.ReceiveProduct(world().instantiate(itemTemplate(Kind)));
+    stepFrames(240);
+    EXPECT_FALSE(output.DisplayImg->activeSelf());
+}
+
+TEST_F(FinishProductTest, PlacementRisesOverTheStackThenDropsIntoTheSlot) {
+    FinishProduct& output = makeOutput(nullptr, 20, false);
+    output.alignType = AlignType::Ver;
+    output.alignSpeed = 10.0f;
+    GameObject* item = world().instantiate(itemTemplate(Kind));
+    item->transform().setLocalPosition({3.0f, 0.0f, -4.0f});
+    output.ReceiveProduct(item);
+    const glm::vec3 slot{2.5f, 0.0f, -0.7f};
+    float highest = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        stepFrames(1);
+        highest = std::max(highest, item->transform().localPosition().y);
+    }
+    EXPECT_NEAR(highest, 1.5f, 1e-4f);
+    expectNear(item->transform().localPosition(), slot);
+}
+
+TEST_F(FinishProductTest, AHelperTakesTheTopItemWithoutTheBubble) {
+    FinishProduct& output = makeOutput();
+    GameObject& helper = world().createObject("Worker");
+    CollectedResources& stack = helper.addComponent<CollectedResources>();
+    stack.isFastStacking = true;
+    fill(output, 1);
+    stepFrames(1);
+    EXPECT_TRUE(output.CheckResourcesFromWorker(&helper));
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_FALSE(output.shouldShowDisplay);
+    EXPECT_FALSE(output.CheckResourcesFromWorker(&helper));
+}
+
+TEST_F(FinishProductTest, AReadyMadePileStartsFullAndIsNeverRefilled) {
+    makeGameManager({Kind});
+    Player& player = makePlayer(30);
+    GameObject& pileObject = world().createObject("Pile");
+    pileObject.setActive(false);
+    FinishProduct& output = makeOutput(&pileObject.transform(), 3);
+    BulkResources& pile = pileObject.addComponent<BulkResources>();
+    pile.outputType = Kind;
+    pile.amount = 10;
+    pile.finishProduct = &output;
+    pileObject.setActive(true);
+    stepFrames(1);
+    EXPECT_EQ(output.Capacity, 10);
+    EXPECT_EQ(output.currentLoad, 10);
+    EXPECT_TRUE(output.isFull());
+    EXPECT_EQ(output.finishProductType, Kind);
+    for (const auto& item : output.Outputs) {
+        EXPECT_EQ(item->transform().parent(), &pileObject.transform());
+        EXPECT_FALSE(item->getComponent<ResourcesItem>()->enabled());
+    }
+    StayProbe& probe = standIn(output, player);
+    stepFrames(60);
+    EXPECT_EQ(stackOf(player).count(), 10);
+    EXPECT_EQ(output.currentLoad, 0);
+    world().destroy(probe.gameObject());
+    stepFrames(600);
+    EXPECT_EQ(output.currentLoad, 0);
+}
+
+} // namespace
