@@ -5,6 +5,7 @@
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
@@ -64,6 +65,14 @@ void BuyZone::showNumbers() {
         if (platform::Component* b = secondBubble.get()) Partner::set(*b, "sprite", icon(secondType));
     }
     if (platform::Component* b = firstBubble.get()) Partner::set(*b, "sprite", icon(firstType));
+}
+
+void BuyZone::onTriggerEnter(platform::Collider& other) {
+    if (other.compareTag(tags::Player)) PlayerEntered();
+}
+
+void BuyZone::onTriggerExit(platform::Collider& other) {
+    if (other.compareTag(tags::Player)) PlayerLeft();
 }
 
 void BuyZone::PlayerEntered() {

@@ -61,6 +61,8 @@ public:
 
     void start() override;
     void update() override;
+    void onTriggerEnter(platform::Collider& other) override;
+    void onTriggerExit(platform::Collider& other) override;
 
 private:
     MoneyManager* wallet() const;

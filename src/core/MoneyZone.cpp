@@ -1,9 +1,11 @@
 #include "core/MoneyZone.h"
 
 #include "ads/AdsManager.h"
+#include "core/GameTypes.h"
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -143,6 +145,10 @@ void MoneyZone::CallNext() {
             return;
         }
     }
+}
+
+void MoneyZone::onTriggerEnter(platform::Collider& other) {
+    if (other.compareTag(tags::Player)) PlayerEntered();
 }
 
 void MoneyZone::PlayerEntered() {

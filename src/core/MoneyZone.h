@@ -57,6 +57,7 @@ public:
 
     void awake() override;
     void start() override;
+    void onTriggerEnter(platform::Collider& other) override;
 
     /// Where note number `order` of a call goes, with `k` = notes placed before it minus one.
     glm::vec3 notePosition(int order, int k) const;
