@@ -1,0 +1,397 @@
+#include "sales/CustomerPoint.h"
+
+#include "ads/AdsManager.h"
+#include "core/GameManager.h"
+#include "core/Partner.h"
+#include "core/SoundManager.h"
+#include "platform/Haptics.h"
+#include "platform/MathUtil.h"
+#include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/Player.h"
+#include "player/ResourcesItem.h"
+#include "sales/BuyerZone.h"
+#include "sales/Customer.h"
+#include "sales/CustomerOrder.h"
+#include "sales/SalesLayout.h"
+
+#include <algorithm>
+#include <string>
+
+namespace bw {
+
+using platform::GameObject;
+using platform::Json;
+using platform::Routine;
+
+namespace {
+
+constexpr glm::vec3 doubleIncomeEffectOffset{0.0f, 2.0f, -2.0f};
+constexpr float adsCheckDelaySeconds = 1.0f;
+constexpr float callRetrySeconds = 1.0f;
+constexpr float queuePassSeconds = 1.0f;
+constexpr int tutorialFactoryIndex = 1;
+
+Customer* customerOf(const CustomerPoint::ObjectRef& ref) {
+    GameObject* go = ref.get();
+    return go != nullptr ? go->getComponent<Customer>() : nullptr;
+}
+
+void setShown(const CustomerPoint::ObjectRef& ref, bool shown) {
+    if (GameObject* go = ref.get()) go->setActive(shown);
+}
+
+void setText(const CustomerPoint::ObjectRef& ref, int number) {
+    GameObject* go = ref.get();
+    if (go == nullptr) return;
+    if (platform::Component* label = Partner::on(*go, "TextLabel"))
+        Partner::set(*label, "text", std::to_string(number));
+}
+
+void setIcon(const CustomerPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
+    GameObject* go = ref.get();
+    if (go == nullptr || gameManager == nullptr) return;
+    const int entry = itemTableIndex(kind);
+    if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
+    if (platform::Component* sprite = Partner::on(*go, "SpriteRenderer"))
+        Partner::set(*sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
+}
+
+int count(const std::vector<CustomerPoint::ObjectRef>& list) {
+    return static_cast<int>(list.size());
+}
+
+} // namespace
+
+void CustomerPoint::start() {
+    if (GameObject* go = world().findWithTag(tags::Player)) player = go->getComponent<Player>();
+    if (GameObject* go = world().findWithTag(tags::GameManager)) gameManager = go->getComponent<GameManager>();
+    buyerZoneParent = getComponentInParent<BuyerZone>();
+    if (BuyerZone* zone = buyerZoneParent.get()) isStriaghtLine = zone->IsStraightLine;
+    if (isStriaghtLine)
+        startRoutine(CustomerLineControl());
+    else
+        NextCustomer();
+}
+
+void CustomerPoint::NextCustomer() {
+    isAvailable = false;
+    if (isStriaghtLine) {
+        for (const ObjectRef& ref : customerLine) {
+            Customer* c = customerOf(ref);
+            if (c == nullptr || c->customerStatus == CustomerStatus::Entering) continue;
+            c->stopWalks();
+            c->customerStatus = CustomerStatus::Ready;
+        }
+        return;
+    }
+    startRoutine(GetCustomer(static_cast<float>(orderTime + random().range(-1, 5))));
+}
+
+Routine CustomerPoint::GetCustomer(float delayTime) {
+    co_await platform::seconds(delayTime);
+    GameObject* chosen = nullptr;
+    do {
+        co_await platform::seconds(callRetrySeconds);
+        BuyerZone* zone = buyerZoneParent.get();
+        chosen = zone != nullptr ? GetClosestCustomer(zone->customers, transform()) : nullptr;
+        currentCustomer = chosen;
+    } while (chosen == nullptr);
+    Customer* c = chosen->getComponent<Customer>();
+    c->customerStatus = CustomerStatus::Taking;
+    const glm::vec3 counter = firstQPoint.exists() ? firstQPoint->transform().position() : transform().position();
+    c->startRoutine(c->AssignToCustomerPointCoro(counter, this));
+    if (BuyerZone* zone = buyerZoneParent.get()) std::erase(zone->customers, ObjectRef(chosen));
+}
+
+GameObject* CustomerPoint::GetClosestCustomer(const std::vector<ObjectRef>& enemies,
+                                              const platform::Transform& fromThis) const {
+    GameObject* best = nullptr;
+    float bestDistance = 0.0f;
+    const glm::vec3 from = fromThis.position();
+    for (const ObjectRef& ref : enemies) {
+        Customer* c = customerOf(ref);
+        if (c == nullptr || c->customerStatus != CustomerStatus::Ready) continue;
+        const glm::vec3 d = c->transform().position() - from;
+        const float distance = glm::dot(d, d);
+        if (best == nullptr || distance < bestDistance) {
+            best = &c->gameObject();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+Routine CustomerPoint::CustomerLineControl() {
+    while (true) {
+        std::erase_if(customerLine, [](const ObjectRef& ref) { return !ref.exists(); });
+        if (!customerLine.empty()) {
+            if (!currentCustomer.exists()) {
+                currentCustomer = customerLine.front();
+                if (BuyerZone* zone = buyerZoneParent.get()) std::erase(zone->customers, currentCustomer);
+            } else if (Customer* c = customerOf(currentCustomer);
+                       c != nullptr && c->customerStatus == CustomerStatus::Ready) {
+                c->customerStatus = CustomerStatus::Taking;
+                c->startRoutine(c->AssignToCustomerPointCoro(
+                    firstQPoint.exists() ? firstQPoint->transform().position() : transform().position(), this));
+            }
+            const bool reverse = buyerZoneParent.exists() && buyerZoneParent->isReverse;
+            const glm::vec3 head = firstQPoint.exists() ? firstQPoint->transform().position() : transform().position();
+            const int last = std::min(queueLinedUpMax, count(customerLine) - 1);
+            for (int i = 1; i <= last; ++i) {
+                Customer* c = customerOf(customerLine[static_cast<std::size_t>(i)]);
+                if (c == nullptr || c->customerStatus != CustomerStatus::Ready) continue;
+                c->startRoutine(c->LineUpCoro(queuePosition(head, i, reverse)));
+            }
+        }
+        co_await platform::seconds(queuePassSeconds);
+    }
+}
+
+void CustomerPoint::ReceiveCustomers(ObjectRef newCustomer, glm::vec3 _doorPos) {
+    Customer* c = customerOf(newCustomer);
+    if (c == nullptr) return;
+    customerLine.push_back(newCustomer);
+    c->doorPos = _doorPos;
+}
+
+void CustomerPoint::ResetOrder() {
+    CustomerOrder order;
+    if (!drawOrder(sellableProductKinds(world()), maxProductNum, random(), order)) return;
+    firstType = order.firstType;
+    secondType = order.secondType;
+    firstInputCap = order.firstInputCap;
+    secondInputCap = order.secondInputCap;
+    isOnly1Product = order.isOnly1Product;
+    SetGraphic();
+    firstMats.clear();
+    seconMats.clear();
+    currentStackNum = 0;
+    isAvailable = true;
+}
+
+void CustomerPoint::CustomerReady() {
+    ResetOrder();
+}
+
+void CustomerPoint::SetGraphic() {
+    if (isOnly1Product) {
+        setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
+        setText(SingleProBubbleText, firstInputCap);
+        if (!isWaitingVIP) setShown(SingleProBubble, true);
+        return;
+    }
+    setIcon(DoubleProBubble_firstSprite, gameManager.get(), firstType);
+    setText(DoubleProBubble_Text_1, firstInputCap);
+    setIcon(DoubleProBubble_secondSprite, gameManager.get(), secondType);
+    setText(DoubleProBubble_Text_2, secondInputCap);
+    if (!isWaitingVIP) setShown(DoubleProBubble, true);
+}
+
+void CustomerPoint::bodyStays(const GameObject& body) {
+    if (isWaitingVIP || blocking || !isAvailable || !body.compareTag(tags::Player)) return;
+    CheckResources(true, ObjectRef{});
+}
+
+void CustomerPoint::CheckResourcesFromWorker(ObjectRef worker) {
+    if (!blocking) CheckResources(false, worker);
+}
+
+bool CustomerPoint::CheckIfOrderStillValid(ResourcesType checkType) {
+    const CustomerOrder order{firstType, secondType, firstInputCap, secondInputCap, isOnly1Product};
+    return slotFor(order, checkType, count(firstMats), count(seconMats)) != OrderSlot::None;
+}
+
+void CustomerPoint::CheckResources(bool fromPlayer, ObjectRef worker) {
+    CollectedResources* carrier = nullptr;
+    if (fromPlayer) {
+        if (Player* p = player.get()) carrier = p->collectedResources.get();
+    } else if (GameObject* w = worker.get()) {
+        carrier = w->getComponent<CollectedResources>();
+        if (carrier == nullptr) carrier = w->getComponentInChildren<CollectedResources>();
+    }
+    GameObject* customer = currentCustomer.get();
+    if (carrier == nullptr || customer == nullptr) return;
+
+    const CustomerOrder order{firstType, secondType, firstInputCap, secondInputCap, isOnly1Product};
+    auto& list = carrier->collectedResources;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        GameObject* item = list[i].get();
+        const ResourcesItem* kind = item != nullptr ? item->getComponent<ResourcesItem>() : nullptr;
+        if (kind == nullptr) continue;
+        const OrderSlot slot = slotFor(order, kind->resourcesType, count(firstMats), count(seconMats));
+        if (slot == OrderSlot::None) continue;
+
+        const ObjectRef taken = list[i];
+        item->transform().setParent(&customer->transform());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fromPlayer) carrier->isFull = false;
+        if (Customer* c = customer->getComponent<Customer>()) c->Hold();
+        (slot == OrderSlot::First ? firstMats : seconMats).push_back(taken);
+
+        const glm::vec3 target = GetPosition();
+        if (isFastStacking)
+            item->transform().setLocalPosition(target);
+        else
+            startRoutine(
+                ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target, carrier->count() + 1));
+        if (fromPlayer) carrier->RepositionResource();
+
+        if (slot == OrderSlot::First)
+            setText(isOnly1Product ? SingleProBubbleText : DoubleProBubble_Text_1, firstInputCap - count(firstMats));
+        else
+            setText(DoubleProBubble_Text_2, secondInputCap - count(seconMats));
+        CheckFull();
+        return;
+    }
+}
+
+glm::vec3 CustomerPoint::GetPosition() {
+    currentStackNum += 1;
+    return counterItemPosition(currentStackNum);
+}
+
+Routine CustomerPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
+    if (GameObject* item = _resource.get()) {
+        const glm::vec3 start = item->transform().localPosition();
+        const float distance = glm::length(start - targetPos);
+        const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
+        float t = 0.0f;
+        while (_resource.exists() && t <= 1.0f) {
+            t += step;
+            _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
+            co_await platform::fixedStep();
+        }
+        if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
+    }
+    if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+}
+
+void CustomerPoint::CheckFull() {
+    if (withInterval) Block();
+    const bool firstDone = count(firstMats) >= firstInputCap;
+    if (isOnly1Product) {
+        if (firstDone) payAndMoveOn();
+        return;
+    }
+    const bool secondDone = count(seconMats) >= secondInputCap;
+    if (firstDone) {
+        isOnly1Product = true;
+        setShown(DoubleProBubble, false);
+        firstType = secondType;
+        firstInputCap = secondInputCap;
+        firstMats = seconMats;
+        showOneKindBubble();
+    } else if (secondDone) {
+        isOnly1Product = true;
+        setShown(DoubleProBubble, false);
+        showOneKindBubble();
+    }
+}
+
+void CustomerPoint::payAndMoveOn() {
+    setShown(SingleProBubble, false);
+    if (Customer* c = customerOf(currentCustomer)) {
+        c->customerStatus = CustomerStatus::Done;
+        c->startRoutine(c->FakeMovingCoro());
+    }
+    currentCustomer = ObjectRef{};
+    if (isStriaghtLine && !customerLine.empty()) customerLine.erase(customerLine.begin());
+    if (isDoubleIncome) {
+        if (GameObject* effect = doubleIncomeEffect.get())
+            world().instantiate(*effect, transform().position() + doubleIncomeEffectOffset, platform::quatIdentity);
+    }
+    if (GameObject* pile = MoneyZone.get()) {
+        if (platform::Component* money = Partner::on(*pile, "MoneyZone"))
+            Partner::call(*money, "AddMoney", Json::array({0, true, isDoubleIncome}));
+    }
+    NextCustomer();
+    if (world().activeSceneBuildIndex() != tutorialFactoryIndex) invoke("CheckIfShowAds", adsCheckDelaySeconds);
+}
+
+void CustomerPoint::showOneKindBubble() {
+    setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
+    setText(SingleProBubbleText, firstInputCap - count(firstMats));
+    setShown(SingleProBubble, true);
+}
+
+void CustomerPoint::hideOrderBubble() {
+    setShown(isOnly1Product ? SingleProBubble : DoubleProBubble, false);
+}
+
+void CustomerPoint::showOrderBubble() {
+    setShown(isOnly1Product ? SingleProBubble : DoubleProBubble, true);
+}
+
+void CustomerPoint::CheckIfShowAds() {
+    if (AdsManager* ads = AdsManager::instance.get()) ads->CheckIfShowISInterval();
+}
+
+void CustomerPoint::Block() {
+    blocking = true;
+    invoke("Unblock", interval);
+}
+
+void CustomerPoint::Unblock() {
+    blocking = false;
+}
+
+void CustomerPoint::WaitVIP() {
+    isWaitingVIP = true;
+    if (isAvailable) hideOrderBubble();
+}
+
+void CustomerPoint::FinishWaitVIP() {
+    isWaitingVIP = false;
+    if (isAvailable) showOrderBubble();
+}
+
+BW_REGISTER_COMPONENT(CustomerPoint) {
+    r.field("firstType", &CustomerPoint::firstType);
+    r.field("secondType", &CustomerPoint::secondType);
+    r.field("isOnly1Product", &CustomerPoint::isOnly1Product);
+    r.field("firstInputCap", &CustomerPoint::firstInputCap);
+    r.field("secondInputCap", &CustomerPoint::secondInputCap);
+    r.field("isAvailable", &CustomerPoint::isAvailable);
+    r.field("objectMoveSpeed", &CustomerPoint::objectMoveSpeed);
+    r.field("maxProductNum", &CustomerPoint::maxProductNum);
+    r.field("orderTime", &CustomerPoint::orderTime);
+    r.field("currentCustomer", &CustomerPoint::currentCustomer);
+    r.field("isFastStacking", &CustomerPoint::isFastStacking);
+    r.field("withInterval", &CustomerPoint::withInterval);
+    r.field("interval", &CustomerPoint::interval);
+    r.field("blocking", &CustomerPoint::blocking);
+    r.field("firstQPoint", &CustomerPoint::firstQPoint);
+    r.field("MoneyZone", &CustomerPoint::MoneyZone);
+    r.field("SingleProBubble", &CustomerPoint::SingleProBubble);
+    r.field("SingleProBubbleText", &CustomerPoint::SingleProBubbleText);
+    r.field("DoubleProBubble", &CustomerPoint::DoubleProBubble);
+    r.field("DoubleProBubble_Text_1", &CustomerPoint::DoubleProBubble_Text_1);
+    r.field("DoubleProBubble_Text_2", &CustomerPoint::DoubleProBubble_Text_2);
+    r.field("SingleProBubble_firstSprite", &CustomerPoint::SingleProBubble_firstSprite);
+    r.field("DoubleProBubble_firstSprite", &CustomerPoint::DoubleProBubble_firstSprite);
+    r.field("DoubleProBubble_secondSprite", &CustomerPoint::DoubleProBubble_secondSprite);
+    r.field("isStriaghtLine", &CustomerPoint::isStriaghtLine);
+    r.field("currentStackNum", &CustomerPoint::currentStackNum);
+    r.field("customerLine", &CustomerPoint::customerLine);
+    r.field("isDoubleIncome", &CustomerPoint::isDoubleIncome);
+    r.field("doubleIncomeEffect", &CustomerPoint::doubleIncomeEffect);
+    r.field("isWaitingVIP", &CustomerPoint::isWaitingVIP);
+    r.op("NextCustomer", &CustomerPoint::NextCustomer);
+    r.op("ReceiveCustomers", &CustomerPoint::ReceiveCustomers);
+    r.op("ResetOrder", &CustomerPoint::ResetOrder);
+    r.op("CustomerReady", &CustomerPoint::CustomerReady);
+    r.op("SetGraphic", &CustomerPoint::SetGraphic);
+    r.op("CheckResourcesFromWorker", &CustomerPoint::CheckResourcesFromWorker);
+    r.op("CheckIfOrderStillValid", &CustomerPoint::CheckIfOrderStillValid);
+    r.op("CheckResources", &CustomerPoint::CheckResources);
+    r.op("CheckFull", &CustomerPoint::CheckFull);
+    r.op("CheckIfShowAds", &CustomerPoint::CheckIfShowAds);
+    r.op("Block", &CustomerPoint::Block);
+    r.op("Unblock", &CustomerPoint::Unblock);
+    r.op("WaitVIP", &CustomerPoint::WaitVIP);
+    r.op("FinishWaitVIP", &CustomerPoint::FinishWaitVIP);
+}
+
+} // namespace bw
