@@ -4,8 +4,10 @@
 #include "core/GameManager.h"
 #include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -59,6 +61,12 @@ void setIcon(const CustomerPoint::ObjectRef& ref, const GameManager* gameManager
 
 int count(const std::vector<CustomerPoint::ObjectRef>& list) {
     return static_cast<int>(list.size());
+}
+
+// Trigger events name the other collider; the tag that counts is that of the body it moves with.
+const GameObject& bodyOf(platform::Collider& other) {
+    if (platform::Rigidbody* body = other.attachedRigidbody()) return body->gameObject();
+    return other.gameObject();
 }
 
 } // namespace
@@ -186,6 +194,10 @@ void CustomerPoint::SetGraphic() {
     setIcon(DoubleProBubble_secondSprite, gameManager.get(), secondType);
     setText(DoubleProBubble_Text_2, secondInputCap);
     if (!isWaitingVIP) setShown(DoubleProBubble, true);
+}
+
+void CustomerPoint::onTriggerStay(platform::Collider& other) {
+    bodyStays(bodyOf(other));
 }
 
 void CustomerPoint::bodyStays(const GameObject& body) {

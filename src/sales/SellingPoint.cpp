@@ -2,7 +2,9 @@
 
 #include "core/GameManager.h"
 #include "core/Partner.h"
+#include "platform/Collider.h"
 #include "platform/MathUtil.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -28,6 +30,12 @@ constexpr int largestOrderBound = 10; // orders of 3 to 9
 Customer* customerOf(const SellingPoint::ObjectRef& ref) {
     GameObject* go = ref.get();
     return go != nullptr ? go->getComponent<Customer>() : nullptr;
+}
+
+// Trigger events name the other collider; the tag that counts is that of the body it moves with.
+const GameObject& bodyOf(platform::Collider& other) {
+    if (platform::Rigidbody* body = other.attachedRigidbody()) return body->gameObject();
+    return other.gameObject();
 }
 
 } // namespace
@@ -91,6 +99,10 @@ void SellingPoint::Block() {
 
 void SellingPoint::Unblock() {
     blocking = false;
+}
+
+void SellingPoint::onTriggerStay(platform::Collider& other) {
+    bodyStays(bodyOf(other));
 }
 
 void SellingPoint::bodyStays(const GameObject& body) {

@@ -69,6 +69,7 @@ public:
     void bodyStays(const platform::GameObject& body);
 
     void start() override;
+    void onTriggerStay(platform::Collider& other) override;
 
 private:
     void showNumber(int number);

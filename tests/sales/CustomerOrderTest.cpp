@@ -70,7 +70,9 @@ TEST(CustomerOrderTest, TheTwoKindsComeFromDifferentStacksAndNothingIsDrawnWitho
     for (int i = 0; i < 500; ++i) {
         CustomerOrder order;
         ASSERT_TRUE(drawOrder({Duck, Robot}, 5, random, order));
-        if (!order.isOnly1Product) EXPECT_NE(order.firstType, order.secondType);
+        if (!order.isOnly1Product) {
+            EXPECT_NE(order.firstType, order.secondType);
+        }
     }
     CustomerOrder order;
     order.firstType = Tesla;
