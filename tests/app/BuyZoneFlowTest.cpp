@@ -78,3 +78,46 @@ TEST(BuyZoneFlow, PlayerInAZoneWithMoneyPaysItTheObjectsPopInAndProgressSurvives
     EXPECT_FALSE(reply(s[1])["active"].get<bool>());
     EXPECT_TRUE(reply(s[2])["active"].get<bool>());
 }
+
+TEST(BuyZoneFlow, LeavingTheFactoryZoneStoresWhatIsStillOwedAndARestartShowsIt) {
+    bw::test::TempDir content;
+    content.write("build.json", R"({"scenes": ["scenes/Boot.json", "scenes/Last.json"]})");
+    content.write("scenes/Boot.json", R"({"name": "Boot", "objects": [
+        {"name": "Data", "components": [{"type": "DataManager"}]}, {"name": "Landing", "components": [{"type": "Landing"}]}]})");
+    content.write("scenes/Last.json", R"({"name": "Last", "objects": [
+        {"name": "Flow", "tag": "GameManager", "components": [{"type": "GameManager"}, {"type": "MoneyManager"}]},
+        {"name": "Level", "components": [{"type": "LevelManger", "UnlockComponents": ["/Finish"]}]},
+        {"name": "Player", "tag": "Player", "position": [10, 1, 10], "components": [
+            {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}, {"type": "Rigidbody", "isKinematic": true}]},
+        {"name": "Finish", "position": [0, 0.5, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]},
+            {"type": "BuyZone", "requiredNum_First": 300, "UnlockFactory": true}]}]})");
+    bw::test::TempDir data;
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data.path()).ok);
+        prefs.setInt("currentMoney", 100);
+    }
+    const std::vector<std::string> args = {"--headless",         "--control", "--data-dir",
+                                           data.path().string(), "--content", content.path().string()};
+    const auto first = bw::test::runProcess(bw::test::beltworksBinary(), args,
+                                            "{\"op\":\"step\",\"frames\":5}\n"
+                                            "{\"op\":\"teleport\",\"object\":\"/Player\",\"position\":[0,1,0]}\n"
+                                            "{\"op\":\"step\",\"frames\":240}\n"
+                                            "{\"op\":\"teleport\",\"object\":\"/Player\",\"position\":[10,1,10]}\n"
+                                            "{\"op\":\"step\",\"frames\":5}\n"
+                                            "{\"op\":\"prefs\"}\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto r = bw::test::lines(first.out);
+    ASSERT_EQ(r.size(), 6u) << first.out << first.err;
+    EXPECT_EQ(reply(r[5])["values"]["LastnewFacotoryKey"].get<int>(), 200);
+
+    const auto second = bw::test::runProcess(
+        bw::test::beltworksBinary(), args,
+        "{\"op\":\"step\",\"frames\":5}\n"
+        "{\"op\":\"get\",\"object\":\"/Finish\",\"component\":\"BuyZone\",\"field\":\"requiredNum_First\"}\n");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const auto s = bw::test::lines(second.out);
+    ASSERT_EQ(s.size(), 2u) << second.out;
+    EXPECT_EQ(reply(s[1])["value"].get<int>(), 200);
+}
