@@ -1,8 +1,11 @@
 #include "support/SceneFixture.h"
 
 #include "ads/AdsManager.h"
+#include "core/BonusControl.h"
+#include "core/LevelManger.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/PrefsStore.h"
 
 #include <fstream>
 
@@ -135,4 +138,37 @@ TEST_F(AdFlow, SecondCopyRemovesItselfAndTheFirstSurvivesSceneLoads) {
     EXPECT_FALSE(secondHandle.exists());
     EXPECT_EQ(AdsManager::instance.get(), &first);
     EXPECT_TRUE(first.gameObject().isPersistent());
+}
+
+TEST_F(AdFlow, EachPurposeGrantsItsRewardWhenTheVideoEnds) {
+    platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(data.path()).ok);
+    world().services().prefs = &prefs;
+    spawn<LevelManger>("Level");
+    BonusControl& bonus = spawn<BonusControl>("Bonus");
+    AdsManager& m = spawnFlow();
+    struct Case {
+        RVType purpose;
+        const char* key; // the stored level the reward sets
+    };
+    const Case cases[] = {{RVType::Unlock_Scooter, "scooterKey"},
+                          {RVType::Unlock_Trolley, "trolleyKey"},
+                          {RVType::Unlock_Liftfork, "liftforkKey"},
+                          {RVType::Unlock_Helper, "helperUnlockKey"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        m.ShowRV(c.purpose);
+        seconds(1.0);
+        EXPECT_FALSE(prefs.hasKey(c.key)); // nothing is granted before the video ends
+        seconds(2.2);
+        EXPECT_EQ(prefs.getInt(c.key, 0), 1);
+        EXPECT_EQ(clock().timeScale(), 1.0f);
+    }
+    bonus.FreeBonusPicked(1);
+    m.ShowRV(RVType::Bonus);
+    seconds(3.2);
+    EXPECT_EQ(prefs.getInt("bonusplayerspeed", 0) + prefs.getInt("bonusplaycapacity", 0) +
+                  prefs.getInt("bonushelperspeed", 0) + prefs.getInt("bonushelpercapacity", 0) +
+                  prefs.getInt("bonusdoubleincome", 0),
+              2); // the free pick and the video's bonus
 }
