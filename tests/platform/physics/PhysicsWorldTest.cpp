@@ -436,3 +436,42 @@ TEST(PhysicsWorld, SleepingBodyKeepsStayingAndWakesWhenItsSupportGoes) {
     for (int k = 0; k < 10; ++k) w.step(dt);
     EXPECT_LT(w.bodyPosition(body).y, -1.6f);
 }
+
+// Bodies made of offset, rotated or several colliders come to rest on the floor (top at y = 0) where their
+// shapes say, and stay level: the centre of mass and the pose of the body's object are kept apart.
+TEST(PhysicsWorld, BodiesOfOffsetRotatedOrSeveralCollidersRestWhereTheirShapesSay) {
+    const glm::quat yaw90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    struct Case {
+        const char* what;
+        std::vector<PhysicsWorld::ColliderDesc> parts; // relative to a body object at (0, 3, 0)
+        float restingY;                                // the body object's height at rest
+    };
+    auto box = [](glm::vec3 half, glm::vec3 at, glm::vec3 center = glm::vec3(0), glm::quat rot = identity) {
+        auto d = boxCollider(half, at, false);
+        d.shape.center = center;
+        d.rotation = rot;
+        return d;
+    };
+    const Case cases[] = {
+        {"two boxes side by side", {box({0.5f, 0.5f, 0.5f}, {-1, 3, 0}), box({0.5f, 0.5f, 0.5f}, {1, 3, 0})}, 0.5f},
+        // The shape sits 1 above its object: its bottom is at object y + 0.5.
+        {"one box with a centre offset", {box({0.5f, 0.5f, 0.5f}, {0, 3, 0}, {0, 1, 0})}, -0.5f},
+        {"a long box turned on its object", {box({1, 0.25f, 0.25f}, {0, 3, 0}, glm::vec3(0), yaw90)}, 0.25f},
+        // A plank of two boxes, one raised: the body rests on the lower one.
+        {"a box and a raised box", {box({1, 0.2f, 1}, {0, 3, 0}), box({0.2f, 0.2f, 0.2f}, {0, 3.6f, 0})}, 0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld w;
+        addFloor(w);
+        const auto body = addBody(w, {0, 3, 0}, false);
+        for (auto part : c.parts) {
+            part.body = body;
+            w.addCollider(part);
+        }
+        for (int k = 0; k < 200; ++k) w.step(dt);
+        EXPECT_NEAR(w.bodyPosition(body).y, c.restingY, 0.02f);
+        EXPECT_NEAR(w.bodyPosition(body).x, 0.0f, 0.01f);
+        EXPECT_NEAR(std::abs(w.bodyRotation(body).w), 1.0f, 1e-3f); // still level, not tipped or spun
+    }
+}
