@@ -1,13 +1,19 @@
 #include "fx/Door.h"
 
 #include "platform/Animation.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 
-#if __has_include("platform/Collider.h")
-#include "platform/Collider.h"
-#endif
-
 namespace bw {
+
+namespace {
+// The object that owns the touching body: a collider on a child of a character counts as the character.
+const platform::GameObject& bodyOf(platform::Collider& collider) {
+    const platform::Rigidbody* body = collider.attachedRigidbody();
+    return body != nullptr ? body->gameObject() : collider.gameObject();
+}
+} // namespace
 
 void Door::start() {
     if (!animation.exists()) animation = getComponentInChildren<platform::Animation>(true);
@@ -41,14 +47,12 @@ void Door::CloseDoor() {
     if (platform::Animation* clips = animation.get()) clips->Play("CloseDoorAni");
 }
 
-#if __has_include("platform/Collider.h")
 void Door::onTriggerEnter(platform::Collider& other) {
-    bodyEntered(other.gameObject());
+    bodyEntered(bodyOf(other));
 }
 void Door::onTriggerExit(platform::Collider& other) {
-    bodyLeft(other.gameObject());
+    bodyLeft(bodyOf(other));
 }
-#endif
 
 } // namespace bw
 

@@ -29,10 +29,8 @@ public:
     static bool opensFor(const platform::GameObject& body);
 
     void start() override;
-#if __has_include("platform/Collider.h")
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
-#endif
 };
 
 } // namespace bw

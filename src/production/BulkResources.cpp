@@ -1,7 +1,8 @@
 #include "production/BulkResources.h"
 
 #include "core/GameManager.h"
-#include "core/Partner.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -28,10 +29,14 @@ void BulkResources::start() {
         GameObject* item = world().instantiate(*original, &transform());
         if (item == nullptr) continue;
         if (ResourcesItem* info = item->getComponent<ResourcesItem>()) info->setEnabled(false);
-        for (const char* solid : {"MeshCollider", "Rigidbody"}) {
-            if (platform::Component* c = Partner::on(*item, solid)) world().destroy(*c);
+        // A loose item's solid collider and body go; its trigger volume stays, switched off.
+        for (platform::Collider* c : item->getComponents<platform::Collider>()) {
+            if (c->isTrigger)
+                c->setEnabled(false);
+            else
+                world().destroy(*c);
         }
-        if (platform::Component* collider = Partner::on(*item, "Collider")) collider->setEnabled(false);
+        if (platform::Rigidbody* body = item->getComponent<platform::Rigidbody>()) world().destroy(*body);
         pile->ReceiveProduct(item);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/GameManager.h"
 #include "core/Partner.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -9,16 +11,18 @@
 #include "production/MachineController.h"
 #include "production/StackLayout.h"
 
-#if __has_include("platform/Collider.h")
-#include "platform/Collider.h"
-#endif
-
 namespace bw {
 
 using platform::GameObject;
 using platform::Routine;
 
 namespace {
+// The object that owns the touching body: a collider on a child of a character counts as the character.
+const platform::GameObject& bodyOf(platform::Collider& collider) {
+    const platform::Rigidbody* body = collider.attachedRigidbody();
+    return body != nullptr ? body->gameObject() : collider.gameObject();
+}
+
 constexpr float bubbleDelaySeconds = 4.0f;
 constexpr float liftHeight = 1.5f;
 } // namespace
@@ -175,14 +179,12 @@ void FinishProduct::Unblock() {
     blocking = false;
 }
 
-#if __has_include("platform/Collider.h")
 void FinishProduct::onTriggerStay(platform::Collider& other) {
-    bodyStays(other.gameObject());
+    bodyStays(bodyOf(other));
 }
 void FinishProduct::onTriggerExit(platform::Collider& other) {
-    bodyLeft(other.gameObject());
+    bodyLeft(bodyOf(other));
 }
-#endif
 
 } // namespace bw
 

@@ -66,10 +66,8 @@ public:
     void bodyLeft(const platform::GameObject& body);
 
     void start() override;
-#if __has_include("platform/Collider.h")
     void onTriggerStay(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
-#endif
 
 private:
     platform::Routine placementMove(ObjectRef item, glm::vec3 slot);

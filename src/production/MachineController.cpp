@@ -7,6 +7,7 @@
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
+#include "platform/Collider.h"
 #include "platform/World.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -26,11 +27,7 @@ constexpr float packedScale = 0.5f;
 constexpr float packingScale = 1.1f;
 
 void setCollidersEnabled(GameObject& object, bool enabled) {
-    const platform::TypeInfo* collider = platform::Registry::instance().find("Collider");
-    if (collider == nullptr) return;
-    for (const auto& c : object.components()) {
-        if (c->alive() && c->typeInfo() != nullptr && c->typeInfo()->isA(*collider)) c->setEnabled(enabled);
-    }
+    for (platform::Collider* c : object.getComponents<platform::Collider>()) c->setEnabled(enabled);
 }
 
 void callOn(const MachineController::ObjectRef& ref, std::string_view typeName, std::string_view op) {

@@ -4,16 +4,14 @@
 #include "core/GameManager.h"
 #include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/StackLayout.h"
-
-#if __has_include("platform/Collider.h")
-#include "platform/Collider.h"
-#endif
 
 #include <algorithm>
 
@@ -23,6 +21,12 @@ using platform::GameObject;
 using platform::Routine;
 
 namespace {
+// The object that owns the touching body: a collider on a child of a character counts as the character.
+const platform::GameObject& bodyOf(platform::Collider& collider) {
+    const platform::Rigidbody* body = collider.attachedRigidbody();
+    return body != nullptr ? body->gameObject() : collider.gameObject();
+}
+
 constexpr float consumedItemLifeSeconds = 3.0f;
 constexpr float flightArchHeight = 2.0f;
 
@@ -215,11 +219,9 @@ void Receiver::setBubble(const ObjectRef& bubble, bool shown) {
     if (GameObject* go = bubble.get()) go->setActive(shown);
 }
 
-#if __has_include("platform/Collider.h")
 void Receiver::onTriggerStay(platform::Collider& other) {
-    bodyStays(other.gameObject());
+    bodyStays(bodyOf(other));
 }
-#endif
 
 } // namespace bw
 

@@ -70,20 +70,14 @@ public:
 
     void awake() override;
     void start() override;
-#if __has_include("platform/Collider.h")
     void onTriggerStay(platform::Collider& other) override;
-#endif
 
 private:
     platform::Routine ResourcesMoveCorotine(ObjectRef item, glm::vec3 basePoint, int pileCount, int n, bool fromPlayer);
     void takeOnto(std::vector<ObjectRef>& pile, const ObjectRef& base, CollectedResources& source, std::size_t index,
                   bool fromPlayer);
-    int firstCap() const {
-        return isUnlimited ? 1000 : firstInputCap;
-    }
-    int secondCap() const {
-        return isUnlimited ? 1000 : secondInputCap;
-    }
+    int firstCap() const { return isUnlimited ? 1000 : firstInputCap; }
+    int secondCap() const { return isUnlimited ? 1000 : secondInputCap; }
     static void setBubble(const ObjectRef& bubble, bool shown);
 };
 
