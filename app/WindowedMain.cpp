@@ -103,6 +103,7 @@ int runWindowed(Game& game) {
     render::WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
+    wo.initAudio = false; // the audio device below opens its own subsystem
     std::string error;
     std::unique_ptr<render::Window> window = render::Window::open(wo, error);
     if (!window) {

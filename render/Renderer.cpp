@@ -18,6 +18,16 @@ namespace {
 
 glm::vec3 toLinear(glm::vec3 c) { return c * c; }
 
+// Whether a sphere (world centre and radius) touches the box an orthographic view-projection keeps.
+bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
+    const glm::vec4 c = viewProj * glm::vec4(centre, 1.0f);
+    // For an orthographic matrix w stays 1 and each clip axis scales world lengths by its row's length.
+    const float rx = radius * glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
+    const float ry = radius * glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
+    const float rz = radius * glm::length(glm::vec3(viewProj[0][2], viewProj[1][2], viewProj[2][2]));
+    return std::abs(c.x) <= 1.0f + rx && std::abs(c.y) <= 1.0f + ry && std::abs(c.z) <= 1.0f + rz;
+}
+
 unsigned uploadTexture(GLenum internalFormat, GLenum format, int w, int h, const void* pixels, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -201,6 +211,8 @@ MeshId Renderer::addMesh(const MeshData& data) {
     m.indexCount = static_cast<int>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
+    m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+    m.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
     m.shadowProxy = static_cast<MeshId>(meshes_.size());
     meshes_.push_back(m);
     return m.shadowProxy;
@@ -312,16 +324,32 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    // Sort instances into the three passes.
+    const bool shadows = allowShadows && list.light.shadows && shadowFramebuffer_ != 0;
+    glm::mat4 lightViewProj(1.0f);
+    if (shadows) computeShadowMatrix(list, vp, lightViewProj);
+
+    // Sort instances into the passes; what neither the camera nor the light sees is skipped.
     opaque_.clear();
     outlined_.clear();
     transparent_.clear();
+    casters_.clear();
     depthKey_.resize(list.meshes.size());
     for (std::size_t i = 0; i < list.meshes.size(); ++i) {
         const MeshInstance& m = list.meshes[i];
         if (m.mesh >= meshes_.size()) continue;
+        const GpuMesh& g = meshes_[m.mesh];
+        const glm::vec3 centre(m.world * glm::vec4(g.centre, 1.0f));
+        // The sphere through the corners of the scaled (and rotated) bounding box.
+        const glm::vec3 scaled = g.halfExtents * glm::vec3(glm::length(glm::vec3(m.world[0])), glm::length(glm::vec3(m.world[1])),
+                                                           glm::length(glm::vec3(m.world[2])));
+        const float radius = glm::length(scaled);
         const auto index = static_cast<std::uint32_t>(i);
-        depthKey_[i] = glm::dot(glm::vec3(m.world[3]) - vp.position, vp.forward);
+        if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius)) casters_.push_back(index);
+        if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
+            ++stats_.culledInstances;
+            continue;
+        }
+        depthKey_[i] = glm::dot(centre - vp.position, vp.forward);
         if (m.material.color.a < 0.999f) {
             transparent_.push_back(index);
         } else {
@@ -330,16 +358,19 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         if (m.outline) outlined_.push_back(index);
     }
     const auto& meshes = list.meshes;
-    // Casters first within each mesh, so the shadow pass draws a prefix of each group; then near to far,
-    // so that the software rasteriser's early depth test skips shading hidden pixels.
+    // By mesh and pattern, then near to far, so that the software rasteriser's early depth test skips
+    // shading hidden pixels.
     std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (meshes[a].mesh != meshes[b].mesh) return meshes[a].mesh < meshes[b].mesh;
         if (meshes[a].material.texture != meshes[b].material.texture) return meshes[a].material.texture < meshes[b].material.texture;
-        if (meshes[a].castsShadow != meshes[b].castsShadow) return meshes[a].castsShadow;
         return depthKey_[a] < depthKey_[b];
     });
     std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
     std::sort(transparent_.begin(), transparent_.end(), [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
+    // Casters draw by their stand-in mesh, so every mesh that shares one shares the draw call.
+    std::sort(casters_.begin(), casters_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return meshes_[meshes[a].mesh].shadowProxy < meshes_[meshes[b].mesh].shadowProxy;
+    });
 
     instances_.clear();
     auto pushLit = [&](const MeshInstance& m) {
@@ -353,6 +384,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         instances_.push_back({m.world, m.outlineColor, glm::vec4(0.0f), glm::vec4(m.outlineWidth, 0.0f, 0.0f, 0.0f)});
     }
     for (std::uint32_t i : transparent_) pushLit(meshes[i]);
+    for (std::uint32_t i : casters_) instances_.push_back({meshes[i].world, glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f)});
     stats_.meshInstances += static_cast<int>(opaque_.size() + transparent_.size());
     if (!instances_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -387,10 +419,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // Meshes wind counter-clockwise in a right-handed frame; the view mirrors them into the left-handed world.
     glFrontFace(GL_CW);
 
-    const bool shadows = allowShadows && list.light.shadows && shadowFramebuffer_ != 0;
-    glm::mat4 lightViewProj(1.0f);
     if (shadows) {
-        computeShadowMatrix(list, vp, lightViewProj);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
         glViewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -399,11 +428,15 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         const int before = stats_.drawCalls;
-        forEachGroup(opaque_, 0, true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-            std::size_t casters = start;
-            while (casters < end && meshes[opaque_[casters]].castsShadow) ++casters;
-            drawInstanced(meshes_[mesh].shadowProxy, first, casters - start);
-        });
+        const std::size_t base = opaque_.size() + outlined_.size() + transparent_.size();
+        std::size_t start = 0;
+        while (start < casters_.size()) {
+            const MeshId proxy = meshes_[meshes[casters_[start]].mesh].shadowProxy;
+            std::size_t end = start + 1;
+            while (end < casters_.size() && meshes_[meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
+            drawInstanced(proxy, base + start, end - start);
+            start = end;
+        }
         stats_.shadowDrawCalls = stats_.drawCalls - before;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));

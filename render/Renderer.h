@@ -22,7 +22,8 @@ namespace bw::render {
 struct RenderStats {
     int drawCalls = 0;
     int shadowDrawCalls = 0; // included in drawCalls
-    int meshInstances = 0;
+    int meshInstances = 0;   // drawn in the main pass (after culling)
+    int culledInstances = 0; // outside the camera's view
     int triangles = 0;
     int billboardQuads = 0;
     int uiQuads = 0;
@@ -75,6 +76,8 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        glm::vec3 centre{0.0f};      // of the bounding box, mesh space
+        glm::vec3 halfExtents{0.0f}; // of the bounding box
         MeshId shadowProxy = 0;
     };
     // Per-instance data as the mesh shader reads it (attribute locations 4 to 10).
@@ -144,7 +147,7 @@ private:
 
     // Scratch reused every frame so that steady frames do not allocate.
     std::vector<InstanceData> instances_;
-    std::vector<std::uint32_t> opaque_, outlined_, transparent_;
+    std::vector<std::uint32_t> opaque_, outlined_, transparent_, casters_;
     std::vector<float> depthKey_;
     std::vector<SortedSprite> spriteOrder_;
     std::vector<FontAtlas::GlyphQuad> glyphs_;

@@ -274,3 +274,20 @@ TEST_F(RendererTest, ReducedRenderScaleKeepsThePictureInPlace) {
     EXPECT_GT(mean(img, viewWidth - 20, viewHeight - 20).g, 0.4f);
     EXPECT_TRUE(isBluish(mean(img, 20, 20)));
 }
+
+// Off-screen instances are not drawn, yet a caster just outside the view still shadows the visible floor.
+TEST_F(RendererTest, CullsWhatTheCameraCannotSeeButKeepsItsShadow) {
+    RenderList list = topDown();
+    list.light.shadows = true;
+    list.light.shadowStrength = 1.0f;
+    list.light.direction = {-1.0f, -1.0f, 0.0f}; // shadows fall towards -x
+    list.meshes.push_back(floor({0.9f, 0.9f, 0.9f, 1.0f}));
+    // The view spans x in [-6.7, 6.7]; this pillar (bounding sphere down to x = 7.4) stands beyond the right edge.
+    list.meshes.push_back(box({9.5f, 2.0f, 0.0f}, {1.0f, 4.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
+    list.meshes.push_back(box({60.0f, 0.5f, 60.0f}, glm::vec3(1.0f), {1.0f, 0.0f, 0.0f, 1.0f}));
+    const Image img = draw(list);
+    EXPECT_EQ(renderer_->stats().culledInstances, 2);
+    EXPECT_EQ(renderer_->stats().meshInstances, 1);
+    const glm::ivec2 shaded = screenOf(list, {6.0f, 0.0f, 0.0f}), open = screenOf(list, {0.0f, 0.0f, 3.0f});
+    EXPECT_LT(glm::length(mean(img, shaded.x, shaded.y)), glm::length(mean(img, open.x, open.y)) * 0.85f);
+}
