@@ -277,3 +277,48 @@ TEST_F(CustomerPointTest, TheCrowdCounterCallsTheNearestWaitingCustomer) {
 }
 
 } // namespace
+
+namespace {
+
+class CustomerPointSaleTest : public CustomerPointTest {
+protected:
+    void enterFactory(int buildIndex) {
+        writeContent("build.json", R"({"scenes": ["scenes/a.json", "scenes/b.json", "scenes/c.json"]})");
+        for (const char* name : {"a", "b", "c"})
+            writeContent(std::string("scenes/") + name + ".json", R"({"name": "Factory", "objects": []})");
+        std::string error;
+        ASSERT_TRUE(world().loadSceneNow(buildIndex, error)) << error;
+    }
+};
+
+TEST_F(CustomerPointSaleTest, ADoubledSaleShowsItsEffectAndOutsideTheFirstFactoryTheAdFlowIsAskedASecondLater) {
+    for (int buildIndex : {1, 2}) {
+        for (bool doubled : {false, true}) {
+            SCOPED_TRACE(buildIndex);
+            SCOPED_TRACE(doubled);
+            enterFactory(buildIndex);
+            GameObject& effect = world().createObject("DoubleIncomeMarker");
+            effect.setActive(false);
+            Player& player = makePlayer();
+            CustomerPoint& point = makeCounter();
+            point.transform().setPosition({4.0f, 0.0f, 4.0f});
+            point.isDoubleIncome = doubled;
+            point.doubleIncomeEffect = &effect;
+            stepFrames(1);
+            serve(point, {Duck, ResourcesType::None, 1, 0, true});
+            carry(player, {Duck});
+            point.bodyStays(player.gameObject());
+
+            int markers = 0;
+            for (GameObject* go : world().rootObjects()) {
+                if (go == &effect || go->name() != "DoubleIncomeMarker") continue;
+                ++markers;
+                expectNear(go->transform().position(), {4.0f, 2.0f, 2.0f});
+            }
+            EXPECT_EQ(markers, doubled ? 1 : 0);
+            EXPECT_EQ(point.isInvoking("CheckIfShowAds"), buildIndex != 1);
+        }
+    }
+}
+
+} // namespace
