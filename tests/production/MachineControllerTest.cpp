@@ -310,4 +310,25 @@ TEST_F(MachineControllerTest, MovingPartsFollowTheKindsTable) {
     }
 }
 
+TEST_F(MachineControllerTest, NothingRunsBeforeTheMachineIsSwitchedOn) {
+    MachineSpec spec;
+    spec.kind = MachineType::Saw;
+    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->setEnabled(false); });
+    // Its creation already configured the input and the output stack.
+    EXPECT_EQ(rig.output->finishProductType, Product);
+    stepFrames(60 * 3);
+    EXPECT_EQ(made(rig), 0);
+    EXPECT_FALSE(rig.machine->finishFirstPro);
+    rig.machine->setEnabled(true);
+    stepFrames(1);
+    EXPECT_EQ(made(rig), 1) << "the first attempt comes at once when switched on";
+    // Off and on again: the loop goes on with a wait, no extra product.
+    rig.machine->setEnabled(false);
+    rig.machine->setEnabled(true);
+    stepFrames(1);
+    EXPECT_EQ(made(rig), 1);
+    stepFrames(60);
+    EXPECT_EQ(made(rig), 2);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProductionFixture.h"
 
 #include "core/Partner.h"
+#include "platform/Haptics.h"
 #include "production/StackLayout.h"
 
 using namespace bw;
@@ -109,14 +110,19 @@ TEST_F(ReceiverTest, BulkAlignedFastPileFillsLayersAndAColumnPileRisesByHalfUnit
 }
 
 TEST_F(ReceiverTest, AFlightTakesTwoShortHalvesAndHoldsOffTheNextItem) {
-    Player& player = makePlayer();
+    platform::Haptics haptics;
+    world().services().haptics = &haptics;
+    Player& player = makePlayer(2);
     Receiver& input = makeInput(nullptr, false);
     input.SetReceiver(A, ResourcesType::None);
     stepFrames(1);
     carry(stackOf(player), {A, A});
+    ASSERT_TRUE(stackOf(player).isFull);
+    const int feltBefore = haptics.playedCount(platform::HapticPreset::Selection); // the pick-ups
     input.bodyStays(player.gameObject());
     ASSERT_EQ(input.firstInputs.size(), 1u);
     EXPECT_TRUE(input.isCollecting);
+    EXPECT_FALSE(stackOf(player).isFull) << "taking from the player clears its full flag";
     input.bodyStays(player.gameObject());
     EXPECT_EQ(input.firstInputs.size(), 1u) << "a second item while the first flies";
     // Each half lasts 0.7 / 15 s: under three frames each, six frames in all.
@@ -124,8 +130,12 @@ TEST_F(ReceiverTest, AFlightTakesTwoShortHalvesAndHoldsOffTheNextItem) {
     EXPECT_LE(frames, 7);
     EXPECT_GE(frames, 5);
     expectNear(input.firstInputs[0]->transform().localPosition(), {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(haptics.playedCount(platform::HapticPreset::Selection), feltBefore + 1)
+        << "the landing of an item from the player";
     input.bodyStays(player.gameObject());
     EXPECT_EQ(input.firstInputs.size(), 2u);
+    stepFrames(8);
+    expectNear(input.firstInputs[1]->transform().localPosition(), {0.0f, 0.5f, 1.0f});
 }
 
 TEST_F(ReceiverTest, NothingIsAcceptedWhileAppearingOrDuringThePause) {
