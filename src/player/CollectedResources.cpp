@@ -1,9 +1,12 @@
 #include "player/CollectedResources.h"
 
+#include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/PartnerLink.h"
 #include "player/Player.h"
+#include "player/ResourcesItem.h"
 #include "player/StackSlots.h"
 
 #include <algorithm>
@@ -27,15 +30,15 @@ Json vecJson(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 // A thrown item becomes a solid body for a while: colliders on and solid, a damped heavy body.
 void makeSolid(GameObject& item) {
-    for (platform::Component* collider : componentsNamed(item, "Collider")) {
+    for (platform::Collider* collider : item.getComponents<platform::Collider>()) {
         collider->setEnabled(true);
-        writeField(collider, "isTrigger", false);
+        collider->isTrigger = false;
     }
-    platform::Component* body = componentNamed(item, "Rigidbody");
-    if (body == nullptr) body = item.addComponent("Rigidbody");
-    writeField(body, "mass", 10.0f);
-    writeField(body, "drag", 5.0f);
-    writeField(body, "angularDrag", 5.0f);
+    platform::Rigidbody* body = item.getComponent<platform::Rigidbody>();
+    if (body == nullptr) body = &item.addComponent<platform::Rigidbody>();
+    body->mass = 10.0f;
+    body->drag = 5.0f;
+    body->angularDrag = 5.0f;
 }
 
 } // namespace
@@ -171,9 +174,9 @@ Routine CollectedResources::settleAfterFall(Handle<GameObject> item) {
     co_await platform::seconds(fallSettleSeconds);
     GameObject* go = item.get();
     if (go == nullptr) co_return;
-    for (platform::Component* collider : componentsNamed(*go, "Collider")) writeField(collider, "isTrigger", true);
-    if (platform::Component* body = componentNamed(*go, "Rigidbody")) world().destroy(*body);
-    if (platform::Component* resourcesItem = componentNamed(*go, "ResourcesItem")) resourcesItem->setEnabled(true);
+    for (platform::Collider* collider : go->getComponents<platform::Collider>()) collider->isTrigger = true;
+    if (platform::Rigidbody* body = go->getComponent<platform::Rigidbody>()) world().destroy(*body);
+    if (ResourcesItem* item = go->getComponent<ResourcesItem>()) item->setEnabled(true);
 }
 
 void CollectedResources::landingFeedback(int n, glm::vec3 slot) {

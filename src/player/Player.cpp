@@ -2,7 +2,9 @@
 
 #include "platform/Animator.h"
 #include "platform/Joystick.h"
+#include "platform/Collider.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CameraFollow.h"
 #include "player/CollectedResources.h"
@@ -23,13 +25,6 @@ constexpr float entranceHeight = 20.0f;
 constexpr float entranceUnitsPerSecond = 8.0f;
 constexpr float exitClawHeight = 20.0f;
 
-Json vecJson(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
-
-glm::vec3 vecFrom(const Json& j) {
-    if (!j.is_array() || j.size() != 3) return glm::vec3(0.0f);
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-
 // The animator's state-name accessor is being renamed (GetCurrentStateName -> CurrentStateName); either
 // spelling compiles here.
 template <class A> std::string stateNameOf(A& animator) {
@@ -43,7 +38,7 @@ void setActive(const Handle<GameObject>& object, bool active) {
 
 void enableColliders(const Handle<GameObject>& object, bool enabled) {
     if (GameObject* go = object.get()) {
-        for (platform::Component* c : componentsNamed(*go, "Collider")) c->setEnabled(enabled);
+        for (platform::Collider* c : go->getComponents<platform::Collider>()) c->setEnabled(enabled);
     }
 }
 
@@ -55,9 +50,9 @@ void Player::start() {
     gameManager = world().findWithTag("GameManager");
     playerStatus = PlayerStatus::Idle;
     animator = getComponentInChildren<platform::Animator>();
-    rb = componentNamed(gameObject(), "Rigidbody");
+    rb = getComponent<platform::Rigidbody>();
     // The body never sleeps, so a velocity change always takes.
-    writeField(rb.get(), "sleepThreshold", 0.0f);
+    if (platform::Rigidbody* body = rb.get()) body->sleepThreshold = 0.0f;
     if (GameObject* stick = world().findWithTag("Joystick")) joystick = stick->getComponent<platform::Joystick>();
     collectedResources = getComponent<CollectedResources>();
 
@@ -304,16 +299,17 @@ std::string Player::currentState() const {
     return a != nullptr ? stateNameOf(*a) : std::string();
 }
 
-void Player::setVelocity(glm::vec3 v) { writeField(rb.get(), "velocity", vecJson(v)); }
-
-void Player::addVelocity(glm::vec3 dv) {
-    platform::Component* body = rb.get();
-    if (body == nullptr) return;
-    const glm::vec3 v = vecFrom(readField(body, "velocity").value_or(Json()));
-    writeField(body, "velocity", vecJson(v + dv));
+void Player::setVelocity(glm::vec3 v) {
+    if (platform::Rigidbody* body = rb.get()) body->setVelocity(v);
 }
 
-void Player::setKinematic(bool kinematic) { writeField(rb.get(), "isKinematic", kinematic); }
+void Player::addVelocity(glm::vec3 dv) {
+    if (platform::Rigidbody* body = rb.get()) body->AddVelocityChange(dv);
+}
+
+void Player::setKinematic(bool kinematic) {
+    if (platform::Rigidbody* body = rb.get()) body->setKinematic(kinematic);
+}
 
 platform::Component* Player::dataManager() const { return objectOfTypeNamed(world(), "DataManager"); }
 

@@ -16,6 +16,7 @@ namespace bw::platform {
 class Animator;
 class GameObject;
 class Joystick;
+class Rigidbody;
 } // namespace bw::platform
 
 namespace bw {
@@ -27,7 +28,7 @@ public:
     platform::Handle<platform::GameObject> gameManager; // the object tagged "GameManager"; stored only
     bool isGameStart = false;                           // the user may steer
     bool isGameFinish = false;                          // set by Win: no steering for the rest of the scene
-    platform::Handle<platform::Component> rb;           // the character's physics body
+    platform::Handle<platform::Rigidbody> rb;           // the character's physics body
     platform::Handle<platform::Animator> animator;      // the animation controller in the children
     PlayerStatus playerStatus = PlayerStatus::Idle;     // the status whose animation has been applied
     PlayerStatus new_playerStatus = PlayerStatus::Idle; // computed by the last physics step

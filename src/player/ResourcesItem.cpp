@@ -1,9 +1,8 @@
 #include "player/ResourcesItem.h"
 
-#if __has_include("platform/Collider.h")
 #include "platform/Collider.h"
-#endif
 #include "platform/Log.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/PartnerLink.h"
@@ -19,10 +18,16 @@ void ResourcesItem::start() {
     if (GameObject* go = world().findWithTag("Player")) player = go->getComponent<Player>();
 }
 
-#if __has_include("platform/Collider.h")
-void ResourcesItem::onTriggerEnter(platform::Collider& other) { touchedBy(other.gameObject()); }
-void ResourcesItem::onTriggerExit(platform::Collider& other) { leftBy(other.gameObject()); }
-#endif
+namespace {
+// The object that owns the touching body: a vehicle collider on a child of the player counts as the player.
+const GameObject& bodyOf(platform::Collider& collider) {
+    const platform::Rigidbody* body = collider.attachedRigidbody();
+    return body != nullptr ? body->gameObject() : collider.gameObject();
+}
+} // namespace
+
+void ResourcesItem::onTriggerEnter(platform::Collider& other) { touchedBy(bodyOf(other)); }
+void ResourcesItem::onTriggerExit(platform::Collider& other) { leftBy(bodyOf(other)); }
 
 void ResourcesItem::touchedBy(const GameObject& body) {
     if (isCollected || !body.compareTag("Player")) return;
@@ -45,10 +50,11 @@ void ResourcesItem::leftBy(const GameObject& body) {
 
 void ResourcesItem::BeingCollected() {
     if (isPhysic) {
-        for (platform::Component* c : componentsNamed(gameObject(), "Collider")) {
-            if (readField(c, "isTrigger") == platform::Json(false)) world().destroy(*c);
+        // The loose item's own solid collider and body go; its trigger volume stays (switched off below).
+        for (platform::Collider* c : gameObject().getComponents<platform::Collider>()) {
+            if (!c->isTrigger) world().destroy(*c);
         }
-        if (platform::Component* body = componentNamed(gameObject(), "Rigidbody")) world().destroy(*body);
+        if (platform::Rigidbody* body = getComponent<platform::Rigidbody>()) world().destroy(*body);
     }
     isCollected = true;
     Player* p = player.get();
@@ -57,9 +63,7 @@ void ResourcesItem::BeingCollected() {
         return;
     }
     p->RecourcesCollect(&gameObject());
-    for (platform::Component* c : componentsNamed(gameObject(), "Collider")) {
-        if (c->alive()) c->setEnabled(false);
-    }
+    for (platform::Collider* c : gameObject().getComponents<platform::Collider>()) c->setEnabled(false);
 }
 
 void ResourcesItem::MoveToPosition(float speed, glm::vec3 targetPos) {

@@ -36,10 +36,8 @@ public:
     void leftBy(const platform::GameObject& body);
 
     void start() override;
-#if __has_include("platform/Collider.h")
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
-#endif
 
 private:
     platform::Routine moveToPosition(float speed, glm::vec3 target);

@@ -1,10 +1,12 @@
 #include "platform/Animation.h"
 #include "platform/Animator.h"
+#include "platform/Collider.h"
 #include "platform/Joystick.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/GrabControl.h"
 #include "player/Player.h"
+#include "player/ResourcesItem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,12 @@ using namespace bw;
 using platform::GameObject;
 
 namespace {
+
+// The animator's state-name accessor is being renamed; either spelling compiles here.
+template <class A> std::string stateName(A& animator) {
+    if constexpr (requires { animator.CurrentStateName(); }) return animator.CurrentStateName();
+    else return animator.GetCurrentStateName();
+}
 
 // The shipped player and claw templates, run in a world reading the game's own content folder.
 class PlayerTemplateTest : public ::testing::Test {
@@ -29,6 +37,9 @@ protected:
         for (int i = 0; i < n; ++i) world_.step(1.0 / 60.0);
     }
     Player& spawnPlayer(glm::vec3 at) {
+        GameObject& floor = world_.createObject("Floor");
+        floor.transform().setPosition({0.0f, -0.5f, 0.0f});
+        floor.addComponent<platform::BoxCollider>().size = {60.0f, 1.0f, 60.0f};
         GameObject& stick = world_.createObject("Joystick");
         stick.setTag("Joystick");
         stick.addComponent<platform::Joystick>();
@@ -48,8 +59,8 @@ TEST_F(PlayerTemplateTest, TheClawLowersTheShippedPlayerAndTheAnimatorFollowsThe
     ASSERT_NE(player.getComponent<CollectedResources>(), nullptr);
     stepFrames(1);
     ASSERT_TRUE(player.animator.exists());
-    ASSERT_EQ(player.transform().childCount(), 9); // body, three vehicles, three colliders, dust, claw
-    GrabControl* claw = player.transform().child(8)->gameObject().getComponent<GrabControl>();
+    ASSERT_EQ(player.transform().childCount(), 8); // body, three vehicles, two vehicle colliders, dust, claw
+    GrabControl* claw = player.transform().child(7)->gameObject().getComponent<GrabControl>();
     ASSERT_NE(claw, nullptr);
     ASSERT_TRUE(claw->_animation.exists());
 
@@ -58,13 +69,29 @@ TEST_F(PlayerTemplateTest, TheClawLowersTheShippedPlayerAndTheAnimatorFollowsThe
     EXPECT_EQ(claw->transform().parent(), nullptr);
     EXPECT_TRUE(claw->_animation->IsPlaying("GrabOpenAni"));
 
+    // A loose item lies ahead; walking up the stick (no camera: world forward) runs over it.
+    GameObject& item = world_.createObject("Duck");
+    item.transform().setPosition({4.0f, 0.5f, 1.0f});
+    item.addComponent<ResourcesItem>().resourcesType = ResourcesType::Duck;
+    item.addComponent<platform::SphereCollider>().isTrigger = true;
     world_.input().joystick = {0.0f, 1.0f};
     stepFrames(30);
-    EXPECT_EQ(player.playerStatus, PlayerStatus::Moving);
+    EXPECT_GT(player.transform().position().z, 1.5f);
+    const CollectedResources& stack = *player.getComponent<CollectedResources>();
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.collectedResources[0].get(), &item);
+    EXPECT_TRUE(item.getComponent<ResourcesItem>()->isCollected);
+    EXPECT_EQ(player.playerStatus, PlayerStatus::Holding_Moving);
+    world_.input().joystick = {1.0f, 0.0f};
+    stepFrames(5);
+    EXPECT_EQ(player.playerStatus, PlayerStatus::Holding_Moving);
+
     EXPECT_FLOAT_EQ(player.animator->GetFloat("WalkingSpeed"), 1.0f);
     world_.input().joystick = {0.0f, 0.0f};
     stepFrames(30);
-    EXPECT_EQ(player.playerStatus, PlayerStatus::Idle);
+    EXPECT_EQ(player.playerStatus, PlayerStatus::Holding_Idle);
+    EXPECT_EQ(stateName(*player.animator), "Holidng");
+    EXPECT_NEAR(player.transform().position().y, 0.0f, 0.05f) << "stands on the floor";
 }
 
 } // namespace
