@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/Partner.h"
 #include "platform/MathUtil.h"
+#include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "sales/Customer.h"
 #include "sales/CustomerOrder.h"
@@ -223,6 +224,25 @@ BW_REGISTER_COMPONENT(BuyerZone) {
     r.op("SkipVIP", &BuyerZone::SkipVIP);
     r.op("RVCompleted", &BuyerZone::RVCompleted);
     r.op("VIPOrderCompleted", &BuyerZone::VIPOrderCompleted);
+}
+
+// A buyer zone needs counter A, a customer template, its entrance, and the meeting point where customers
+// gather (crowd) or where the first customer heads; a first customer must be a customer.
+BW_SCENE_RULE(buyerZones) {
+    for (GameObject* root : roots) {
+        for (const BuyerZone* z : root->getComponentsInChildren<BuyerZone>(true)) {
+            const std::string where = z->gameObject().path();
+            if (!z->customerPoints_A.exists()) problems.push_back({where, "BuyerZone: customerPoints_A is missing"});
+            if (!z->customerObj.exists() || z->customerObj->getComponent<Customer>() == nullptr)
+                problems.push_back({where, "BuyerZone: customerObj is not an object with a Customer"});
+            if (!z->PointA.exists()) problems.push_back({where, "BuyerZone: PointA is missing"});
+            if (!z->PointB.exists() && (!z->IsStraightLine || z->withFirstCustomer))
+                problems.push_back({where, "BuyerZone: PointB is missing"});
+            if (z->withFirstCustomer &&
+                (!z->firstCustomer.exists() || z->firstCustomer->getComponent<Customer>() == nullptr))
+                problems.push_back({where, "BuyerZone: firstCustomer is not an object with a Customer"});
+        }
+    }
 }
 
 } // namespace bw

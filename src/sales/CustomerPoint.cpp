@@ -8,6 +8,7 @@
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
 #include "platform/Rigidbody.h"
+#include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -404,6 +405,21 @@ BW_REGISTER_COMPONENT(CustomerPoint) {
     r.op("Unblock", &CustomerPoint::Unblock);
     r.op("WaitVIP", &CustomerPoint::WaitVIP);
     r.op("FinishWaitVIP", &CustomerPoint::FinishWaitVIP);
+}
+
+// A counter belongs to a buyer zone among its parents, has the spot where the served customer stands and a
+// money pile for its sales, and orders of at least one item.
+BW_SCENE_RULE(customerPoints) {
+    for (GameObject* root : roots) {
+        for (const CustomerPoint* p : root->getComponentsInChildren<CustomerPoint>(true)) {
+            const std::string where = p->gameObject().path();
+            if (p->getComponentInParent<BuyerZone>() == nullptr)
+                problems.push_back({where, "CustomerPoint: no BuyerZone among its parents"});
+            if (!p->firstQPoint.exists()) problems.push_back({where, "CustomerPoint: firstQPoint is missing"});
+            if (!p->MoneyZone.exists()) problems.push_back({where, "CustomerPoint: MoneyZone is missing"});
+            if (p->maxProductNum < 1) problems.push_back({where, "CustomerPoint: maxProductNum is below 1"});
+        }
+    }
 }
 
 } // namespace bw

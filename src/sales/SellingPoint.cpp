@@ -5,6 +5,7 @@
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/Rigidbody.h"
+#include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -259,6 +260,21 @@ BW_REGISTER_COMPONENT(SellingPoint) {
     r.op("CheckResources", &SellingPoint::CheckResources);
     r.op("NextCustomer", &SellingPoint::NextCustomer);
     r.op("ResetOrder", &SellingPoint::ResetOrder);
+}
+
+// A selling point needs its kind, a line of at least one customer made from a customer template, and the
+// spot where the head stands.
+BW_SCENE_RULE(sellingPoints) {
+    for (GameObject* root : roots) {
+        for (const SellingPoint* p : root->getComponentsInChildren<SellingPoint>(true)) {
+            const std::string where = p->gameObject().path();
+            if (p->goodsType == ResourcesType::None) problems.push_back({where, "SellingPoint: goodsType is None"});
+            if (p->numOfCustomer < 1) problems.push_back({where, "SellingPoint: numOfCustomer is below 1"});
+            if (!p->customer.exists() || p->customer->getComponent<Customer>() == nullptr)
+                problems.push_back({where, "SellingPoint: customer is not an object with a Customer"});
+            if (!p->firstQPoint.exists()) problems.push_back({where, "SellingPoint: firstQPoint is missing"});
+        }
+    }
 }
 
 } // namespace bw

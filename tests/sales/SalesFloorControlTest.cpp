@@ -128,3 +128,60 @@ TEST(SalesFloorControl, OnceSomethingSellsACustomerIsServedByThePlayerWalksOutAn
 }
 
 } // namespace
+
+namespace {
+
+void writeShopContent(const bw::test::TempDir& content, const std::string& scene) {
+    content.write("build.json", R"({"scenes": ["scenes/shop.json"]})");
+    content.write("scenes/shop.json", scene);
+    content.write("templates/customers/Shopper.json",
+                  R"({"name": "Shopper", "tag": "Customer", "components": [{"type": "Customer"}]})");
+}
+
+TEST(SalesSceneRules, AWellFormedShopPassesAndEachMissingPartIsNamed) {
+    {
+        bw::test::TempDir content;
+        writeShopContent(content, shopScene);
+        const auto r =
+            bw::test::runProcess(bw::test::beltworksBinary(), {"--validate", "--content", content.path().string()});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    struct Case {
+        const char* objects;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "S", "components": [{"type": "SellingPoint", "goodsType": 0, "customer": "@customers/Shopper",
+             "firstQPoint": "/S"}]})",
+         "/S: SellingPoint: goodsType is None"},
+        {R"({"name": "S", "components": [{"type": "SellingPoint", "numOfCustomer": 0, "customer": "@customers/Shopper",
+             "firstQPoint": "/S"}]})",
+         "/S: SellingPoint: numOfCustomer is below 1"},
+        {R"({"name": "S", "components": [{"type": "SellingPoint", "customer": "/S", "firstQPoint": "/S"}]})",
+         "/S: SellingPoint: customer is not an object with a Customer"},
+        {R"({"name": "Z", "components": [{"type": "BuyerZone", "customerObj": "@customers/Shopper", "PointA": "/Z",
+             "PointB": "/Z"}]})",
+         "/Z: BuyerZone: customerPoints_A is missing"},
+        {R"({"name": "Z", "components": [{"type": "BuyerZone", "customerObj": "@customers/Shopper", "PointA": "/Z",
+             "customerPoints_A": "/Z/C"}],
+             "children": [{"name": "C", "components": [{"type": "CustomerPoint", "firstQPoint": "/Z", "MoneyZone": "/Z"}]}]})",
+         "/Z: BuyerZone: PointB is missing"},
+        {R"({"name": "C", "components": [{"type": "CustomerPoint", "firstQPoint": "/C", "MoneyZone": "/C"}]})",
+         "/C: CustomerPoint: no BuyerZone among its parents"},
+        {R"({"name": "Z", "components": [{"type": "BuyerZone", "customerObj": "@customers/Shopper", "PointA": "/Z",
+             "PointB": "/Z", "customerPoints_A": "/Z/C"}],
+             "children": [{"name": "C", "components": [{"type": "CustomerPoint", "firstQPoint": "/Z"}]}]})",
+         "/Z/C: CustomerPoint: MoneyZone is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        bw::test::TempDir content;
+        writeShopContent(content, std::string(R"({"name": "Broken", "objects": [)") + c.objects + "]}");
+        const auto r =
+            bw::test::runProcess(bw::test::beltworksBinary(), {"--validate", "--content", content.path().string()});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out << r.err;
+    }
+}
+
+} // namespace
