@@ -93,8 +93,9 @@ public:
     void dontDestroyOnLoad(GameObject& object);
 
     // ---- lookups (active objects only, scene and persistent) ----
+    // Walks the world's own list without copying it: nothing here creates or destroys objects.
     template <class T> T* findObjectOfType() const {
-        for (GameObject* go : liveObjects()) {
+        for (const auto& go : objects_) {
             if (!go->activeInHierarchy()) continue;
             if (T* c = go->getComponent<T>()) return c;
         }
@@ -102,7 +103,7 @@ public:
     }
     template <class T> std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
-        for (GameObject* go : liveObjects()) {
+        for (const auto& go : objects_) {
             if (!go->activeInHierarchy()) continue;
             for (T* c : go->getComponents<T>()) out.push_back(c);
         }
