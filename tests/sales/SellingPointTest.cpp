@@ -1,7 +1,9 @@
 #include "SalesFixture.h"
 
 #include "core/Partner.h"
+#include "platform/Collider.h"
 #include "platform/MathUtil.h"
+#include "platform/Rigidbody.h"
 #include "sales/SalesLayout.h"
 #include "sales/SellingPoint.h"
 
@@ -186,6 +188,60 @@ TEST_F(SellingPointTest, WithoutStackingMoneyTheLineWaitsForTheMoneyPileToCallTh
     point.bodyStays(player.gameObject());
     EXPECT_EQ(stackOf(player).count(), 0);
     EXPECT_EQ(point.customerIndex, 1);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(SellingPointTest, ThePlayerStandingInTheVolumeIsServedOneItemPerPhysicsStepAlsoThroughAnUntaggedPartCollider) {
+    for (bool throughPart : {false, true}) {
+        SCOPED_TRACE(throughPart);
+        Player& player = makePlayer();
+        GameObject& body = player.gameObject();
+        body.setActive(false);
+        auto& rb = body.addComponent<platform::Rigidbody>();
+        rb.isKinematic = true;
+        rb.useGravity = false;
+        if (throughPart) {
+            // The scooter's collider: a child object without the tag, moving with the player's body.
+            GameObject& part = world().createObject("CarCollider", &body.transform());
+            part.addComponent<platform::BoxCollider>().size = {1.0f, 1.0f, 1.0f};
+        } else {
+            body.addComponent<platform::CapsuleCollider>();
+        }
+        body.transform().setPosition({30.0f, 0.0f, 0.0f});
+        body.setActive(true);
+
+        SellingPoint& point = makeSellingPoint(2, 3);
+        GameObject& volume = point.gameObject();
+        volume.setActive(false);
+        auto& box = volume.addComponent<platform::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {3.0f, 2.0f, 3.0f};
+        volume.setActive(true);
+        stepFrames(2);
+        carry(player, {Duck, Duck, Duck, Duck});
+        stepFrames(10);
+        EXPECT_EQ(stackOf(player).count(), 4); // far away: nothing
+
+        body.transform().setPosition({0.0f, 0.0f, 0.0f});
+        // A frame of 1/60 s holds at most one physics step of 0.02 s: at most one item per frame.
+        int carried = stackOf(player).count();
+        for (int frame = 0; frame < 8; ++frame) {
+            stepFrames(1);
+            EXPECT_GE(stackOf(player).count(), carried - 1);
+            carried = stackOf(player).count();
+        }
+        EXPECT_EQ(stackOf(player).count(), 1);
+        EXPECT_EQ(point.firstMats.size(), 3u);
+        world().destroy(body);
+        world().destroy(volume);
+        for (const auto& c : point.customers)
+            if (c.exists()) world().destroy(*c.get());
+        stepFrames(1);
+    }
 }
 
 } // namespace
