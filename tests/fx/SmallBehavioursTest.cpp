@@ -8,6 +8,8 @@
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 
 #include <cmath>
@@ -67,6 +69,39 @@ TEST_F(SmallBehavioursTest, ADoorOpensOnceForTwoCharactersAndClosesAfterTheLast)
     GameObject& engineer = world().createObject("Engineer");
     engineer.setTag("Engineer");
     EXPECT_TRUE(Door::opensFor(engineer));
+}
+
+TEST_F(SmallBehavioursTest, ADoorCountsCharactersThroughItsTriggerVolume) {
+    GameObject& doorObject = world().createObject("Door");
+    doorObject.addComponent<platform::BoxCollider>().isTrigger = true;
+    Door& door = doorObject.addComponent<Door>();
+    // A character's collider sits on a child; the body's object carries the tag.
+    const auto character = [&](const std::string& tag, float x) -> GameObject& {
+        GameObject& go = world().createObject(tag);
+        go.setTag(tag);
+        go.transform().setPosition({x, 0.0f, 0.0f});
+        platform::Rigidbody& body = go.addComponent<platform::Rigidbody>();
+        body.isKinematic = true;
+        body.useGravity = false;
+        world().createObject("Shape", &go.transform()).addComponent<platform::SphereCollider>().radius = 0.3f;
+        return go;
+    };
+    GameObject& first = character("Customer", 5.0f);
+    GameObject& second = character("Engineer", -5.0f);
+    stepFrames(2);
+    first.transform().setPosition({0.2f, 0.0f, 0.0f});
+    stepFrames(2);
+    EXPECT_TRUE(door.isOpened);
+    second.transform().setPosition({-0.2f, 0.0f, 0.0f});
+    stepFrames(2);
+    EXPECT_EQ(door.stayCount, 2);
+    first.transform().setPosition({5.0f, 0.0f, 0.0f});
+    stepFrames(2);
+    EXPECT_TRUE(door.isOpened);
+    second.transform().setPosition({-5.0f, 0.0f, 0.0f});
+    stepFrames(2);
+    EXPECT_FALSE(door.isOpened);
+    EXPECT_EQ(door.stayCount, 0);
 }
 
 TEST_F(SmallBehavioursTest, AMoverWithoutAxesOrWithItsStartDelayRunningStandsStill) {
