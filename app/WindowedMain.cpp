@@ -39,18 +39,28 @@ struct HeldControls {
     void key(render::Key k, bool down_) {
         switch (k) {
         case render::Key::A:
-        case render::Key::Left: left = down_; break;
+        case render::Key::Left:
+            left = down_;
+            break;
         case render::Key::D:
-        case render::Key::Right: right = down_; break;
+        case render::Key::Right:
+            right = down_;
+            break;
         case render::Key::W:
-        case render::Key::Up: up = down_; break;
+        case render::Key::Up:
+            up = down_;
+            break;
         case render::Key::S:
-        case render::Key::Down: down = down_; break;
-        default: break;
+        case render::Key::Down:
+            down = down_;
+            break;
+        default:
+            break;
         }
     }
     glm::vec2 axes() const {
-        glm::vec2 k(static_cast<float>(right) - static_cast<float>(left), static_cast<float>(up) - static_cast<float>(down));
+        glm::vec2 k(static_cast<float>(right) - static_cast<float>(left),
+                    static_cast<float>(up) - static_cast<float>(down));
         if (glm::length(k) > 1.0f) k = glm::normalize(k);
         if (k != glm::vec2(0.0f)) return k;
         // The stick's y runs down; the game's vertical axis runs up.
@@ -118,7 +128,9 @@ int runWindowed(Game& game) {
         platform::log().error("renderer: {}", error);
         return 1;
     }
-    if (!options.quiet) platform::log().info("window: {}x{}, {}", window->drawableWidth(), window->drawableHeight(), window->glDescription());
+    if (!options.quiet)
+        platform::log().info("window: {}x{}, {}", window->drawableWidth(), window->drawableHeight(),
+                             window->glDescription());
 
     platform::World& world = game.world();
     render::SceneRenderer scene(*renderer);
@@ -164,9 +176,8 @@ int runWindowed(Game& game) {
     hooks.step = [&game](long long frames) {
         for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
     };
-    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply, std::string& err) {
-        return game.controlOp(op, request, reply, err);
-    };
+    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
+                          std::string& err) { return game.controlOp(op, request, reply, err); };
     std::unique_ptr<platform::ControlChannel> channel;
     if (options.control) channel = std::make_unique<platform::ControlChannel>(world, hooks);
     std::string controlBuffer, controlLine;
@@ -184,7 +195,9 @@ int runWindowed(Game& game) {
             case render::InputEventType::PointerMove:
             case render::InputEventType::PointerUp:
                 // The open debug panel keeps the pointers it is under from the game.
-                if (debugPanel.isOpen() && ImGui::GetIO().WantCaptureMouse && e.type != render::InputEventType::PointerUp) break;
+                if (debugPanel.isOpen() && ImGui::GetIO().WantCaptureMouse &&
+                    e.type != render::InputEventType::PointerUp)
+                    break;
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
@@ -192,7 +205,9 @@ int runWindowed(Game& game) {
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
                 held.key(e.key, true);
                 break;
-            case render::InputEventType::KeyUp: held.key(e.key, e.type == render::InputEventType::KeyDown); break;
+            case render::InputEventType::KeyUp:
+                held.key(e.key, e.type == render::InputEventType::KeyDown);
+                break;
             case render::InputEventType::GamepadAxisMotion:
                 if (e.axis == render::GamepadAxis::LeftX) held.pad.x = e.axisValue;
                 if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
@@ -215,8 +230,11 @@ int runWindowed(Game& game) {
                 audio.setPaused(false);
                 world.sendApplicationPause(false);
                 break;
-            case render::InputEventType::CloseRequested: closing = true; break;
-            default: break;
+            case render::InputEventType::CloseRequested:
+                closing = true;
+                break;
+            default:
+                break;
             }
         }
         if (closing) break;

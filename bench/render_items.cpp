@@ -41,7 +41,8 @@ double processCpuMs() {
 
 glm::quat cameraRotation() {
     // A tilted three-quarter view: pitch 43 degrees down, a slight yaw.
-    return glm::angleAxis(glm::radians(4.4f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(43.25f), glm::vec3(1, 0, 0)) *
+    return glm::angleAxis(glm::radians(4.4f), glm::vec3(0, 1, 0)) *
+           glm::angleAxis(glm::radians(43.25f), glm::vec3(1, 0, 0)) *
            glm::angleAxis(glm::radians(1.4f), glm::vec3(0, 0, 1));
 }
 
@@ -60,13 +61,16 @@ struct Scene {
 
 Scene buildScene() {
     Scene s;
-    const MeshId shapes[] = {meshId(PrimitiveMesh::RoundedBox), meshId(PrimitiveMesh::Cylinder), meshId(PrimitiveMesh::Sphere),
-                             meshId(PrimitiveMesh::Box), meshId(PrimitiveMesh::Capsule), meshId(PrimitiveMesh::Torus)};
+    const MeshId shapes[] = {meshId(PrimitiveMesh::RoundedBox), meshId(PrimitiveMesh::Cylinder),
+                             meshId(PrimitiveMesh::Sphere),     meshId(PrimitiveMesh::Box),
+                             meshId(PrimitiveMesh::Capsule),    meshId(PrimitiveMesh::Torus)};
     for (int k = 0; k < 6; ++k) {
         Model m;
         Material mat;
         mat.color = itemColors[k];
-        const glm::vec3 size = k == 4 ? glm::vec3(0.4f, 0.25f, 0.4f) : k == 5 ? glm::vec3(0.7f, 0.5f, 0.7f) : glm::vec3(0.6f, 0.3f, 0.6f);
+        const glm::vec3 size = k == 4   ? glm::vec3(0.4f, 0.25f, 0.4f)
+                               : k == 5 ? glm::vec3(0.7f, 0.5f, 0.7f)
+                                        : glm::vec3(0.6f, 0.3f, 0.6f);
         m.add(shapes[k], glm::vec3(0.0f), size, mat, k == 4 ? glm::vec3(0, 0, 90) : glm::vec3(0.0f));
         s.items.push_back(m);
     }
@@ -133,16 +137,19 @@ void fillList(RenderList& list, const Scene& s, const Renderer& renderer, float 
         for (int sz = 0; sz < 5; ++sz) {
             const int kind = (sx + sz) % 6;
             for (int h = 0; h < 20; ++h, ++n) {
-                const glm::vec3 p(-9.0f + 4.5f * static_cast<float>(sx), 0.15f + 0.32f * static_cast<float>(h), -8.0f + 3.0f * static_cast<float>(sz));
-                s.items[static_cast<std::size_t>(kind)].appendTo(list, trs(p, glm::vec3(1.0f), static_cast<float>(h) * 7.0f));
+                const glm::vec3 p(-9.0f + 4.5f * static_cast<float>(sx), 0.15f + 0.32f * static_cast<float>(h),
+                                  -8.0f + 3.0f * static_cast<float>(sz));
+                s.items[static_cast<std::size_t>(kind)].appendTo(list,
+                                                                 trs(p, glm::vec3(1.0f), static_cast<float>(h) * 7.0f));
             }
         }
     }
 
     // The player with an outline, crates, a glassy pane.
-    s.character.appendTo(list, trs({std::sin(time) * 3.0f, 0.0f, -2.0f}, glm::vec3(1.0f), time * 40.0f), glm::vec4(1.0f), true,
-                         glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
-    for (int c = 0; c < 6; ++c) s.crate.appendTo(list, trs({12.0f, 0.25f + 0.5f * static_cast<float>(c), -4.0f}, glm::vec3(1.0f)));
+    s.character.appendTo(list, trs({std::sin(time) * 3.0f, 0.0f, -2.0f}, glm::vec3(1.0f), time * 40.0f),
+                         glm::vec4(1.0f), true, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    for (int c = 0; c < 6; ++c)
+        s.crate.appendTo(list, trs({12.0f, 0.25f + 0.5f * static_cast<float>(c), -4.0f}, glm::vec3(1.0f)));
     MeshInstance glass;
     glass.mesh = meshId(PrimitiveMesh::Box);
     glass.world = trs({12.0f, 1.0f, 3.0f}, {3.0f, 2.0f, 0.2f});
@@ -191,7 +198,8 @@ void fillList(RenderList& list, const Scene& s, const Renderer& renderer, float 
     money.size = 40.0f;
     money.align = TextAlign::Left;
     money.outlineWidth = 0.08f;
-    list.ui.text({w * 0.5f - 60.0f, 16.0f, 180.0f, 64.0f}, std::to_string(1250 + static_cast<int>(time * 10.0f)), money);
+    list.ui.text({w * 0.5f - 60.0f, 16.0f, 180.0f, 64.0f}, std::to_string(1250 + static_cast<int>(time * 10.0f)),
+                 money);
     const char* labels[] = {"UPGRADE", "MAP", "SPEED x2"};
     for (int b = 0; b < 3; ++b) {
         const glm::vec4 r(30.0f + 190.0f * static_cast<float>(b), 620.0f, 170.0f, 70.0f);
@@ -214,13 +222,20 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
     RendererOptions rendererOptions;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
-        else if (!std::strcmp(argv[i], "--soft-shadows")) rendererOptions.softShadows = true;
-        else if (!std::strcmp(argv[i], "--render-scale") && i + 1 < argc) rendererOptions.renderScale = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--shadow-size") && i + 1 < argc) rendererOptions.shadowMapSize = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
-        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--no-shadows"))
+            shadows = false;
+        else if (!std::strcmp(argv[i], "--soft-shadows"))
+            rendererOptions.softShadows = true;
+        else if (!std::strcmp(argv[i], "--render-scale") && i + 1 < argc)
+            rendererOptions.renderScale = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--shadow-size") && i + 1 < argc)
+            rendererOptions.shadowMapSize = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
+            screenshot = argv[++i];
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
     }
     WindowOptions wo;
     wo.width = width;
@@ -258,7 +273,8 @@ int main(int argc, char** argv) {
         const std::uint64_t t0 = SDL_GetPerformanceCounter();
         events.clear();
         window->pollEvents(events);
-        fillList(list, scene, *renderer, static_cast<float>(f) / 60.0f, window->drawableWidth(), window->drawableHeight());
+        fillList(list, scene, *renderer, static_cast<float>(f) / 60.0f, window->drawableWidth(),
+                 window->drawableHeight());
         list.light.shadows = shadows;
         const std::uint64_t t1 = SDL_GetPerformanceCounter();
         renderer->render(list, window->drawableWidth(), window->drawableHeight());
@@ -273,18 +289,20 @@ int main(int argc, char** argv) {
     const double cpuPerFrame = (processCpuMs() - cpuStart) / std::max(1, frames - 10);
     const double total = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
     // The first frames include shader compilation; the median says what a steady frame costs.
-    std::vector<double> steady(frameMs.begin() + std::min<std::ptrdiff_t>(10, static_cast<std::ptrdiff_t>(frameMs.size())), frameMs.end());
+    std::vector<double> steady(
+        frameMs.begin() + std::min<std::ptrdiff_t>(10, static_cast<std::ptrdiff_t>(frameMs.size())), frameMs.end());
     std::sort(steady.begin(), steady.end());
     const double median = steady.empty() ? 0.0 : steady[steady.size() / 2];
     const double p95 = steady.empty() ? 0.0 : steady[steady.size() * 95 / 100];
     const RenderStats& st = renderer->stats();
-    std::printf("render_items: %s, %dx%d, shadows %s%s, render scale %.2f\n", window->glDescription().c_str(), window->drawableWidth(),
-                window->drawableHeight(), shadows ? "on" : "off", rendererOptions.softShadows ? " (soft)" : "", rendererOptions.renderScale);
-    std::printf("  mesh instances %d, triangles %d, billboard quads %d, ui quads %d\n", st.meshInstances, st.triangles, st.billboardQuads,
-                st.uiQuads);
+    std::printf("render_items: %s, %dx%d, shadows %s%s, render scale %.2f\n", window->glDescription().c_str(),
+                window->drawableWidth(), window->drawableHeight(), shadows ? "on" : "off",
+                rendererOptions.softShadows ? " (soft)" : "", rendererOptions.renderScale);
+    std::printf("  mesh instances %d, triangles %d, billboard quads %d, ui quads %d\n", st.meshInstances, st.triangles,
+                st.billboardQuads, st.uiQuads);
     std::printf("  draw calls per frame %d (shadow pass %d)\n", st.drawCalls, st.shadowDrawCalls);
-    std::printf("  frames %d in %.2f s: %.1f fps average; median frame %.2f ms (%.1f fps), 95th percentile %.2f ms\n", frames, total,
-                static_cast<double>(frames) / total, median, median > 0 ? 1000.0 / median : 0.0, p95);
+    std::printf("  frames %d in %.2f s: %.1f fps average; median frame %.2f ms (%.1f fps), 95th percentile %.2f ms\n",
+                frames, total, static_cast<double>(frames) / total, median, median > 0 ? 1000.0 / median : 0.0, p95);
     std::printf("  per frame: building the list %.2f ms, renderer calls %.2f ms, the rest (swap, raster) %.2f ms\n",
                 buildMs / frames, submitMs / frames, total * 1000.0 / frames - (buildMs + submitMs) / frames);
     // On a loaded machine wall time varies a lot; processor time per frame is the steadier figure:

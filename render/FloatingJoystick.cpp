@@ -31,7 +31,8 @@ glm::vec2 FloatingJoystick::axes() const {
 void FloatingJoystick::draw(UiDrawList& ui, int ringSprite, int knobSprite) const {
     if (pointer_ < 0) return;
     const float r = radius(), k = r * 0.45f;
-    ui.image({centre_.x - r, centre_.y - r, 2.0f * r, 2.0f * r}, ImageRef::sprite(ringSprite), glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    ui.image({centre_.x - r, centre_.y - r, 2.0f * r, 2.0f * r}, ImageRef::sprite(ringSprite),
+             glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
     ui.image({knob_.x - k, knob_.y - k, 2.0f * k, 2.0f * k}, ImageRef::sprite(knobSprite));
 }
 

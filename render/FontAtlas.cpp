@@ -51,14 +51,16 @@ std::vector<std::uint32_t> bakedCodepoints() {
 bool FontAtlas::load(std::string& error, const std::string& regular, const std::string& bold) {
     pixels_.assign(static_cast<std::size_t>(atlasWidth_) * static_cast<std::size_t>(atlasHeight_), 0);
     int penX = 1, penY = 1, rowHeight = 0;
-    if (!bakeFace(faces_[0], regular, error, penX, penY, rowHeight) || !bakeFace(faces_[1], bold, error, penX, penY, rowHeight)) {
+    if (!bakeFace(faces_[0], regular, error, penX, penY, rowHeight) ||
+        !bakeFace(faces_[1], bold, error, penX, penY, rowHeight)) {
         pixels_.clear();
         return false;
     }
     return true;
 }
 
-bool FontAtlas::bakeFace(Face& face, const std::string& path, std::string& error, int& penX, int& penY, int& rowHeight) {
+bool FontAtlas::bakeFace(Face& face, const std::string& path, std::string& error, int& penX, int& penY,
+                         int& rowHeight) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "font: cannot read " + path + " (package fonts-dejavu-core)";
@@ -85,7 +87,8 @@ bool FontAtlas::bakeFace(Face& face, const std::string& path, std::string& error
         stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &advance, &lsb);
         g.advance = static_cast<float>(advance) * scale;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), pad, 128, distScale, &w, &h, &xoff, &yoff);
+        unsigned char* sdf =
+            stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), pad, 128, distScale, &w, &h, &xoff, &yoff);
         if (sdf != nullptr) {
             if (penX + w + 1 > atlasWidth_) {
                 penX = 1;
@@ -104,7 +107,8 @@ bool FontAtlas::bakeFace(Face& face, const std::string& path, std::string& error
             stbtt_FreeSDF(sdf, nullptr);
             g.offset = {static_cast<float>(xoff), static_cast<float>(yoff)};
             g.size = {static_cast<float>(w), static_cast<float>(h)};
-            g.uv0 = {static_cast<float>(penX) / static_cast<float>(atlasWidth_), static_cast<float>(penY) / static_cast<float>(atlasHeight_)};
+            g.uv0 = {static_cast<float>(penX) / static_cast<float>(atlasWidth_),
+                     static_cast<float>(penY) / static_cast<float>(atlasHeight_)};
             g.uv1 = {static_cast<float>(penX + w) / static_cast<float>(atlasWidth_),
                      static_cast<float>(penY + h) / static_cast<float>(atlasHeight_)};
             penX += w + 1;
@@ -115,7 +119,8 @@ bool FontAtlas::bakeFace(Face& face, const std::string& path, std::string& error
     for (std::uint32_t a = 32; a < 127; ++a) {
         for (std::uint32_t b = 32; b < 127; ++b) {
             face.asciiKerning[(a - 32) * 95 + (b - 32)] =
-                static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) * scale;
+                static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
+                scale;
         }
     }
     return true;
@@ -157,16 +162,19 @@ void FontAtlas::breakLines(const Face& face, std::string_view text, float scale,
             while (true) {
                 std::size_t space = text.find(' ', pos);
                 if (space == std::string_view::npos || space > end) space = end;
-                if (lastFit == std::string_view::npos || lineWidth(face, text.substr(lineStart, space - lineStart), scale) <= maxWidth) {
+                if (lastFit == std::string_view::npos ||
+                    lineWidth(face, text.substr(lineStart, space - lineStart), scale) <= maxWidth) {
                     lastFit = space;
                 } else {
-                    lines.push_back({lineStart, lastFit, lineWidth(face, text.substr(lineStart, lastFit - lineStart), scale)});
+                    lines.push_back(
+                        {lineStart, lastFit, lineWidth(face, text.substr(lineStart, lastFit - lineStart), scale)});
                     lineStart = pos = lastFit + 1;
                     lastFit = std::string_view::npos;
                     continue;
                 }
                 if (space == end) {
-                    lines.push_back({lineStart, lastFit, lineWidth(face, text.substr(lineStart, lastFit - lineStart), scale)});
+                    lines.push_back(
+                        {lineStart, lastFit, lineWidth(face, text.substr(lineStart, lastFit - lineStart), scale)});
                     break;
                 }
                 pos = space + 1;
@@ -195,7 +203,8 @@ glm::vec2 FontAtlas::measureBox(std::string_view text, const TextStyle& style, f
     return {w, static_cast<float>(scratchLines_.size()) * style.size};
 }
 
-void FontAtlas::layout(std::string_view text, const TextStyle& style, glm::vec4 box, std::vector<GlyphQuad>& out) const {
+void FontAtlas::layout(std::string_view text, const TextStyle& style, glm::vec4 box,
+                       std::vector<GlyphQuad>& out) const {
     if (!loaded() || text.empty()) return;
     const Face& face = faces_[static_cast<std::size_t>(style.font)];
     const float scale = style.size / face.lineHeight;
@@ -203,12 +212,16 @@ void FontAtlas::layout(std::string_view text, const TextStyle& style, glm::vec4 
     const float lineHeight = style.size;
     const float total = lineHeight * static_cast<float>(scratchLines_.size());
     float y = box.y;
-    if (style.verticalAlign == VerticalAlign::Middle) y = box.y + (box.w - total) * 0.5f;
-    else if (style.verticalAlign == VerticalAlign::Bottom) y = box.y + box.w - total;
+    if (style.verticalAlign == VerticalAlign::Middle)
+        y = box.y + (box.w - total) * 0.5f;
+    else if (style.verticalAlign == VerticalAlign::Bottom)
+        y = box.y + box.w - total;
     for (const Line& line : scratchLines_) {
         float x = box.x;
-        if (style.align == TextAlign::Center) x = box.x + (box.z - line.width) * 0.5f;
-        else if (style.align == TextAlign::Right) x = box.x + box.z - line.width;
+        if (style.align == TextAlign::Center)
+            x = box.x + (box.z - line.width) * 0.5f;
+        else if (style.align == TextAlign::Right)
+            x = box.x + box.z - line.width;
         const float baseline = y + face.ascent * scale;
         std::uint32_t prev = 0;
         const std::string_view s = text.substr(line.begin, line.end - line.begin);

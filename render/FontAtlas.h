@@ -71,7 +71,8 @@ private:
     const Glyph& glyph(const Face& face, std::uint32_t codepoint) const;
     float kerning(const Face& face, std::uint32_t left, std::uint32_t right) const;
     float lineWidth(const Face& face, std::string_view text, float scale) const;
-    void breakLines(const Face& face, std::string_view text, float scale, float maxWidth, bool wrap, std::vector<Line>& lines) const;
+    void breakLines(const Face& face, std::string_view text, float scale, float maxWidth, bool wrap,
+                    std::vector<Line>& lines) const;
 
     std::array<Face, 2> faces_;
     int atlasWidth_ = 1024;

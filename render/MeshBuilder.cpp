@@ -41,8 +41,7 @@ void faceBasis(glm::vec3 n, glm::vec3& u, glm::vec3& v) {
 const glm::vec3 cubeNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
 // A ring of vertices around the y axis at height y with radius r; normals from `normalAt`.
-template <class F>
-std::uint16_t addRing(MeshData& m, int segments, float y, float r, float v, F normalAt) {
+template <class F> std::uint16_t addRing(MeshData& m, int segments, float y, float r, float v, F normalAt) {
     const auto first = static_cast<std::uint16_t>(m.vertices.size());
     for (int i = 0; i <= segments; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(segments);
@@ -108,17 +107,19 @@ MeshData MeshBuilder::roundedBox(float radius, int steps) {
         const auto first = static_cast<std::uint16_t>(m.vertices.size());
         for (int j = 0; j < count; ++j) {
             for (int i = 0; i < count; ++i) {
-                const glm::vec3 p = n * 0.5f + u * coords[static_cast<std::size_t>(i)] + v * coords[static_cast<std::size_t>(j)];
+                const glm::vec3 p =
+                    n * 0.5f + u * coords[static_cast<std::size_t>(i)] + v * coords[static_cast<std::size_t>(j)];
                 const glm::vec3 core = glm::clamp(p, -inner, inner);
                 const glm::vec3 d = p - core;
                 const glm::vec3 dir = glm::length(d) > 1e-6f ? glm::normalize(d) : n;
-                addVertex(m, core + dir * r, dir,
-                          glm::vec2(coords[static_cast<std::size_t>(i)] + 0.5f, coords[static_cast<std::size_t>(j)] + 0.5f));
+                addVertex(
+                    m, core + dir * r, dir,
+                    glm::vec2(coords[static_cast<std::size_t>(i)] + 0.5f, coords[static_cast<std::size_t>(j)] + 0.5f));
             }
         }
         for (int j = 0; j + 1 < count; ++j)
-            stitchRows(m, static_cast<std::uint16_t>(first + j * count), static_cast<std::uint16_t>(first + (j + 1) * count),
-                       count);
+            stitchRows(m, static_cast<std::uint16_t>(first + j * count),
+                       static_cast<std::uint16_t>(first + (j + 1) * count), count);
     }
     finish(m);
     return m;
@@ -161,7 +162,8 @@ MeshData MeshBuilder::sphere(int segments, int rings) {
     }
     // Pole vertices have zero-length normals from the ring formula; point them along the axis.
     for (MeshVertex& v : m.vertices) {
-        if (std::abs(v.position.x) < 1e-6f && std::abs(v.position.z) < 1e-6f) v.normal = glm::vec3(0.0f, v.position.y > 0 ? 1.0f : -1.0f, 0.0f);
+        if (std::abs(v.position.x) < 1e-6f && std::abs(v.position.z) < 1e-6f)
+            v.normal = glm::vec3(0.0f, v.position.y > 0 ? 1.0f : -1.0f, 0.0f);
     }
     finish(m);
     return m;
@@ -176,18 +178,21 @@ MeshData MeshBuilder::capsule(int segments, int capRings) {
     for (int half = 0; half < 2; ++half) {
         const float centreY = half == 0 ? -0.5f : 0.5f;
         for (int j = 0; j <= capRings; ++j) {
-            const float phi = 0.5f * pi * static_cast<float>(j) / static_cast<float>(capRings) + (half == 0 ? 0.0f : 0.5f * pi);
+            const float phi =
+                0.5f * pi * static_cast<float>(j) / static_cast<float>(capRings) + (half == 0 ? 0.0f : 0.5f * pi);
             const float ny = -std::cos(phi), r = 0.5f * std::sin(phi);
             const float y = centreY + 0.5f * ny;
-            const std::uint16_t row = addRing(m, segments, y, r, (y + 1.0f) * 0.5f,
-                                              [&](glm::vec3 dir) { return glm::vec3(dir.x * std::sin(phi), ny, dir.z * std::sin(phi)); });
+            const std::uint16_t row = addRing(m, segments, y, r, (y + 1.0f) * 0.5f, [&](glm::vec3 dir) {
+                return glm::vec3(dir.x * std::sin(phi), ny, dir.z * std::sin(phi));
+            });
             if (hasPrev) stitchRows(m, prev, row, segments + 1);
             prev = row;
             hasPrev = true;
         }
     }
     for (MeshVertex& v : m.vertices) {
-        if (std::abs(v.position.x) < 1e-6f && std::abs(v.position.z) < 1e-6f) v.normal = glm::vec3(0.0f, v.position.y > 0 ? 1.0f : -1.0f, 0.0f);
+        if (std::abs(v.position.x) < 1e-6f && std::abs(v.position.z) < 1e-6f)
+            v.normal = glm::vec3(0.0f, v.position.y > 0 ? 1.0f : -1.0f, 0.0f);
     }
     finish(m);
     return m;
@@ -204,12 +209,13 @@ MeshData MeshBuilder::torus(float tubeDiameter, int segments, int tubeSegments) 
             const float b = 2.0f * pi * static_cast<float>(j) / static_cast<float>(tubeSegments);
             const glm::vec3 n = dir * std::cos(b) + glm::vec3(0.0f, std::sin(b), 0.0f);
             addVertex(m, dir * major + n * tube, n,
-                      glm::vec2(static_cast<float>(i) / static_cast<float>(segments), static_cast<float>(j) / static_cast<float>(tubeSegments)));
+                      glm::vec2(static_cast<float>(i) / static_cast<float>(segments),
+                                static_cast<float>(j) / static_cast<float>(tubeSegments)));
         }
     }
     for (int i = 0; i < segments; ++i)
-        stitchRows(m, static_cast<std::uint16_t>(i * (tubeSegments + 1)), static_cast<std::uint16_t>((i + 1) * (tubeSegments + 1)),
-                   tubeSegments + 1);
+        stitchRows(m, static_cast<std::uint16_t>(i * (tubeSegments + 1)),
+                   static_cast<std::uint16_t>((i + 1) * (tubeSegments + 1)), tubeSegments + 1);
     finish(m);
     return m;
 }

@@ -19,7 +19,8 @@ Model& Model::add(MeshId mesh, glm::vec3 offset, glm::vec3 size, const Material&
     return *this;
 }
 
-void Model::appendTo(RenderList& list, const glm::mat4& world, glm::vec4 tint, bool outline, glm::vec4 outlineColor) const {
+void Model::appendTo(RenderList& list, const glm::mat4& world, glm::vec4 tint, bool outline,
+                     glm::vec4 outlineColor) const {
     for (const ModelPart& p : parts) {
         MeshInstance inst;
         inst.mesh = p.mesh;

@@ -23,7 +23,8 @@ struct Model {
     std::vector<ModelPart> parts;
 
     /// Adds one part: `mesh` scaled by `size`, rotated by `eulerDegrees` (z, then x, then y) and moved to `offset`.
-    Model& add(MeshId mesh, glm::vec3 offset, glm::vec3 size, const Material& material, glm::vec3 eulerDegrees = glm::vec3(0.0f));
+    Model& add(MeshId mesh, glm::vec3 offset, glm::vec3 size, const Material& material,
+               glm::vec3 eulerDegrees = glm::vec3(0.0f));
     /// Appends one mesh instance per part; `tint` multiplies each part's colour.
     void appendTo(RenderList& list, const glm::mat4& world, glm::vec4 tint = glm::vec4(1.0f), bool outline = false,
                   glm::vec4 outlineColor = glm::vec4(1.0f)) const;

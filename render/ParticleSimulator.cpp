@@ -33,9 +33,11 @@ int ParticleSimulator::append(const platform::ParticleEffect& e, const glm::mat4
     const float lifetime = std::max(1e-3f, e.lifetime);
     const double emitEnd = std::min(e.emitEndTime(), now);
     const glm::vec3 origin(world[3]);
-    const glm::vec3 up = glm::length(glm::vec3(world[1])) > 1e-6f ? glm::normalize(glm::vec3(world[1])) : glm::vec3(0, 1, 0);
+    const glm::vec3 up =
+        glm::length(glm::vec3(world[1])) > 1e-6f ? glm::normalize(glm::vec3(world[1])) : glm::vec3(0, 1, 0);
     // Any two axes perpendicular to up span the cone's base.
-    const glm::vec3 side = std::abs(up.y) < 0.9f ? glm::normalize(glm::cross(up, glm::vec3(0, 1, 0))) : glm::vec3(1, 0, 0);
+    const glm::vec3 side =
+        std::abs(up.y) < 0.9f ? glm::normalize(glm::cross(up, glm::vec3(0, 1, 0))) : glm::vec3(1, 0, 0);
     const glm::vec3 side2 = glm::cross(up, side);
     const float spread = glm::radians(std::clamp(e.spread, 0.0f, 180.0f));
     int added = 0;

@@ -10,9 +10,23 @@ namespace bw::render {
 // their ids are fixed; custom meshes get the ids after them.
 using MeshId = std::uint32_t;
 
-enum class PrimitiveMesh : MeshId { Box, RoundedBox, Cylinder, Cone, Sphere, Capsule, Torus, Plane, Quad, Wedge, Count };
+enum class PrimitiveMesh : MeshId {
+    Box,
+    RoundedBox,
+    Cylinder,
+    Cone,
+    Sphere,
+    Capsule,
+    Torus,
+    Plane,
+    Quad,
+    Wedge,
+    Count
+};
 
-constexpr MeshId meshId(PrimitiveMesh p) { return static_cast<MeshId>(p); }
+constexpr MeshId meshId(PrimitiveMesh p) {
+    return static_cast<MeshId>(p);
+}
 
 /// The primitive by its lowercase name as scenes write it ("box", "roundedbox", "cylinder", ...).
 std::optional<PrimitiveMesh> primitiveFromName(std::string_view name);

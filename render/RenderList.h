@@ -55,8 +55,8 @@ struct Billboard {
     glm::vec2 pivot{0.5f};    // 0,0 bottom-left .. 1,1 top-right
     ImageRef image;
     glm::vec4 color{1.0f};
-    int order = 0;       // among overlapping billboards, higher draws on top
-    bool onTop = false;  // ignore the depth of the world (always visible)
+    int order = 0;      // among overlapping billboards, higher draws on top
+    bool onTop = false; // ignore the depth of the world (always visible)
 };
 
 // Camera-facing text in the world; `style.size` is the line height in world units.
@@ -74,7 +74,7 @@ struct Particle {
     float size = 0.2f;     // world units
     float rotation = 0.0f; // radians, in the view plane
     glm::vec4 color{1.0f};
-    ImageRef image;        // default: the renderer's soft dot
+    ImageRef image; // default: the renderer's soft dot
     bool additive = false;
 };
 

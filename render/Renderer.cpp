@@ -16,7 +16,9 @@ namespace bw::render {
 
 namespace {
 
-glm::vec3 toLinear(glm::vec3 c) { return c * c; }
+glm::vec3 toLinear(glm::vec3 c) {
+    return c * c;
+}
 
 // Whether a sphere (world centre and radius) touches the box an orthographic view-projection keeps.
 bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
@@ -55,7 +57,8 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     if (v.program || v.failed) return v;
     auto program = std::make_unique<ShaderProgram>();
     std::string error;
-    const std::string defines = "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadowMode) + "\n";
+    const std::string defines =
+        "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadowMode) + "\n";
     if (!program->build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error, defines)) {
         std::fprintf(stderr, "renderer: %s\n", error.c_str());
         v.failed = true;
@@ -115,8 +118,10 @@ Renderer::~Renderer() {
 
 bool Renderer::init(std::string& error, const RendererOptions& options) {
     options_ = options;
-    if (!outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error, "#define OUTLINE\n") ||
-        !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error, "#define DEPTH\n"))
+    if (!outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error,
+                               "#define OUTLINE\n") ||
+        !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error,
+                             "#define DEPTH\n"))
         return false;
     // The plain variant is built now so that a broken shader fails creation, not the first frame.
     if (!litVariant(0, 0).program) {
@@ -129,9 +134,10 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     depthViewProj_ = depthProgram_.uniform("uViewProj");
 
     glGenBuffers(1, &instanceBuffer_);
-    const MeshData primitives[] = {MeshBuilder::box(),   MeshBuilder::roundedBox(), MeshBuilder::cylinder(), MeshBuilder::cone(),
-                                   MeshBuilder::sphere(), MeshBuilder::capsule(),   MeshBuilder::torus(),    MeshBuilder::plane(),
-                                   MeshBuilder::quad(),   MeshBuilder::wedge()};
+    const MeshData primitives[] = {MeshBuilder::box(),   MeshBuilder::roundedBox(), MeshBuilder::cylinder(),
+                                   MeshBuilder::cone(),  MeshBuilder::sphere(),     MeshBuilder::capsule(),
+                                   MeshBuilder::torus(), MeshBuilder::plane(),      MeshBuilder::quad(),
+                                   MeshBuilder::wedge()};
     static_assert(std::size(primitives) == static_cast<std::size_t>(PrimitiveMesh::Count));
     for (const MeshData& m : primitives) addMesh(m);
     // Shadows are soft and small on screen: coarse stand-ins cast them for a fraction of the vertices.
@@ -145,8 +151,8 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     if (options_.shadowMapSize > 0) {
         glGenTextures(1, &shadowTexture_);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         // Linear filtering of a compare texture gives 2x2 percentage-closer filtering per fetch.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -172,7 +178,8 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     if (!font_.load(error)) return false;
     fontTexture_ = uploadTexture(GL_R8, GL_RED, font_.width(), font_.height(), font_.pixels().data(), false);
     sprites_.build();
-    spriteTexture_ = uploadTexture(GL_RGBA8, GL_RGBA, sprites_.width(), sprites_.height(), sprites_.pixels().data(), true);
+    spriteTexture_ =
+        uploadTexture(GL_RGBA8, GL_RGBA, sprites_.width(), sprites_.height(), sprites_.pixels().data(), true);
     const std::uint8_t clear[4] = {0, 0, 0, 0};
     emptyIconTexture_ = uploadTexture(GL_RGBA8, GL_RGBA, 1, 1, clear, false);
     softDotSprite_ = sprites_.find("softcircle");
@@ -190,7 +197,8 @@ MeshId Renderer::addMesh(const MeshData& data) {
     glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -205,8 +213,8 @@ MeshId Renderer::addMesh(const MeshData& data) {
         glVertexAttribDivisor(loc, 1);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(data.indices.size());
     m.boundsMin = data.boundsMin;
@@ -222,8 +230,12 @@ void Renderer::setShadowProxy(MeshId mesh, MeshId proxy) {
     if (mesh < meshes_.size() && proxy < meshes_.size()) meshes_[mesh].shadowProxy = proxy;
 }
 
-glm::vec3 Renderer::meshBoundsMin(MeshId id) const { return id < meshes_.size() ? meshes_[id].boundsMin : glm::vec3(0.0f); }
-glm::vec3 Renderer::meshBoundsMax(MeshId id) const { return id < meshes_.size() ? meshes_[id].boundsMax : glm::vec3(0.0f); }
+glm::vec3 Renderer::meshBoundsMin(MeshId id) const {
+    return id < meshes_.size() ? meshes_[id].boundsMin : glm::vec3(0.0f);
+}
+glm::vec3 Renderer::meshBoundsMax(MeshId id) const {
+    return id < meshes_.size() ? meshes_[id].boundsMax : glm::vec3(0.0f);
+}
 
 void Renderer::bindInstances(const GpuMesh& mesh, std::size_t firstInstance) const {
     glBindVertexArray(mesh.vao);
@@ -232,10 +244,13 @@ void Renderer::bindInstances(const GpuMesh& mesh, std::size_t firstInstance) con
     const std::size_t base = firstInstance * sizeof(InstanceData);
     const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
     for (GLuint i = 0; i < 4; ++i)
-        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, model) + i * 16));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + i * 16));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, uv)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
 }
 
 void Renderer::drawInstanced(MeshId id, std::size_t first, std::size_t count) {
@@ -254,7 +269,8 @@ void Renderer::computeShadowMatrix(const RenderList& list, const ViewProjection&
     // from crawling while the camera follows the player.
     const glm::mat4 lightView = glm::lookAt(-dir, glm::vec3(0.0f), up);
     glm::vec3 lo(1e30f), hi(-1e30f);
-    const glm::vec2 corners[4] = {{0.0f, 0.0f}, {vp.viewportWidth, 0.0f}, {0.0f, vp.viewportHeight}, {vp.viewportWidth, vp.viewportHeight}};
+    const glm::vec2 corners[4] = {
+        {0.0f, 0.0f}, {vp.viewportWidth, 0.0f}, {0.0f, vp.viewportHeight}, {vp.viewportWidth, vp.viewportHeight}};
     // The slab the game happens in: the floor up to the tallest machines.
     for (const glm::vec2& c : corners) {
         for (float h : {-0.5f, 6.0f}) {
@@ -340,11 +356,13 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         const GpuMesh& g = meshes_[m.mesh];
         const glm::vec3 centre(m.world * glm::vec4(g.centre, 1.0f));
         // The sphere through the corners of the scaled (and rotated) bounding box.
-        const glm::vec3 scaled = g.halfExtents * glm::vec3(glm::length(glm::vec3(m.world[0])), glm::length(glm::vec3(m.world[1])),
-                                                           glm::length(glm::vec3(m.world[2])));
+        const glm::vec3 scaled =
+            g.halfExtents * glm::vec3(glm::length(glm::vec3(m.world[0])), glm::length(glm::vec3(m.world[1])),
+                                      glm::length(glm::vec3(m.world[2])));
         const float radius = glm::length(scaled);
         const auto index = static_cast<std::uint32_t>(i);
-        if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius)) casters_.push_back(index);
+        if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius))
+            casters_.push_back(index);
         if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
             ++stats_.culledInstances;
             continue;
@@ -362,11 +380,14 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // shading hidden pixels.
     std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (meshes[a].mesh != meshes[b].mesh) return meshes[a].mesh < meshes[b].mesh;
-        if (meshes[a].material.texture != meshes[b].material.texture) return meshes[a].material.texture < meshes[b].material.texture;
+        if (meshes[a].material.texture != meshes[b].material.texture)
+            return meshes[a].material.texture < meshes[b].material.texture;
         return depthKey_[a] < depthKey_[b];
     });
-    std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
-    std::sort(transparent_.begin(), transparent_.end(), [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
+    std::sort(outlined_.begin(), outlined_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
     // Casters draw by their stand-in mesh, so every mesh that shares one shares the draw call.
     std::sort(casters_.begin(), casters_.end(), [&](std::uint32_t a, std::uint32_t b) {
         return meshes_[meshes[a].mesh].shadowProxy < meshes_[meshes[b].mesh].shadowProxy;
@@ -375,8 +396,9 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     instances_.clear();
     auto pushLit = [&](const MeshInstance& m) {
         const Material& mat = m.material;
-        instances_.push_back({m.world, mat.color, glm::vec4(mat.uvOffset, mat.uvScale),
-                              glm::vec4(static_cast<float>(mat.texture), mat.patternStrength, mat.emission, mat.lit ? 1.0f : 0.0f)});
+        instances_.push_back(
+            {m.world, mat.color, glm::vec4(mat.uvOffset, mat.uvScale),
+             glm::vec4(static_cast<float>(mat.texture), mat.patternStrength, mat.emission, mat.lit ? 1.0f : 0.0f)});
     };
     for (std::uint32_t i : opaque_) pushLit(meshes[i]);
     for (std::uint32_t i : outlined_) {
@@ -384,7 +406,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         instances_.push_back({m.world, m.outlineColor, glm::vec4(0.0f), glm::vec4(m.outlineWidth, 0.0f, 0.0f, 0.0f)});
     }
     for (std::uint32_t i : transparent_) pushLit(meshes[i]);
-    for (std::uint32_t i : casters_) instances_.push_back({meshes[i].world, glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f)});
+    for (std::uint32_t i : casters_)
+        instances_.push_back({meshes[i].world, glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f)});
     stats_.meshInstances += static_cast<int>(opaque_.size() + transparent_.size());
     if (!instances_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -443,13 +466,14 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 
-    glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a, list.clearColor.b * list.clearColor.a,
-                 list.clearColor.a);
+    glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
+                 list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     ++frameCounter_;
     FrameUniforms& u = frameUniforms_;
-    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 bias =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     u.viewProj = vp.viewProjection;
     u.shadowMatrix = bias * lightViewProj;
     const DirectionalLight& light = list.light;
@@ -477,9 +501,10 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glUniform3fv(outlineViewForward_, 1, glm::value_ptr(vp.forward));
         // The hull's back faces only: they show as a rim wherever they stick out behind the model.
         glCullFace(GL_FRONT);
-        forEachGroup(outlined_, opaque_.size(), false, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-            drawInstanced(mesh, first, end - start);
-        });
+        forEachGroup(outlined_, opaque_.size(), false,
+                     [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+                         drawInstanced(mesh, first, end - start);
+                     });
         glCullFace(GL_BACK);
     }
 
@@ -488,10 +513,11 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         // Back to front; consecutive equal meshes still share a draw call.
-        forEachGroup(transparent_, opaque_.size() + outlined_.size(), true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-            useLit(patternOf(start, transparent_), shadowMode);
-            drawInstanced(mesh, first, end - start);
-        });
+        forEachGroup(transparent_, opaque_.size() + outlined_.size(), true,
+                     [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
+                         useLit(patternOf(start, transparent_), shadowMode);
+                         drawInstanced(mesh, first, end - start);
+                     });
         glDepthMask(GL_TRUE);
     }
 
@@ -499,7 +525,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         std::size_t depthTested = 0;
         buildSprites(list, vp, depthTested);
         if (sprites3d_.quadCount() > 0) {
-            sprites3d_.setTextures(fontTexture_, spriteTexture_, icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
+            sprites3d_.setTextures(fontTexture_, spriteTexture_,
+                                   icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
             sprites3d_.upload();
             glDisable(GL_CULL_FACE);
             glEnable(GL_BLEND);
@@ -525,7 +552,9 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
 
 glm::vec4 Renderer::imageUv(ImageRef image, SpriteBatch::Mode& mode) const {
     switch (image.source) {
-    case ImageRef::Source::Sprite: mode = SpriteBatch::Mode::Sprite; return sprites_.uvRect(image.index);
+    case ImageRef::Source::Sprite:
+        mode = SpriteBatch::Mode::Sprite;
+        return sprites_.uvRect(image.index);
     case ImageRef::Source::Icon:
         if (icons_.isBaked() && icons_.has(image.index)) {
             mode = SpriteBatch::Mode::Icon;
@@ -534,7 +563,8 @@ glm::vec4 Renderer::imageUv(ImageRef image, SpriteBatch::Mode& mode) const {
         // An icon that was never baked shows as a white dot rather than nothing.
         mode = SpriteBatch::Mode::Sprite;
         return sprites_.uvRect(sprites_.find("circle"));
-    case ImageRef::Source::Solid: break;
+    case ImageRef::Source::Solid:
+        break;
     }
     mode = SpriteBatch::Mode::Solid;
     return glm::vec4(0.0f);
@@ -575,17 +605,20 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
             const Billboard& b = list.billboards[static_cast<std::size_t>(s.index)];
             const float x0 = -b.pivot.x * b.size.x, x1 = (1.0f - b.pivot.x) * b.size.x;
             const float y0 = -b.pivot.y * b.size.y, y1 = (1.0f - b.pivot.y) * b.size.y;
-            const glm::vec3 c[4] = {b.position + R * x0 + U * y1, b.position + R * x1 + U * y1, b.position + R * x1 + U * y0,
-                                    b.position + R * x0 + U * y0};
+            const glm::vec3 c[4] = {b.position + R * x0 + U * y1, b.position + R * x1 + U * y1,
+                                    b.position + R * x1 + U * y0, b.position + R * x0 + U * y0};
             SpriteBatch::Mode mode;
             const glm::vec4 uv = imageUv(b.image, mode);
-            if (mode == SpriteBatch::Mode::Solid) sprites3d_.solid(c, b.color, b.size * 0.5f, 0.0f, 0.0f, glm::vec4(0.0f));
-            else sprites3d_.textured(c, uv, b.color, mode);
+            if (mode == SpriteBatch::Mode::Solid)
+                sprites3d_.solid(c, b.color, b.size * 0.5f, 0.0f, 0.0f, glm::vec4(0.0f));
+            else
+                sprites3d_.textured(c, uv, b.color, mode);
         } else if (s.kind == 1) {
             const WorldText& t = list.texts[static_cast<std::size_t>(s.index)];
             glyphs_.clear();
             font_.layout(t.text, t.style, glm::vec4(0.0f), glyphs_);
-            const float outline = std::clamp(t.style.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
+            const float outline =
+                std::clamp(t.style.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
             for (const FontAtlas::GlyphQuad& g : glyphs_) {
                 const glm::vec3 c[4] = {t.position + R * g.p0.x - U * g.p0.y, t.position + R * g.p1.x - U * g.p0.y,
                                         t.position + R * g.p1.x - U * g.p1.y, t.position + R * g.p0.x - U * g.p1.y};
@@ -597,7 +630,8 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
             const glm::vec3 r = R * cs + U * sn, u = U * cs - R * sn;
             const glm::vec3 c[4] = {p.position - r + u, p.position + r + u, p.position + r - u, p.position - r - u};
             SpriteBatch::Mode mode;
-            const ImageRef image = p.image.source == ImageRef::Source::Solid ? ImageRef::sprite(softDotSprite_) : p.image;
+            const ImageRef image =
+                p.image.source == ImageRef::Source::Solid ? ImageRef::sprite(softDotSprite_) : p.image;
             const glm::vec4 uv = imageUv(image, mode);
             sprites3d_.textured(c, uv, p.color, mode, p.additive);
         }

@@ -25,7 +25,9 @@ namespace {
 using platform::Registry;
 using platform::TypeInfo;
 
-const TypeInfo* typeOf(const std::type_info& t) { return Registry::instance().find(std::type_index(t)); }
+const TypeInfo* typeOf(const std::type_info& t) {
+    return Registry::instance().find(std::type_index(t));
+}
 
 glm::mat4 partMatrix(const platform::MeshPart& p) {
     return glm::translate(glm::mat4(1.0f), p.position) * glm::mat4_cast(platform::quatFromEuler(p.rotation)) *
@@ -185,7 +187,8 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
                 list.texts.push_back(std::move(t));
             } else if (type == particleType) {
                 const auto& pe = static_cast<const platform::ParticleEffect&>(*c);
-                ParticleSimulator::append(pe, go->transform().localToWorld(), now, resolveImage(pe.sprite), list.particles);
+                ParticleSimulator::append(pe, go->transform().localToWorld(), now, resolveImage(pe.sprite),
+                                          list.particles);
             } else if (type == cameraType) {
                 const bool isMain = go->compareTag("MainCamera");
                 if (camera == nullptr || (isMain && !cameraIsMain)) {
@@ -228,7 +231,8 @@ void SceneRenderer::handlePointer(const InputEvent& e) {
         ui_.pointerUp(e.pointerId, p);
         joystick_.release(e.pointerId);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -69,8 +69,12 @@ bool ShaderProgram::build(const std::string& name, const char* vertex, const cha
     return true;
 }
 
-int ShaderProgram::uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+int ShaderProgram::uniform(const char* name) const {
+    return glGetUniformLocation(program_, name);
+}
 
-void ShaderProgram::use() const { glUseProgram(program_); }
+void ShaderProgram::use() const {
+    glUseProgram(program_);
+}
 
 } // namespace bw::render

@@ -11,7 +11,9 @@ using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 
-float sdCircle(vec2 p, float r) { return glm::length(p) - r; }
+float sdCircle(vec2 p, float r) {
+    return glm::length(p) - r;
+}
 
 float sdBox(vec2 p, vec2 half, float radius) {
     const vec2 q = glm::abs(p) - half + radius;
@@ -54,10 +56,13 @@ float sdHeart(vec2 p) {
     p.x = std::abs(p.x);
     auto dot2 = [](vec2 v) { return glm::dot(v, v); };
     if (p.y + p.x > 1.0f) return std::sqrt(dot2(p - vec2(0.25f, 0.75f))) - std::sqrt(2.0f) / 4.0f;
-    return std::sqrt(std::min(dot2(p - vec2(0.0f, 1.0f)), dot2(p - 0.5f * std::max(p.x + p.y, 0.0f)))) * (p.x - p.y >= 0.0f ? 1.0f : -1.0f);
+    return std::sqrt(std::min(dot2(p - vec2(0.0f, 1.0f)), dot2(p - 0.5f * std::max(p.x + p.y, 0.0f)))) *
+           (p.x - p.y >= 0.0f ? 1.0f : -1.0f);
 }
 
-float coverage(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }
+float coverage(float d, float px) {
+    return std::clamp(0.5f - d / px, 0.0f, 1.0f);
+}
 
 // Straight-alpha "over": lays `c` with coverage `a` on top of `dst`.
 vec4 over(vec4 dst, vec3 c, float a) {
@@ -81,7 +86,8 @@ float hash(vec2 p) {
 float valueNoise(vec2 p) {
     const vec2 i = glm::floor(p), f = p - i;
     const vec2 u = f * f * (3.0f - 2.0f * f);
-    return glm::mix(glm::mix(hash(i), hash(i + vec2(1, 0)), u.x), glm::mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+    return glm::mix(glm::mix(hash(i), hash(i + vec2(1, 0)), u.x),
+                    glm::mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
 
 float speakerBody(vec2 p) {
@@ -89,7 +95,9 @@ float speakerBody(vec2 p) {
                     sdTriangle(p, vec2(-0.42f, 0.0f), vec2(0.12f, 0.62f), vec2(0.12f, -0.62f)) - 0.03f);
 }
 
-float phone(vec2 p) { return std::abs(sdBox(p, vec2(0.32f, 0.6f), 0.1f)) - 0.07f; }
+float phone(vec2 p) {
+    return std::abs(sdBox(p, vec2(0.32f, 0.6f), 0.1f)) - 0.07f;
+}
 
 } // namespace
 
@@ -119,7 +127,8 @@ void SpriteAtlas::build() {
         const float tail = sdTriangle(p, vec2(-0.3f, -0.45f), vec2(0.3f, -0.45f), vec2(0.0f, -0.95f));
         return rimmed(std::min(body, tail), px);
     });
-    add("star", [](vec2 p, float px) { return vec4(1, 1, 1, coverage(sdStar5(p - vec2(0, -0.06f), 0.92f, 0.45f), px)); });
+    add("star",
+        [](vec2 p, float px) { return vec4(1, 1, 1, coverage(sdStar5(p - vec2(0, -0.06f), 0.92f, 0.45f), px)); });
     add("sparkle", [](vec2 p, float) {
         const float s = std::pow(std::abs(p.x), 0.55f) + std::pow(std::abs(p.y), 0.55f);
         const float a = std::clamp(1.0f - s, 0.0f, 1.0f);
@@ -147,7 +156,8 @@ void SpriteAtlas::build() {
         return vec4(1, 1, 1, coverage(d, px));
     });
     add("plus", [](vec2 p, float px) {
-        const float d = std::min(sdSegment(p, vec2(-0.65f, 0), vec2(0.65f, 0), 0.18f), sdSegment(p, vec2(0, -0.65f), vec2(0, 0.65f), 0.18f));
+        const float d = std::min(sdSegment(p, vec2(-0.65f, 0), vec2(0.65f, 0), 0.18f),
+                                 sdSegment(p, vec2(0, -0.65f), vec2(0, 0.65f), 0.18f));
         return vec4(1, 1, 1, coverage(d, px));
     });
     add("close", [](vec2 p, float px) {
@@ -162,7 +172,8 @@ void SpriteAtlas::build() {
                                     sdSegment(p, vec2(0.36f, 0.22f), vec2(0.36f, -0.1f), 0.1f));
         const float body = sdBox(p - vec2(0, -0.38f), vec2(0.62f, 0.46f), 0.14f);
         vec4 c = over(vec4(0.0f), vec3(1.0f), coverage(std::min({shackle, legs, body}), px));
-        const float hole = std::min(sdCircle(p - vec2(0, -0.3f), 0.12f), sdSegment(p, vec2(0, -0.3f), vec2(0, -0.58f), 0.06f));
+        const float hole =
+            std::min(sdCircle(p - vec2(0, -0.3f), 0.12f), sdSegment(p, vec2(0, -0.3f), vec2(0, -0.58f), 0.06f));
         return over(c, vec3(0.35f), coverage(hole, px));
     });
     add("coin", [](vec2 p, float px) {
@@ -177,7 +188,8 @@ void SpriteAtlas::build() {
         c = over(c, vec3(0.45f, 0.82f, 0.42f), coverage(sdBox(p, vec2(0.82f, 0.44f), 0.06f), px));
         return over(c, vec3(0.25f, 0.62f, 0.3f), coverage(std::abs(sdCircle(p, 0.26f)) - 0.07f, px));
     });
-    add("heart", [](vec2 p, float px) { return vec4(1, 1, 1, coverage(sdHeart(p * 1.05f + vec2(0.0f, 0.55f)) / 1.05f, px)); });
+    add("heart",
+        [](vec2 p, float px) { return vec4(1, 1, 1, coverage(sdHeart(p * 1.05f + vec2(0.0f, 0.55f)) / 1.05f, px)); });
     add("speaker", [](vec2 p, float px) {
         float d = speakerBody(p);
         const float angle = std::abs(std::atan2(p.y, p.x - 0.05f));
@@ -206,7 +218,8 @@ void SpriteAtlas::build() {
         return vec4(1, 1, 1, coverage(d, px));
     });
     add("play", [](vec2 p, float px) {
-        return vec4(1, 1, 1, coverage(sdTriangle(p, vec2(-0.45f, -0.62f), vec2(-0.45f, 0.62f), vec2(0.68f, 0.0f)) - 0.06f, px));
+        return vec4(1, 1, 1,
+                    coverage(sdTriangle(p, vec2(-0.45f, -0.62f), vec2(-0.45f, 0.62f), vec2(0.68f, 0.0f)) - 0.06f, px));
     });
     add("video", [](vec2 p, float px) {
         const float d = std::min(sdBox(p - vec2(-0.18f, 0.0f), vec2(0.6f, 0.46f), 0.14f),
@@ -220,12 +233,14 @@ void SpriteAtlas::build() {
         return vec4(1, 1, 1, coverage(std::max(outer * 0.8f, -sdCircle(p, 0.28f)), px));
     });
     add("pin", [](vec2 p, float px) {
-        const float d = std::min(sdCircle(p - vec2(0, 0.28f), 0.55f), sdTriangle(p, vec2(-0.47f, 0.0f), vec2(0.47f, 0.0f), vec2(0.0f, -0.92f)));
+        const float d = std::min(sdCircle(p - vec2(0, 0.28f), 0.55f),
+                                 sdTriangle(p, vec2(-0.47f, 0.0f), vec2(0.47f, 0.0f), vec2(0.0f, -0.92f)));
         return vec4(1, 1, 1, coverage(std::max(d, -sdCircle(p - vec2(0, 0.28f), 0.22f)), px));
     });
     add("clock", [](vec2 p, float px) {
         vec4 c = over(vec4(0.0f), vec3(1.0f), coverage(sdCircle(p, 0.94f), px));
-        const float hands = std::min(sdSegment(p, vec2(0), vec2(0, 0.6f), 0.08f), sdSegment(p, vec2(0), vec2(0.42f, 0), 0.08f));
+        const float hands =
+            std::min(sdSegment(p, vec2(0), vec2(0, 0.6f), 0.08f), sdSegment(p, vec2(0), vec2(0.42f, 0), 0.08f));
         c = over(c, vec3(0.3f), coverage(std::abs(sdCircle(p, 0.82f)) - 0.04f, px));
         return over(c, vec3(0.3f), coverage(hands, px));
     });
@@ -263,7 +278,9 @@ void SpriteAtlas::build() {
             for (int x = 0; x < cellSize; ++x) {
                 const vec2 p((static_cast<float>(x) + 0.5f) * px - 1.0f, 1.0f - (static_cast<float>(y) + 0.5f) * px);
                 const vec4 c = glm::clamp(shaders_[s](p, px), vec4(0.0f), vec4(1.0f));
-                const std::size_t i = (static_cast<std::size_t>(cy + y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(cx + x)) * 4;
+                const std::size_t i = (static_cast<std::size_t>(cy + y) * static_cast<std::size_t>(width()) +
+                                       static_cast<std::size_t>(cx + x)) *
+                                      4;
                 // Stored premultiplied, so bilinear filtering never bleeds the invisible colour in.
                 pixels_[i] = static_cast<std::uint8_t>(std::lround(c.r * c.a * 255.0f));
                 pixels_[i + 1] = static_cast<std::uint8_t>(std::lround(c.g * c.a * 255.0f));
@@ -285,7 +302,8 @@ glm::vec4 SpriteAtlas::uvRect(int id) const {
     if (id < 0 || id >= static_cast<int>(names_.size())) id = 0;
     const float w = static_cast<float>(width()), h = static_cast<float>(height());
     // Half a pixel in from the cell edge so that filtering never reaches the neighbour.
-    const float x0 = static_cast<float>(id % columns * cellSize) + 0.5f, y0 = static_cast<float>(id / columns * cellSize) + 0.5f;
+    const float x0 = static_cast<float>(id % columns * cellSize) + 0.5f,
+                y0 = static_cast<float>(id / columns * cellSize) + 0.5f;
     const float size = static_cast<float>(cellSize) - 1.0f;
     return {x0 / w, y0 / h, (x0 + size) / w, (y0 + size) / h};
 }

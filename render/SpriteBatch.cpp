@@ -10,7 +10,9 @@
 namespace bw::render {
 
 namespace {
-glm::u8vec4 toBytes(glm::vec4 c) { return glm::u8vec4(glm::clamp(c, glm::vec4(0.0f), glm::vec4(1.0f)) * 255.0f + 0.5f); }
+glm::u8vec4 toBytes(glm::vec4 c) {
+    return glm::u8vec4(glm::clamp(c, glm::vec4(0.0f), glm::vec4(1.0f)) * 255.0f + 0.5f);
+}
 } // namespace
 
 SpriteBatch::~SpriteBatch() {
@@ -61,14 +63,16 @@ void SpriteBatch::push(const glm::vec3 (&c)[4], glm::vec4 uv, glm::vec4 color, g
     const glm::vec2 signs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     const glm::u8vec4 c1 = toBytes(color), c2 = toBytes(color2);
     for (int i = 0; i < 4; ++i) {
-        vertices_.push_back({c[i], uvs[i], c1, glm::vec4(signs[i] * glm::vec2(shapeHalf), shapeHalf.x, shapeHalf.y), params, c2});
+        vertices_.push_back(
+            {c[i], uvs[i], c1, glm::vec4(signs[i] * glm::vec2(shapeHalf), shapeHalf.x, shapeHalf.y), params, c2});
     }
 }
 
 void SpriteBatch::solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
                         glm::vec4 borderColor) {
     push(corners, glm::vec4(0.0f), color, glm::vec4(halfSize, 0.0f, 0.0f),
-         glm::vec4(static_cast<float>(Mode::Solid), glm::min(radius, glm::min(halfSize.x, halfSize.y)), border, 0.0f), borderColor);
+         glm::vec4(static_cast<float>(Mode::Solid), glm::min(radius, glm::min(halfSize.x, halfSize.y)), border, 0.0f),
+         borderColor);
 }
 
 void SpriteBatch::textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive) {
@@ -76,8 +80,10 @@ void SpriteBatch::textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec
          glm::vec4(0.0f));
 }
 
-void SpriteBatch::glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor, float outline) {
-    push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(Mode::Text), 0.0f, 0.0f, outline), outlineColor);
+void SpriteBatch::glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor,
+                        float outline) {
+    push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(Mode::Text), 0.0f, 0.0f, outline),
+         outlineColor);
 }
 
 void SpriteBatch::upload() {
@@ -94,8 +100,8 @@ void SpriteBatch::upload() {
         }
         glBindVertexArray(vao_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         indexCapacityQuads_ = capacity;
     }

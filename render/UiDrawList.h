@@ -44,7 +44,9 @@ public:
     void popClip();
 
     const std::vector<Command>& commands() const { return commands_; }
-    std::string_view textOf(const Command& c) const { return std::string_view(texts_).substr(c.textBegin, c.textLength); }
+    std::string_view textOf(const Command& c) const {
+        return std::string_view(texts_).substr(c.textBegin, c.textLength);
+    }
     bool empty() const { return commands_.empty(); }
 
 private:

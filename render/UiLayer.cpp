@@ -14,7 +14,9 @@ namespace bw::render {
 
 namespace {
 
-bool contains(glm::vec4 r, glm::vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w; }
+bool contains(glm::vec4 r, glm::vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
+}
 
 glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
     if (a.z < 0.0f) return b;
@@ -41,17 +43,18 @@ void UiLayer::build(platform::World& world, int width, int height, UiDrawList& o
         if (parent != nullptr && parent->gameObject().getComponentInParent<platform::Canvas>() != nullptr) continue;
         canvas->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
         const glm::vec2 size = canvas->size();
-        visit(canvas->gameObject(), glm::vec4(0.0f, 0.0f, size), noClip, nullptr, canvas->scaleFactor(), static_cast<float>(height), out,
-              images);
+        visit(canvas->gameObject(), glm::vec4(0.0f, 0.0f, size), noClip, nullptr, canvas->scaleFactor(),
+              static_cast<float>(height), out, images);
     }
 }
 
-void UiLayer::visit(platform::GameObject& object, glm::vec4 parentRect, glm::vec4 clip, platform::ScrollView* scroll, float scale,
-                    float screenHeight, UiDrawList& out, const ImageResolver& images) {
+void UiLayer::visit(platform::GameObject& object, glm::vec4 parentRect, glm::vec4 clip, platform::ScrollView* scroll,
+                    float scale, float screenHeight, UiDrawList& out, const ImageResolver& images) {
     if (!object.activeInHierarchy()) return;
     const platform::Canvas* canvas = object.getComponent<platform::Canvas>();
     const platform::UiRect* rectComponent = object.getComponent<platform::UiRect>();
-    const glm::vec4 rect = canvas != nullptr || rectComponent == nullptr ? parentRect : rectComponent->layoutIn(parentRect);
+    const glm::vec4 rect =
+        canvas != nullptr || rectComponent == nullptr ? parentRect : rectComponent->layoutIn(parentRect);
     // Canvas units run up from the bottom-left; pixels run down from the top-left.
     const glm::vec4 px(rect.x * scale, screenHeight - (rect.y + rect.w) * scale, rect.z * scale, rect.w * scale);
 
@@ -111,7 +114,9 @@ const UiLayer::Hit* UiLayer::hitAt(glm::vec2 pixel) const {
     return nullptr;
 }
 
-bool UiLayer::pointerOverUi(glm::vec2 pixel) const { return hitAt(pixel) != nullptr; }
+bool UiLayer::pointerOverUi(glm::vec2 pixel) const {
+    return hitAt(pixel) != nullptr;
+}
 
 bool UiLayer::pointerDown(int pointerId, glm::vec2 pixel) {
     const Hit* hit = hitAt(pixel);

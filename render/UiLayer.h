@@ -42,8 +42,8 @@ public:
 
 private:
     struct Hit {
-        glm::vec4 rect;  // pixels, x, y (top), width, height
-        glm::vec4 clip;  // pixels; width < 0: none
+        glm::vec4 rect; // pixels, x, y (top), width, height
+        glm::vec4 clip; // pixels; width < 0: none
         platform::Handle<platform::Button> button;
         platform::Handle<platform::ScrollView> scroll;
         float scale = 1.0f; // pixels per canvas unit
@@ -58,8 +58,8 @@ private:
         float scale = 1.0f;
     };
 
-    void visit(platform::GameObject& object, glm::vec4 parentRect, glm::vec4 clip, platform::ScrollView* scroll, float scale,
-               float screenHeight, UiDrawList& out, const ImageResolver& images);
+    void visit(platform::GameObject& object, glm::vec4 parentRect, glm::vec4 clip, platform::ScrollView* scroll,
+               float scale, float screenHeight, UiDrawList& out, const ImageResolver& images);
     const Hit* hitAt(glm::vec2 pixel) const;
 
     std::vector<Hit> hits_;

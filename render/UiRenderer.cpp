@@ -52,7 +52,8 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         case UiDrawList::Kind::Quad:
             rectCorners(cmd.rect, c);
             if (cmd.image.source == ImageRef::Source::Solid) {
-                batch_.solid(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f, cmd.radius, cmd.borderWidth, cmd.borderColor);
+                batch_.solid(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f, cmd.radius, cmd.borderWidth,
+                             cmd.borderColor);
             } else if (cmd.image.source == ImageRef::Source::Sprite) {
                 batch_.textured(c, sprites_->uvRect(cmd.image.index), cmd.color, SpriteBatch::Mode::Sprite);
             } else if (icons_->has(cmd.image.index)) {
@@ -63,7 +64,8 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
             glyphs_.clear();
             font_->layout(list.textOf(cmd), cmd.text, cmd.rect, glyphs_);
             // Outline width as a fraction of the text size, converted to distance-field units.
-            const float outline = std::clamp(cmd.text.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
+            const float outline =
+                std::clamp(cmd.text.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
             for (const FontAtlas::GlyphQuad& g : glyphs_) {
                 rectCorners(glm::vec4(g.p0, g.p1 - g.p0), c);
                 batch_.glyph(c, glm::vec4(g.uv0, g.uv1), cmd.text.color, cmd.text.outlineColor, outline);
@@ -97,7 +99,8 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         if (s.clip.z >= 0.0f) {
             if (s.clip.z <= 0.0f || s.clip.w <= 0.0f) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(s.clip.x), static_cast<GLint>(static_cast<float>(height) - s.clip.y - s.clip.w),
+            glScissor(static_cast<GLint>(s.clip.x),
+                      static_cast<GLint>(static_cast<float>(height) - s.clip.y - s.clip.w),
                       static_cast<GLsizei>(s.clip.z), static_cast<GLsizei>(s.clip.w));
         } else {
             glDisable(GL_SCISSOR_TEST);

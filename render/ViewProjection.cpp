@@ -31,7 +31,8 @@ ViewProjection ViewProjection::fromCamera(const RenderCamera& camera, int width,
 glm::vec3 ViewProjection::worldToScreen(glm::vec3 world) const {
     const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * viewportWidth, (0.5f - ndc.y * 0.5f) * viewportHeight, glm::dot(world - position, forward)};
+    return {(ndc.x * 0.5f + 0.5f) * viewportWidth, (0.5f - ndc.y * 0.5f) * viewportHeight,
+            glm::dot(world - position, forward)};
 }
 
 glm::vec3 ViewProjection::screenToWorld(glm::vec2 pixel) const {

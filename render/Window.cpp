@@ -14,21 +14,35 @@ namespace {
 
 Key translateKey(SDL_Keycode k) {
     switch (k) {
-    case SDLK_w: return Key::W;
-    case SDLK_a: return Key::A;
-    case SDLK_s: return Key::S;
-    case SDLK_d: return Key::D;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_w:
+        return Key::W;
+    case SDLK_a:
+        return Key::A;
+    case SDLK_s:
+        return Key::S;
+    case SDLK_d:
+        return Key::D;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_SPACE:
+        return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    default: break;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    default:
+        break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
@@ -37,33 +51,51 @@ Key translateKey(SDL_Keycode k) {
 
 GamepadButton translateButton(Uint8 b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DpadRight;
-    default: return GamepadButton::Other;
+    case SDL_CONTROLLER_BUTTON_A:
+        return GamepadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return GamepadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return GamepadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return GamepadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START:
+        return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return GamepadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return GamepadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return GamepadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return GamepadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return GamepadButton::DpadRight;
+    default:
+        return GamepadButton::Other;
     }
 }
 
 GamepadAxis translateAxis(Uint8 a) {
     switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTY: return GamepadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return GamepadAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return GamepadAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return GamepadAxis::TriggerLeft;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadAxis::TriggerRight;
-    default: return GamepadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return GamepadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return GamepadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return GamepadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return GamepadAxis::TriggerLeft;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return GamepadAxis::TriggerRight;
+    default:
+        return GamepadAxis::LeftX;
     }
 }
-
 
 } // namespace
 
@@ -149,7 +181,9 @@ void Window::refreshDrawableSize() {
     SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
 }
 
-void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
 
 std::string Window::glDescription() const {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -171,11 +205,17 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     const float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_) : 1.0f;
     InputEvent ev;
     switch (e.type) {
-    case SDL_QUIT: ev.type = InputEventType::CloseRequested; break;
+    case SDL_QUIT:
+        ev.type = InputEventType::CloseRequested;
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: ev.type = InputEventType::FocusGained; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: ev.type = InputEventType::FocusLost; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ev.type = InputEventType::FocusGained;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ev.type = InputEventType::FocusLost;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             isMinimised_ = true;
             ev.type = InputEventType::Minimised;
@@ -190,8 +230,11 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
             ev.width = drawableWidth_;
             ev.height = drawableHeight_;
             break;
-        case SDL_WINDOWEVENT_CLOSE: ev.type = InputEventType::CloseRequested; break;
-        default: return;
+        case SDL_WINDOWEVENT_CLOSE:
+            ev.type = InputEventType::CloseRequested;
+            break;
+        default:
+            return;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -213,7 +256,7 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-        ev.type = e.type == SDL_FINGERDOWN   ? InputEventType::PointerDown
+        ev.type = e.type == SDL_FINGERDOWN ? InputEventType::PointerDown
                   : e.type == SDL_FINGERUP ? InputEventType::PointerUp
                                            : InputEventType::PointerMove;
         ev.pointerId = acquireFinger(e.tfinger.fingerId);
@@ -237,7 +280,8 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        ev.type = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEventType::GamepadButtonDown : InputEventType::GamepadButtonUp;
+        ev.type =
+            e.type == SDL_CONTROLLERBUTTONDOWN ? InputEventType::GamepadButtonDown : InputEventType::GamepadButtonUp;
         ev.button = translateButton(e.cbutton.button);
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -253,7 +297,8 @@ void Window::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         ev.type = InputEventType::GamepadDisconnected;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     out.push_back(ev);
 }

@@ -20,10 +20,10 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool resizable = true;
-    bool hidden = false;      // tests and icon baking need a context but no visible window
-    int msaaSamples = 0;      // 0: none; multisampling costs a lot under software rendering
-    double targetFps = 60.0;  // frame pacing when the swap interval cannot be set; 0 disables pacing
-    bool initAudio = true;    // audio is optional: a failure leaves `hasAudio()` false
+    bool hidden = false;     // tests and icon baking need a context but no visible window
+    int msaaSamples = 0;     // 0: none; multisampling costs a lot under software rendering
+    double targetFps = 60.0; // frame pacing when the swap interval cannot be set; 0 disables pacing
+    bool initAudio = true;   // audio is optional: a failure leaves `hasAudio()` false
 };
 
 // The SDL2 window with its OpenGL ES 3.0 context. Turns SDL events into InputEvents, paces frames to

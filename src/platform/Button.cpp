@@ -13,7 +13,8 @@ class LiveRefs final : public RefResolver {
 public:
     explicit LiveRefs(World& world) : world_(world) {}
     GameObject* resolveObject(const std::string& text, std::string& error) override {
-        GameObject* found = !text.empty() && text.front() == '@' ? world_.getTemplate(text.substr(1), error) : world_.findByPath(text);
+        GameObject* found =
+            !text.empty() && text.front() == '@' ? world_.getTemplate(text.substr(1), error) : world_.findByPath(text);
         if (found == nullptr && error.empty()) error = "no object at \"" + text + "\"";
         return found;
     }

@@ -20,9 +20,9 @@ struct ClickBinding {
     std::string argument;
 
     static constexpr auto bwFields() {
-        return std::make_tuple(recordField("target", &ClickBinding::target), recordField("component", &ClickBinding::component),
-                               recordField("operation", &ClickBinding::operation),
-                               recordField("argument", &ClickBinding::argument));
+        return std::make_tuple(
+            recordField("target", &ClickBinding::target), recordField("component", &ClickBinding::component),
+            recordField("operation", &ClickBinding::operation), recordField("argument", &ClickBinding::argument));
     }
 };
 

@@ -9,7 +9,9 @@ void MeshRenderer::SetTextureOffset(std::int32_t materialIndex, glm::vec2 offset
     textureOffsets[static_cast<std::size_t>(materialIndex)] = offset;
 }
 
-glm::vec2 MeshRenderer::GetTextureOffset(std::int32_t materialIndex) { return textureOffset(materialIndex); }
+glm::vec2 MeshRenderer::GetTextureOffset(std::int32_t materialIndex) {
+    return textureOffset(materialIndex);
+}
 
 glm::vec2 MeshRenderer::textureOffset(std::int32_t materialIndex) const {
     if (materialIndex < 0 || static_cast<std::size_t>(materialIndex) >= textureOffsets.size()) return glm::vec2(0.0f);

@@ -12,7 +12,8 @@ namespace bw::platform {
 
 /// One primitive of a model, placed relative to its object.
 struct MeshPart {
-    std::string mesh = "box"; ///< "box", "roundedbox", "cylinder", "cone", "sphere", "capsule", "torus", "plane", "quad", "wedge"
+    std::string mesh =
+        "box"; ///< "box", "roundedbox", "cylinder", "cone", "sphere", "capsule", "torus", "plane", "quad", "wedge"
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f}; ///< Euler degrees, z then x then y
     glm::vec3 scale{1.0f};
@@ -21,7 +22,7 @@ struct MeshPart {
     glm::vec2 uvScale{1.0f};
     std::int32_t material = 0; ///< index into the renderer's texture offsets
     bool lit = true;
-    float emission = 0.0f;     ///< 0 lit normally .. 1 full colour regardless of light
+    float emission = 0.0f; ///< 0 lit normally .. 1 full colour regardless of light
 
     /// Resolved mesh id, filled in by the renderer on first use; never saved.
     mutable std::int32_t resolvedMesh = -1;
@@ -40,7 +41,7 @@ struct MeshPart {
 class MeshRenderer final : public Component {
 public:
     std::vector<MeshPart> parts;
-    glm::vec4 color{1.0f};                ///< multiplies every part's colour (the material colour)
+    glm::vec4 color{1.0f};                 ///< multiplies every part's colour (the material colour)
     std::vector<glm::vec2> textureOffsets; ///< UV offset per material index; missing entries are zero
     bool castShadows = true;
 

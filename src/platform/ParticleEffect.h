@@ -15,16 +15,16 @@ class ParticleEffect final : public Component {
 public:
     bool playOnAwake = false;
     bool loop = false;
-    float duration = 1.0f;    ///< seconds of emission after Play (a looping effect emits until Stop)
-    float rate = 0.0f;        ///< particles per second while emitting
-    std::int32_t burst = 20;  ///< particles emitted at once on Play
-    float lifetime = 1.0f;    ///< seconds each particle lives
-    float speed = 3.0f;       ///< world units per second at emission
-    float spread = 45.0f;     ///< degrees from the object's up; 180 emits in every direction
-    float radius = 0.0f;      ///< particles start within this distance of the object
-    float gravity = -6.0f;    ///< vertical acceleration, world units per second squared
-    float size = 0.3f;        ///< world units at birth
-    float sizeEnd = 0.0f;     ///< and at death
+    float duration = 1.0f;   ///< seconds of emission after Play (a looping effect emits until Stop)
+    float rate = 0.0f;       ///< particles per second while emitting
+    std::int32_t burst = 20; ///< particles emitted at once on Play
+    float lifetime = 1.0f;   ///< seconds each particle lives
+    float speed = 3.0f;      ///< world units per second at emission
+    float spread = 45.0f;    ///< degrees from the object's up; 180 emits in every direction
+    float radius = 0.0f;     ///< particles start within this distance of the object
+    float gravity = -6.0f;   ///< vertical acceleration, world units per second squared
+    float size = 0.3f;       ///< world units at birth
+    float sizeEnd = 0.0f;    ///< and at death
     glm::vec4 color{1.0f};
     glm::vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
     std::string sprite = "softcircle";

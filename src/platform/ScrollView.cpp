@@ -29,9 +29,12 @@ void ScrollView::clampContent() {
         const float lo = inner[axis], hi = inner[axis] + inner[axis + 2];
         // Content smaller than the view rests at the start; larger content may not uncover either edge.
         float shift = 0.0f;
-        if (hi - lo <= viewMax - viewMin) shift = viewMin - lo;
-        else if (lo > viewMin) shift = viewMin - lo;
-        else if (hi < viewMax) shift = viewMax - hi;
+        if (hi - lo <= viewMax - viewMin)
+            shift = viewMin - lo;
+        else if (lo > viewMin)
+            shift = viewMin - lo;
+        else if (hi < viewMax)
+            shift = viewMax - hi;
         rect->anchoredPosition[axis] += shift;
     }
 }

@@ -15,8 +15,8 @@ class SpriteRenderer final : public Component {
 public:
     std::string sprite;
     glm::vec4 color{1.0f};
-    glm::vec2 size{1.0f};  ///< world units
-    glm::vec2 pivot{0.5f}; ///< 0,0 bottom-left .. 1,1 top-right
+    glm::vec2 size{1.0f};          ///< world units
+    glm::vec2 pivot{0.5f};         ///< 0,0 bottom-left .. 1,1 top-right
     std::int32_t sortingOrder = 0; ///< higher draws over lower where they overlap
     bool onTop = false;            ///< drawn over the world, never hidden behind it
 };

@@ -21,11 +21,14 @@ glm::vec4 UiRect::rectOf(const GameObject& object) {
     // A canvas is the whole screen, whatever rectangle its object carries.
     if (canvas != nullptr) return {0.0f, 0.0f, canvas->size()};
     const Transform* parent = object.transform().parent();
-    const glm::vec4 parentRect = parent != nullptr ? rectOf(parent->gameObject()) : glm::vec4(0.0f, 0.0f, 1280.0f, 720.0f);
+    const glm::vec4 parentRect =
+        parent != nullptr ? rectOf(parent->gameObject()) : glm::vec4(0.0f, 0.0f, 1280.0f, 720.0f);
     return own != nullptr ? own->layoutIn(parentRect) : parentRect;
 }
 
-glm::vec4 UiRect::rectInCanvas() const { return rectOf(gameObject()); }
+glm::vec4 UiRect::rectInCanvas() const {
+    return rectOf(gameObject());
+}
 
 BW_REGISTER_COMPONENT(UiRect) {
     r.field("anchorMin", &UiRect::anchorMin);

@@ -59,7 +59,8 @@ TEST(FontAtlas, LayoutAlignsInsideTheBox) {
         float expectedCentreX;
     };
     const float w = f.measure("Money", 40.0f);
-    const Case cases[] = {{TextAlign::Left, 100.0f + w * 0.5f}, {TextAlign::Center, 300.0f}, {TextAlign::Right, 500.0f - w * 0.5f}};
+    const Case cases[] = {
+        {TextAlign::Left, 100.0f + w * 0.5f}, {TextAlign::Center, 300.0f}, {TextAlign::Right, 500.0f - w * 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
         quads.clear();

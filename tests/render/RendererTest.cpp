@@ -1,9 +1,9 @@
-#include "render/Model.h"
 #include "render/Renderer.h"
+#include "render/Model.h"
 #include "render/Window.h"
 
-#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -78,7 +78,8 @@ protected:
         return glm::vec3(img.meanColor(cx - half, cy - half, 2 * half, 2 * half));
     }
     static glm::ivec2 screenOf(const RenderList& list, glm::vec3 world) {
-        const ViewProjection vp = ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
+        const ViewProjection vp =
+            ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
         return glm::ivec2(glm::vec2(vp.worldToScreen(world)));
     }
 
@@ -97,8 +98,12 @@ std::string str(glm::vec3 c) {
     return buf;
 }
 
-bool isReddish(glm::vec3 c) { return c.r > 0.4f && c.r > 2.0f * c.g && c.r > 2.0f * c.b; }
-bool isBluish(glm::vec3 c) { return c.b > 0.4f && c.b > 1.5f * c.r && c.b > 1.2f * c.g; }
+bool isReddish(glm::vec3 c) {
+    return c.r > 0.4f && c.r > 2.0f * c.g && c.r > 2.0f * c.b;
+}
+bool isBluish(glm::vec3 c) {
+    return c.b > 0.4f && c.b > 1.5f * c.r && c.b > 1.2f * c.g;
+}
 
 } // namespace
 
@@ -150,11 +155,13 @@ TEST_F(RendererTest, ShadowDarkensTheFloorBehindACaster) {
     list.meshes.push_back(box({0.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
     const Image img = draw(list);
     const glm::ivec2 shadowSide = screenOf(list, {2.0f, 0.0f, 0.0f}), litSide = screenOf(list, {-2.0f, 0.0f, 0.0f});
-    const float dark = glm::length(mean(img, shadowSide.x, shadowSide.y)), lit = glm::length(mean(img, litSide.x, litSide.y));
+    const float dark = glm::length(mean(img, shadowSide.x, shadowSide.y)),
+                lit = glm::length(mean(img, litSide.x, litSide.y));
     EXPECT_LT(dark, lit * 0.85f) << "shadow " << dark << " lit " << lit;
     list.light.shadows = false;
     const Image flat = draw(list);
-    EXPECT_NEAR(glm::length(mean(flat, shadowSide.x, shadowSide.y)), glm::length(mean(flat, litSide.x, litSide.y)), 0.02f);
+    EXPECT_NEAR(glm::length(mean(flat, shadowSide.x, shadowSide.y)), glm::length(mean(flat, litSide.x, litSide.y)),
+                0.02f);
 }
 
 // Hundreds of items of one kind cost the same draw calls as ten: they are instanced.
@@ -164,8 +171,9 @@ TEST_F(RendererTest, InstancingKeepsDrawCallsIndependentOfItemCount) {
         list.light.shadows = true;
         list.meshes.push_back(floor({0.5f, 0.5f, 0.5f, 1.0f}));
         for (int i = 0; i < items; ++i) {
-            MeshInstance m = box({static_cast<float>(i % 20) * 0.4f - 4.0f, 0.2f, static_cast<float>(i / 20) * 0.3f - 3.0f}, glm::vec3(0.2f),
-                                 {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.5f, 1.0f});
+            MeshInstance m =
+                box({static_cast<float>(i % 20) * 0.4f - 4.0f, 0.2f, static_cast<float>(i / 20) * 0.3f - 3.0f},
+                    glm::vec3(0.2f), {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.5f, 1.0f});
             m.mesh = meshId(i % 2 ? PrimitiveMesh::Cylinder : PrimitiveMesh::Box);
             list.meshes.push_back(m);
         }
@@ -208,9 +216,9 @@ TEST_F(RendererTest, UiTextRectsAndClipping) {
     EXPECT_GT(lit, 400) << "the digits should cover part of their box";
     EXPECT_LT(lit, 160 * 80 / 2);
     EXPECT_LT(glm::length(mean(img, 80, 140, 10)), 0.02f); // empty text draws nothing
-    EXPECT_TRUE(isReddish(mean(img, 220, 40)));             // inside the clip
-    EXPECT_LT(glm::length(mean(img, 280, 100)), 0.02f);     // the rest of the rect is clipped away
-    EXPECT_GT(mean(img, 285, 185).g, 0.9f);                 // drawing goes on unclipped after popClip
+    EXPECT_TRUE(isReddish(mean(img, 220, 40)));            // inside the clip
+    EXPECT_LT(glm::length(mean(img, 280, 100)), 0.02f);    // the rest of the rect is clipped away
+    EXPECT_GT(mean(img, 285, 185).g, 0.9f);                // drawing goes on unclipped after popClip
 }
 
 TEST_F(RendererTest, BakedIconShowsInBillboardsAndUi) {

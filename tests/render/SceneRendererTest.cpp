@@ -1,5 +1,5 @@
-#include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/Renderer.h"
 #include "render/Window.h"
 
 #include "platform/Camera.h"
@@ -147,7 +147,8 @@ TEST_F(SceneRendererTest, IconNamesBakeTemplatesIntoPictures) {
     const glm::vec4 ui = img.meanColor(centre - 4, centre - 4, 8, 8);
     EXPECT_GT(ui.r, 0.4f);
     EXPECT_LT(ui.g, 0.25f);
-    const render::ViewProjection vp = render::ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
+    const render::ViewProjection vp =
+        render::ViewProjection::fromCamera(list.camera, window_->drawableWidth(), window_->drawableHeight());
     const glm::vec3 at = vp.worldToScreen(bubble.transform().position());
     const glm::vec4 world = img.meanColor(static_cast<int>(at.x) - 3, static_cast<int>(at.y) - 3, 6, 6);
     EXPECT_GT(world.r, 0.4f);

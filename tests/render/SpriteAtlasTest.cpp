@@ -12,7 +12,8 @@ std::uint8_t alphaAt(const SpriteAtlas& a, int id, float u, float v) {
     const glm::vec4 r = a.uvRect(id);
     const int x = static_cast<int>((r.x + (r.z - r.x) * u) * static_cast<float>(a.width()));
     const int y = static_cast<int>((r.y + (r.w - r.y) * v) * static_cast<float>(a.height()));
-    return a.pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)) * 4 + 3];
+    return a.pixels()
+        [(static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)) * 4 + 3];
 }
 
 } // namespace
@@ -23,7 +24,8 @@ TEST(SpriteAtlas, NamesAreUniqueAndShapesAreWhereTheyShouldBe) {
     const std::set<std::string> unique(atlas.names().begin(), atlas.names().end());
     EXPECT_EQ(unique.size(), atlas.names().size());
     EXPECT_EQ(atlas.find("no such sprite"), -1);
-    for (const char* name : {"circle", "bubble", "ring", "tick", "lock", "joystick_base", "joystick_knob", "softcircle"}) {
+    for (const char* name :
+         {"circle", "bubble", "ring", "tick", "lock", "joystick_base", "joystick_knob", "softcircle"}) {
         SCOPED_TRACE(name);
         EXPECT_GE(atlas.find(name), 0);
     }

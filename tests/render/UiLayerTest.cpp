@@ -37,7 +37,8 @@ BW_REGISTER_COMPONENT(ClickCounter) {
 
 namespace {
 
-UiRect& rectOn(GameObject& go, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
+UiRect& rectOn(GameObject& go, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos, glm::vec2 size,
+               glm::vec2 pivot = glm::vec2(0.5f)) {
     UiRect& r = go.addComponent<UiRect>();
     r.anchorMin = anchorMin;
     r.anchorMax = anchorMax;

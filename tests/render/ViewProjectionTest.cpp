@@ -1,7 +1,7 @@
 #include "render/ViewProjection.h"
 
-#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 using namespace bw::render;
 
