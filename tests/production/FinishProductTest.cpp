@@ -1,5 +1,6 @@
 #include "ProductionFixture.h"
 
+#include "core/Partner.h"
 #include "production/BulkResources.h"
 #include "production/StackLayout.h"
 
@@ -89,6 +90,28 @@ TEST_F(FinishProductTest, TheBubbleComesFourSecondsAfterRunningEmptyUnlessAProdu
     output.ReceiveProduct(world().instantiate(itemTemplate(Kind)));
     stepFrames(240);
     EXPECT_FALSE(output.DisplayImg->activeSelf());
+}
+
+TEST_F(FinishProductTest, AMachineWithoutInputsNeverShowsTheBubbleAndTheKindsPictureComesFromTheGameManager) {
+    makeGameManager({Kind});
+    Player& player = makePlayer();
+    MachineSpec spec;
+    spec.kind = MachineType::FishPool;
+    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
+    platform::Component* sprite = rig.output->DisplayImg->addComponent("SpriteRenderer");
+    rig.output->SetFinishProduct(Kind);
+    if (sprite != nullptr) {
+        EXPECT_EQ(Partner::get(*sprite, "sprite"), platform::Json("bubble_5"));
+    }
+    stepFrames(1);
+    EXPECT_TRUE(rig.output->notRequiredInput);
+    stepFrames(60); // the fish pool's first product reaches the output stack
+    ASSERT_EQ(rig.output->currentLoad, 1);
+    rig.output->bodyStays(player.gameObject());
+    EXPECT_EQ(rig.output->currentLoad, 0);
+    stepFrames(300);
+    EXPECT_FALSE(rig.output->DisplayImg->activeSelf());
+    EXPECT_FALSE(rig.output->shouldShowDisplay);
 }
 
 TEST_F(FinishProductTest, PlacementRisesOverTheStackThenDropsIntoTheSlot) {
