@@ -1,6 +1,7 @@
 #include "ProductionFixture.h"
 
 #include "core/Vibration.h"
+#include "fx/AppearScript.h"
 #include "fx/Mover.h"
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
@@ -329,6 +330,34 @@ TEST_F(MachineControllerTest, NothingRunsBeforeTheMachineIsSwitchedOn) {
     EXPECT_EQ(made(rig), 1);
     stepFrames(60);
     EXPECT_EQ(made(rig), 2);
+}
+
+TEST_F(MachineControllerTest, AMachinePoppingInRefusesItemsAndMakesNothingUntilThePopEnds) {
+    MachineSpec spec;
+    spec.kind = MachineType::Metal;
+    spec.first = A;
+    MachineRig rig = makeMachine(spec, [](MachineRig& r) {
+        r.machine->setEnabled(false);
+        r.machine->gameObject().addComponent<AppearScript>();
+    });
+    Player& player = makePlayer();
+    carry(stackOf(player), {A, A});
+    stepFrames(1);
+    EXPECT_TRUE(rig.input->inEffect);
+    int frames = 0;
+    while (!rig.machine->enabled() && frames < 120) {
+        rig.input->bodyStays(player.gameObject());
+        EXPECT_TRUE(rig.input->firstInputs.empty());
+        stepFrames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(rig.machine->enabled());
+    EXPECT_FALSE(rig.input->inEffect);
+    EXPECT_EQ(made(rig), 0);
+    rig.input->bodyStays(player.gameObject());
+    EXPECT_EQ(rig.input->firstInputs.size(), 1u);
+    stepFrames(1);
+    EXPECT_EQ(rig.machine->currentLoad, 1) << "the first attempt as soon as it runs";
 }
 
 } // namespace
