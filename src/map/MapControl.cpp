@@ -124,7 +124,8 @@ Routine MapControl::pulseHalf(Handle<Button> button, float from, float to, bool 
         t += realTime ? time().unscaledDeltaTime() : time().deltaTime();
         Button* b = button.get();
         if (b == nullptr) co_return;
-        b->transform().setLocalScale(glm::vec3(platform::lerpUnclamped(from, to, platform::clamp01(t / pulseHalfSeconds))));
+        b->transform().setLocalScale(
+            glm::vec3(platform::lerpUnclamped(from, to, platform::clamp01(t / pulseHalfSeconds))));
         co_await platform::endOfFrame();
     }
 }

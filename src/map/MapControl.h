@@ -29,17 +29,17 @@ public:
     using ObjectRef = platform::Handle<platform::GameObject>;
 
     // Scene settings.
-    ObjectRef BGPanel;                                   // hidden when the player leaves
-    std::string ComingSoonImage;                         // picture of the coming-soon tile once all are passed
+    ObjectRef BGPanel;                                          // hidden when the player leaves
+    std::string ComingSoonImage;                                // picture of the coming-soon tile once all are passed
     std::vector<platform::Handle<platform::Button>> MapButtons; // one per regular factory, in order
-    platform::Handle<platform::Button> closeButton;      // hidden while a newly opened button pulses
-    platform::Handle<platform::UiImage> comingSoonFrame; // the tile at the end of the row
+    platform::Handle<platform::Button> closeButton;             // hidden while a newly opened button pulses
+    platform::Handle<platform::UiImage> comingSoonFrame;        // the tile at the end of the row
     std::vector<platform::Handle<platform::UiImage>> FactoryIconImages; // beside each button
-    std::vector<ObjectRef> FactoryNameImages;            // beside each button
-    std::vector<ObjectRef> Locks;                        // over each closed factory
-    std::string HereSprite;                              // marks the current factory's button
-    platform::Handle<platform::ScrollView> scrollRect;   // the horizontal scroller of the row
-    platform::Handle<platform::UiRect> contentPanel;     // the scroller's content
+    std::vector<ObjectRef> FactoryNameImages;                           // beside each button
+    std::vector<ObjectRef> Locks;                                       // over each closed factory
+    std::string HereSprite;                                             // marks the current factory's button
+    platform::Handle<platform::ScrollView> scrollRect;                  // the horizontal scroller of the row
+    platform::Handle<platform::UiRect> contentPanel;                    // the scroller's content
 
     void CheckLockingStatus();
     // Scrolls the content so that `target` comes into view.

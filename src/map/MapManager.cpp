@@ -63,7 +63,9 @@ void setActive(GameObject* object, bool active) {
     if (object != nullptr) object->setActive(active);
 }
 
-glm::vec3 onGround(glm::vec3 p) { return {p.x, 0.0f, p.z}; }
+glm::vec3 onGround(glm::vec3 p) {
+    return {p.x, 0.0f, p.z};
+}
 } // namespace
 
 std::int32_t MapManager::unlockLvFor(std::int32_t justPassedLv) {
@@ -125,7 +127,8 @@ Routine MapManager::blendTint(ObjectRef object, glm::vec4 to, float seconds) {
 
 void MapManager::setTrigger(const char* name) {
     GameObject* character = mapPlayer.get();
-    platform::Animator* animator = character != nullptr ? character->getComponentInChildren<platform::Animator>(true) : nullptr;
+    platform::Animator* animator =
+        character != nullptr ? character->getComponentInChildren<platform::Animator>(true) : nullptr;
     if (animator != nullptr) animator->SetTrigger(name);
 }
 
@@ -135,7 +138,8 @@ Routine MapManager::UnlockCoro() {
     if (GameObject* character = mapPlayer.get()) {
         startPos = character->transform().position();
         if (unlockLv != 0) {
-            if (GameObject* wonLand = element(Lands, unlockLv - 1)) startPos = onGround(wonLand->transform().position());
+            if (GameObject* wonLand = element(Lands, unlockLv - 1))
+                startPos = onGround(wonLand->transform().position());
         }
         character->transform().setPosition(startPos);
     }
@@ -168,7 +172,8 @@ Routine MapManager::UnlockCoro() {
     co_await platform::seconds(productsSeconds);
 
     if (GameObject* character = mapPlayer.get()) {
-        if (glm::length(targetPos - character->transform().position()) > 1e-4f) character->transform().lookAt(targetPos);
+        if (glm::length(targetPos - character->transform().position()) > 1e-4f)
+            character->transform().lookAt(targetPos);
         if (auto* animator = character->getComponentInChildren<platform::Animator>(true))
             animator->SetFloat("WalkingSpeed", 1.0f);
     }

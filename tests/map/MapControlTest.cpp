@@ -19,7 +19,9 @@ using platform::GameObject;
 
 namespace {
 const std::string row = "/MapPanel/BG/Window/Scroll/Row";
-std::string tile(int k) { return row + "/Tile" + std::to_string(k + 1); }
+std::string tile(int k) {
+    return row + "/Tile" + std::to_string(k + 1);
+}
 } // namespace
 
 // A factory scene holding a game flow and a copy of the shipped map panel template.
@@ -56,9 +58,9 @@ TEST_F(MapPanel, ShowsOpenFactoriesMarksTheCurrentOneAndPulsesNewOnesOnce) {
         bool pulses, scrolled;
     };
     const Case cases[] = {
-        {2, {}, {}, false, false},                                   // nothing open: only "here"
-        {1, {}, {}, false, false},                                   // the tutorial factory has no button
-        {3, {{"unlock_1", 0}}, {0}, false, false},                   // opened before: no pulse
+        {2, {}, {}, false, false},                                    // nothing open: only "here"
+        {1, {}, {}, false, false},                                    // the tutorial factory has no button
+        {3, {{"unlock_1", 0}}, {0}, false, false},                    // opened before: no pulse
         {4, {{"unlock_1", 0}, {"unlock_2", 0}}, {0, 1}, false, true}, // scrolled from build index 4 on
         {6, {{"unlock_1", 0}, {"unlock_2", 1}, {"unlock_3", 1}, {"unlock_4", 0}}, {0, 1, 2, 3}, true, true},
     };
@@ -131,7 +133,7 @@ TEST_F(MapPanel, FactoryButtonLeavesAfterFourSecondsForItsFactory) {
     prefs_.setInt("unlock_4", 0); // opens button 3
     open(2);
     setTimeScale(1.0f); // the player's exit does this; this scene has no player
-    button(3).Click();   // bound with 4: build index 5
+    button(3).Click();  // bound with 4: build index 5
     EXPECT_FALSE(active("/MapPanel/BG"));
     stepFrames(239);
     EXPECT_EQ(world().activeSceneBuildIndex(), 2);

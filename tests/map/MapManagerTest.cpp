@@ -16,7 +16,9 @@ constexpr glm::vec4 sceneTint{0.5f, 0.6f, 0.7f, 1.0f};
 constexpr glm::vec4 darkTint{0.2f, 0.2f, 0.2f, 0.8f};
 constexpr glm::vec3 heroStart{1.0f, 0.0f, -3.0f};
 
-glm::vec3 landPosition(int i) { return {10.0f * static_cast<float>(i) - 40.0f, 0.5f, 4.0f * static_cast<float>(i) + 6.0f}; }
+glm::vec3 landPosition(int i) {
+    return {10.0f * static_cast<float>(i) - 40.0f, 0.5f, 4.0f * static_cast<float>(i) + 6.0f};
+}
 
 // Ten lands (each with a house on it), ten paths, ten product groups (group 4 empty), the character and the
 // two buttons. The manager comes first in the file, before the character it looks for.
@@ -41,11 +43,15 @@ std::string mapObjects() {
         goodsRefs += sep + "\"/Goods/G" + n + "\"";
     }
     return R"([
-        {"name": "Map", "components": [{"type": "MapManager", "Lands": [)" + landRefs + R"(], "Paths": [)" + pathRefs +
-           R"(], "Products": [)" + goodsRefs + R"(], "GoButton": "/UI/Go", "StartOverButton": "/UI/StartOver"}]},
-        {"name": "Lands", "children": [)" + lands + R"(]},
-        {"name": "Paths", "children": [)" + paths + R"(]},
-        {"name": "Goods", "children": [)" + goods + R"(]},
+        {"name": "Map", "components": [{"type": "MapManager", "Lands": [)" +
+           landRefs + R"(], "Paths": [)" + pathRefs + R"(], "Products": [)" + goodsRefs +
+           R"(], "GoButton": "/UI/Go", "StartOverButton": "/UI/StartOver"}]},
+        {"name": "Lands", "children": [)" +
+           lands + R"(]},
+        {"name": "Paths", "children": [)" +
+           paths + R"(]},
+        {"name": "Goods", "children": [)" +
+           goods + R"(]},
         {"name": "Hero", "tag": "Player", "position": [1, 0, -3], "children": [
             {"name": "Body", "components": [{"type": "Animator", "controller": "player"}]}]},
         {"name": "UI", "children": [{"name": "Go", "active": false}, {"name": "StartOver", "active": false}]}
@@ -66,9 +72,7 @@ protected:
     }
     MapManager& manager() { return *world().findObjectOfType<MapManager>(); }
     glm::vec4 tintOf(const std::string& path) { return object(path).getComponent<platform::MeshRenderer>()->color; }
-    std::string animatorState() {
-        return object("/Hero/Body").getComponent<platform::Animator>()->CurrentStateName();
-    }
+    std::string animatorState() { return object("/Hero/Body").getComponent<platform::Animator>()->CurrentStateName(); }
 };
 
 TEST(MapManagerRules, LandOpenedForEachWonFactory) {
@@ -110,8 +114,9 @@ TEST_F(MapScene, EveryWonFactoryOpensItsLandAndLeadsOn) {
         SCOPED_TRACE(testing::Message() << "justPassedLv " << c.justPassedLv);
         enter(mapIndex, c.justPassedLv);
         EXPECT_EQ(manager().unlockLv, c.unlockLv);
-        const glm::vec3 start = c.unlockLv == 0 ? heroStart
-                                                : glm::vec3(landPosition(c.unlockLv - 1).x, 0.0f, landPosition(c.unlockLv - 1).z);
+        const glm::vec3 start = c.unlockLv == 0
+                                    ? heroStart
+                                    : glm::vec3(landPosition(c.unlockLv - 1).x, 0.0f, landPosition(c.unlockLv - 1).z);
         const glm::vec3 at = object("/Hero").transform().position();
         EXPECT_NEAR(glm::length(at - start), 0.0f, 1e-4f);
         stepSeconds(6.0);
@@ -210,8 +215,9 @@ TEST_F(MapScene, WithoutSaveDataTheTutorialLandOpens) {
 }
 
 TEST_F(MapScene, StartOverKeepsExactlyTheSixKeysAndGoesToTheFirstFactory) {
-    const std::vector<std::pair<std::string, int>> kept = {{"playSpeedKey", 4}, {"playCapacityKey", 2}, {"scooterKey", 1},
-                                                           {"trolleyKey", 0},   {"liftforkKey", 1},     {"currentMoney", 1234}};
+    const std::vector<std::pair<std::string, int>> kept = {{"playSpeedKey", 4}, {"playCapacityKey", 2},
+                                                           {"scooterKey", 1},   {"trolleyKey", 0},
+                                                           {"liftforkKey", 1},  {"currentMoney", 1234}};
     for (const auto& [key, value] : kept) prefs_.setInt(key, value);
     for (const char* key : {"unlock_3", "Sound", "level", "buildLvIndex", "justPassedLv", "Factory4levelpassed",
                             "workerSpeedKey", "maptip", "gameSpeed"})
