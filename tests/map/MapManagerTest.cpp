@@ -53,7 +53,7 @@ std::string mapObjects() {
         {"name": "Goods", "children": [)" +
            goods + R"(]},
         {"name": "Hero", "tag": "Player", "position": [1, 0, -3], "children": [
-            {"name": "Body", "components": [{"type": "Animator", "controller": "player"}]}]},
+            {"name": "Body", "components": [{"type": "Animator", "controller": "player"}, {"type": "FootStepsControl"}]}]},
         {"name": "UI", "children": [{"name": "Go", "active": false}, {"name": "StartOver", "active": false}]}
     ])";
 }
