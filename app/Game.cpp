@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include "app/Autopilot.h"
+
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
@@ -19,6 +21,7 @@ struct Game::Impl {
     platform::Haptics haptics;
     platform::AdService ads;
     std::unique_ptr<platform::DeviceClock> clock;
+    std::unique_ptr<Autopilot> autopilot;
     bool shutDown = false;
 };
 
@@ -69,8 +72,17 @@ bool Game::boot(std::string& error) {
     s.clock = impl_->clock.get();
     s.ads = &impl_->ads;
 
+    if (options_.autopilot) {
+        impl_->autopilot = std::make_unique<Autopilot>(w, options_.seed, glm::ivec2(options_.width, options_.height));
+        if (!options_.autopilotLog.empty() && !impl_->autopilot->openLog(options_.autopilotLog, error)) return false;
+    }
+
     const int first = options_.scene.value_or(0);
     return w.loadSceneNow(first, error);
+}
+
+Autopilot* Game::autopilot() {
+    return impl_->autopilot.get();
 }
 
 platform::AdService& Game::ads() {
@@ -80,6 +92,8 @@ platform::AdService& Game::ads() {
 void Game::frame(double unscaledSeconds) {
     // The ad service runs on real time and delivers its events before the frame.
     impl_->ads.update(static_cast<float>(unscaledSeconds));
+    // The autopilot holds the joystick as a person's hand would, for the whole frame.
+    if (impl_->autopilot) impl_->autopilot->beforeFrame();
     impl_->world->step(unscaledSeconds);
     ++framesRun_;
 }

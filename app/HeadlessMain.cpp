@@ -1,8 +1,11 @@
 #include "app/Runner.h"
 
+#include "app/Autopilot.h"
+
 #include "platform/ControlChannel.h"
 #include "platform/World.h"
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -20,7 +23,17 @@ bool finished(Game& game) {
 
 int runHeadless(Game& game) {
     if (!game.options().control) {
-        while (!finished(game)) game.frame(headlessFrameSeconds);
+        // With the autopilot, one status line per wall second for a person watching a long run.
+        const Autopilot* pilot = game.options().quiet ? nullptr : game.autopilot();
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point nextLine = Clock::now() + std::chrono::seconds(1);
+        while (!finished(game)) {
+            game.frame(headlessFrameSeconds);
+            if (pilot != nullptr && (game.framesRun() & 63) == 0 && Clock::now() >= nextLine) {
+                std::cout << pilot->statusLine() << '\n' << std::flush;
+                nextLine = Clock::now() + std::chrono::seconds(1);
+            }
+        }
         game.shutdown();
         return 0;
     }

@@ -15,6 +15,8 @@ class World;
 
 namespace bw::app {
 
+class Autopilot;
+
 /// Command-line options shared by the windowed game and the headless runner.
 struct Options {
     bool headless = false;
@@ -31,6 +33,7 @@ struct Options {
     bool quiet = false;
     bool validate = false;
     std::vector<std::string> validateFiles;
+    std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
     int width = 1280;
     int height = 720;
@@ -56,6 +59,8 @@ public:
     /// The program's own control-channel ops (see docs/control-protocol.md): false when `op` is not one.
     bool controlOp(const std::string& op, const nlohmann::json& request, nlohmann::json& reply, std::string& error);
     const Options& options() const { return options_; }
+    /// The autopilot when `--autopilot` is on (it steers before every frame), else null.
+    Autopilot* autopilot();
     long long framesRun() const { return framesRun_; }
 
 private:
@@ -68,6 +73,8 @@ private:
 /// Checks scene files (all of the build list when none is named): loading, references, enumeration
 /// ranges and the game's content rules. Prints each problem with file and object path; 0 when clean.
 int runValidate(const Options& options);
+/// Editing aid: rewrites the scale and yaw of every object with a RandomPlacing in a scene or template file.
+int runPlaceRandom(const Options& options);
 /// Headless: the same loop without a window; frames are exactly 1/60 s of unscaled time.
 int runHeadless(Game& game);
 /// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.

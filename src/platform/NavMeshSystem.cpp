@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <queue>
 
 namespace bw::platform {
 
@@ -304,6 +307,139 @@ std::optional<glm::vec3> NavMeshSystem::nearestWalkable(glm::vec3 point, float r
     ensureBuilt();
     if (!nav_) return std::nullopt;
     return nav_->nearestWalkable(point, radius);
+}
+
+namespace {
+
+constexpr float pathCellMeters = 0.5f;   // grid of the path search
+constexpr int pathMaxCellsPerSide = 512; // larger floors search on a coarser grid
+constexpr float pathSnapMeters = 2.0f;   // how far off the mesh an end of a path may lie
+constexpr float lineStepMeters = 0.2f;   // spacing of the points checked along a straight leg
+constexpr float lineToleranceMeters = 0.1f;
+
+} // namespace
+
+bool NavMeshSystem::isLineWalkable(glm::vec3 a, glm::vec3 b) {
+    ensureBuilt();
+    if (!nav_) return false;
+    const float length = glm::length(glm::vec2(b.x - a.x, b.z - a.z));
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / lineStepMeters)));
+    for (int i = 0; i <= steps; ++i) {
+        const glm::vec3 p = glm::mix(a, b, static_cast<float>(i) / static_cast<float>(steps));
+        if (!nav_->nearestWalkable(p, lineToleranceMeters)) return false;
+    }
+    return true;
+}
+
+std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
+    std::vector<glm::vec3> corners;
+    ensureBuilt();
+    if (!nav_ || surfaces_.empty()) return corners;
+    const std::optional<glm::vec3> start = nav_->nearestWalkable(from, pathSnapMeters);
+    const std::optional<glm::vec3> end = nav_->nearestWalkable(to, pathSnapMeters);
+    if (!start || !end) return corners;
+    corners.push_back(*start);
+    if (glm::length(*end - *start) < 1e-3f) return corners;
+    if (isLineWalkable(*start, *end)) {
+        corners.push_back(*end);
+        return corners;
+    }
+
+    // The grid covers the floors' extent from above.
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const NavMeshSurface* s : surfaces_) {
+        const detail::NavBox box = surfaceBox(*s);
+        const glm::mat3 axes = glm::mat3_cast(box.rotation);
+        const glm::vec3 reach = glm::abs(axes[0]) * box.halfExtents.x + glm::abs(axes[1]) * box.halfExtents.y +
+                                glm::abs(axes[2]) * box.halfExtents.z;
+        lo = glm::min(lo, glm::vec2(box.center.x - reach.x, box.center.z - reach.z));
+        hi = glm::max(hi, glm::vec2(box.center.x + reach.x, box.center.z + reach.z));
+    }
+    const float cell = std::max(pathCellMeters, std::max(hi.x - lo.x, hi.y - lo.y) / pathMaxCellsPerSide);
+    const int nx = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) / cell)));
+    const int nz = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) / cell)));
+    auto cellOf = [&](glm::vec3 p) {
+        const int x = std::clamp(static_cast<int>((p.x - lo.x) / cell), 0, nx - 1);
+        const int z = std::clamp(static_cast<int>((p.z - lo.y) / cell), 0, nz - 1);
+        return x + z * nx;
+    };
+    const int first = cellOf(*start), last = cellOf(*end);
+
+    // Walkability and heights are found on demand: most searches touch a small part of the grid.
+    const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
+    std::vector<std::int8_t> walkable(cells, -1);
+    std::vector<float> height(cells, start->y);
+    auto isWalkable = [&](int c) {
+        if (walkable[c] < 0) {
+            const glm::vec3 center(lo.x + (static_cast<float>(c % nx) + 0.5f) * cell, start->y,
+                                   lo.y + (static_cast<float>(c / nx) + 0.5f) * cell);
+            const std::optional<glm::vec3> q = nav_->nearestWalkable(center, lineToleranceMeters);
+            walkable[c] = q ? 1 : 0;
+            if (q) height[c] = q->y;
+        }
+        return walkable[c] == 1 || c == first || c == last;
+    };
+
+    // A* with octile distances; diagonal moves only where both side cells are walkable.
+    std::vector<float> cost(cells, std::numeric_limits<float>::max());
+    std::vector<int> cameFrom(cells, -1);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    const int lastX = last % nx, lastZ = last / nx;
+    auto estimate = [&](int c) {
+        const float dx = static_cast<float>(std::abs(c % nx - lastX)), dz = static_cast<float>(std::abs(c / nx - lastZ));
+        return (std::max(dx, dz) + 0.41421356f * std::min(dx, dz)) * cell;
+    };
+    cost[first] = 0.0f;
+    open.push({estimate(first), first});
+    bool found = false;
+    while (!open.empty()) {
+        const auto [f, c] = open.top();
+        open.pop();
+        if (c == last) {
+            found = true;
+            break;
+        }
+        if (f - estimate(c) > cost[c] + 1e-4f) continue; // a stale entry
+        const int cx = c % nx, cz = c / nx;
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dz == 0) continue;
+                const int x = cx + dx, z = cz + dz;
+                if (x < 0 || z < 0 || x >= nx || z >= nz) continue;
+                const int n = x + z * nx;
+                if (!isWalkable(n)) continue;
+                if (dx != 0 && dz != 0 && (!isWalkable(cx + dx + cz * nx) || !isWalkable(cx + (cz + dz) * nx))) continue;
+                const float step = (dx != 0 && dz != 0 ? 1.41421356f : 1.0f) * cell;
+                if (cost[c] + step >= cost[n]) continue;
+                cost[n] = cost[c] + step;
+                cameFrom[n] = c;
+                open.push({cost[n] + estimate(n), n});
+            }
+        }
+    }
+    if (!found) {
+        corners.clear();
+        return corners;
+    }
+
+    std::vector<glm::vec3> points;
+    points.push_back(*end);
+    for (int c = cameFrom[last]; c >= 0 && c != first; c = cameFrom[c])
+        points.push_back({lo.x + (static_cast<float>(c % nx) + 0.5f) * cell, height[c],
+                          lo.y + (static_cast<float>(c / nx) + 0.5f) * cell});
+    points.push_back(*start);
+    std::reverse(points.begin(), points.end());
+
+    // Pulled straight: from each corner, on along the cells while the line from the corner stays walkable.
+    std::size_t anchor = 0;
+    while (anchor + 1 < points.size()) {
+        std::size_t next = anchor + 1;
+        while (next + 1 < points.size() && isLineWalkable(points[anchor], points[next + 1])) ++next;
+        corners.push_back(points[next]);
+        anchor = next;
+    }
+    return corners;
 }
 
 } // namespace bw::platform

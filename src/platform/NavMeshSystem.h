@@ -32,6 +32,13 @@ public:
 
     /// The walkable point nearest to `point`, no farther than `radius` (horizontally), or nothing.
     std::optional<glm::vec3> nearestWalkable(glm::vec3 point, float radius);
+    /// A walkable path from `from` to `to` as its corner points: the start and the end snapped onto the
+    /// mesh (within 2 m), and every turn between them, so that each leg is a straight walkable line. A
+    /// single point when both ends snap to the same spot; empty when an end is off the mesh or no path
+    /// joins them. Searched on a 0.5 m grid of walkable points and pulled straight; a few ms at most.
+    std::vector<glm::vec3> findPath(glm::vec3 from, glm::vec3 to);
+    /// Whether the straight line from `a` to `b` stays on walkable ground (checked every 0.2 m).
+    bool isLineWalkable(glm::vec3 a, glm::vec3 b);
     /// Whether a mesh exists (there is at least one surface and the build worked).
     bool isBuilt();
     /// The navigation world itself; for engine code, tests and benchmarks. Null before the first build.

@@ -1,0 +1,462 @@
+#include "app/Autopilot.h"
+
+#include "core/BuyZone.h"
+#include "core/LevelManger.h"
+#include "core/MoneyManager.h"
+#include "core/MoneyZone.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/MathUtil.h"
+#include "platform/NavMeshSystem.h"
+#include "platform/UiRect.h"
+#include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/Player.h"
+#include "player/ResourcesItem.h"
+#include "production/FinishProduct.h"
+#include "production/Receiver.h"
+#include "sales/CustomerPoint.h"
+#include "sales/SellingPoint.h"
+#ifdef BW_HAS_RENDER
+#include "render/UiDrawList.h"
+#include "render/UiLayer.h"
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace bw::app {
+
+namespace {
+
+using platform::GameObject;
+using platform::Handle;
+
+constexpr int decideEveryFrames = 6;         // goals are re-chosen ten times a second
+constexpr float arriveMeters = 0.35f;        // standing this close to a goal's spot counts as there
+constexpr float leaveMeters = 0.8f;          // pushed farther than this off the spot, it walks back
+constexpr float cornerMeters = 0.3f;         // a path corner this close is passed
+constexpr float slowDownMeters = 1.0f;       // the stick eases off over the last metre
+constexpr float minDeflection = 0.35f;       // well above the player's dead zone
+constexpr float replanSeconds = 1.0f;        // a walking path is planned again this often
+constexpr float stuckSeconds = 2.0f;         // walking this long without getting 0.3 m nearer is stuck
+constexpr float stuckProgressMeters = 0.3f;
+constexpr float nudgeSeconds = 0.5f;         // a stuck walk sidesteps this long
+constexpr float shunSeconds = 10.0f;         // a target found unreachable is left alone this long
+constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
+constexpr float waitBesideMeters = 2.0f;     // waiting for money, it stands this far from the buy zone
+constexpr int progressBarWidth = 10;
+
+// Screen buttons that move the game on; menus that spend money or start videos are left alone.
+constexpr std::array<const char*, 9> pressableOperations = {
+    "GoNextLevel", "FreeBonusPicked", "BonusFinish", "NextLevel", "HideWellDone",
+    "BtnSkipVip",  "CloseUpgradeMenu", "CloseVIPMenu", "SkipRV"};
+
+float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+ResourcesType kindOf(const Handle<GameObject>& item) {
+    const GameObject* go = item.get();
+    const ResourcesItem* r = go != nullptr ? go->getComponent<ResourcesItem>() : nullptr;
+    return r != nullptr ? r->resourcesType : ResourcesType::None;
+}
+
+bool carries(const CollectedResources& stack, ResourcesType kind) {
+    if (kind == ResourcesType::None) return false;
+    return std::any_of(stack.collectedResources.begin(), stack.collectedResources.end(),
+                       [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; });
+}
+
+bool hasRoom(const CollectedResources& stack) { return !stack.isFull && stack.count() < stack.capacity; }
+
+bool isPressable(const platform::Button& b) {
+    if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
+    const std::string& op = b.onClick.front().operation;
+    return std::any_of(pressableOperations.begin(), pressableOperations.end(),
+                       [&op](const char* name) { return op == name; });
+}
+
+// The joystick axes that walk the player along `direction` (world, horizontal) for a camera of yaw
+// `cameraAngleDegrees`: the player turns its axes (h, v) by the yaw, so the autopilot turns back.
+glm::vec2 axesFor(glm::vec3 direction, float cameraAngleDegrees, float deflection) {
+    const glm::quat yaw = platform::quatFromEuler({0.0f, cameraAngleDegrees, 0.0f});
+    const glm::vec3 local = glm::inverse(yaw) * glm::vec3(direction.x, 0.0f, direction.z);
+    glm::vec2 axes(local.x, local.z);
+    const float length = glm::length(axes);
+    if (length < 1e-5f) return glm::vec2(0.0f);
+    return glm::clamp(axes / length * deflection, glm::vec2(-1.0f), glm::vec2(1.0f));
+}
+
+struct Choice {
+    AutopilotGoal goal = AutopilotGoal::None;
+    Handle<GameObject> target;
+    glm::vec3 spot{0.0f}; // where to stand (a trigger volume's centre, or beside a buy zone)
+};
+
+} // namespace
+
+const char* autopilotGoalName(AutopilotGoal goal) {
+    switch (goal) {
+    case AutopilotGoal::None: return "none";
+    case AutopilotGoal::PressButton: return "press-button";
+    case AutopilotGoal::CollectMoney: return "collect-money";
+    case AutopilotGoal::PayBuyZone: return "pay-buy-zone";
+    case AutopilotGoal::ServeCounter: return "serve-counter";
+    case AutopilotGoal::ServeSellingPoint: return "serve-selling-point";
+    case AutopilotGoal::FeedMachine: return "feed-machine";
+    case AutopilotGoal::TakeProducts: return "take-products";
+    case AutopilotGoal::PickUpItem: return "pick-up-item";
+    case AutopilotGoal::WaitNearBuyZone: return "wait-near-buy-zone";
+    case AutopilotGoal::Idle: return "idle";
+    }
+    return "?";
+}
+
+struct Autopilot::Impl {
+    platform::World& world;
+    std::mt19937_64 random;
+    glm::ivec2 screen;
+    std::ofstream log;
+#ifdef BW_HAS_RENDER
+    render::UiLayer ui;
+    render::UiDrawList drawList;
+#endif
+
+    Handle<Player> player;
+    std::string sceneName;
+    Choice current;
+    std::vector<glm::vec3> path;
+    std::size_t corner = 0;
+    double pathTime = -1.0;
+    // Stuck detection: the best distance to the spot and when it last improved.
+    float bestDistance = std::numeric_limits<float>::max();
+    double bestTime = 0.0;
+    double nudgeUntil = -1.0;
+    glm::vec3 nudge{0.0f};
+    std::vector<std::pair<Handle<GameObject>, double>> shunned;
+    double lastPress = -1e9;
+    std::vector<Handle<platform::Button>> coveredNoted; // logged once each
+    long long decisions = 0;
+    long long presses = 0;
+
+    Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {}
+
+    double now() const { return world.time().time(); }
+    long long frame() const { return static_cast<long long>(world.time().frameCount()); }
+
+    void note(const std::string& line) {
+        if (log.is_open()) log << "frame " << frame() << ": " << line << '\n';
+    }
+
+    bool isShunned(const GameObject* go) const {
+        const double t = now();
+        return std::any_of(shunned.begin(), shunned.end(),
+                           [&](const auto& s) { return s.first.get() == go && s.second > t; });
+    }
+
+    MoneyManager* wallet() const {
+        GameObject* flow = world.findWithTag("GameManager");
+        return flow != nullptr ? flow->getComponent<MoneyManager>() : nullptr;
+    }
+
+    Player* findPlayer() {
+        if (Player* p = player.get(); p != nullptr && world.activeSceneName() == sceneName) return p;
+        sceneName = world.activeSceneName();
+        GameObject* go = world.findWithTag("Player");
+        player = go != nullptr ? go->getComponent<Player>() : nullptr;
+        current = Choice{};
+        path.clear();
+        return player.get();
+    }
+
+    // The nearest of `candidates` by walking distance as the crow flies (ties: scene order).
+    template <class T, class Pred> T* nearest(const std::vector<T*>& candidates, glm::vec3 from, Pred accept) const {
+        T* best = nullptr;
+        float bestD = std::numeric_limits<float>::max();
+        for (T* c : candidates) {
+            if (!c->enabled() || !c->gameObject().activeInHierarchy() || isShunned(&c->gameObject())) continue;
+            if (!accept(*c)) continue;
+            const float d = flatDistance(c->transform().position(), from);
+            if (d < bestD) {
+                bestD = d;
+                best = c;
+            }
+        }
+        return best;
+    }
+
+    template <class T> static Choice choose(AutopilotGoal goal, T* c) {
+        Choice ch;
+        if (c == nullptr) return ch;
+        ch.goal = goal;
+        ch.target = &c->gameObject();
+        ch.spot = c->transform().position();
+        return ch;
+    }
+
+    // The priority list. Each rule reads public state only.
+    Choice decide(const Player& p) {
+        const glm::vec3 at = p.transform().position();
+        const CollectedResources* stack = p.collectedResources.get();
+        const MoneyManager* purse = wallet();
+        const int money = purse != nullptr ? purse->currentMoney : 0;
+
+        if (MoneyZone* z = nearest(world.findObjectsOfType<MoneyZone>(), at,
+                                   [](const MoneyZone& m) { return m.actualAmount > 0 && !m.moneys.empty(); }))
+            return choose(AutopilotGoal::CollectMoney, z);
+
+        const auto zones = world.findObjectsOfType<BuyZone>();
+        const bool payingHere = current.goal == AutopilotGoal::PayBuyZone && current.target.exists();
+        if (BuyZone* z = nearest(zones, at, [&](const BuyZone& b) {
+                if (b.isFull || b.requiredNum_First <= 0 || money <= 0) return false;
+                // Once paying has begun it goes on while there is money; a new zone needs the whole price.
+                return (payingHere && current.target.get() == &b.gameObject()) || money >= b.requiredNum_First;
+            }))
+            return choose(AutopilotGoal::PayBuyZone, z);
+
+        if (stack != nullptr && stack->count() > 0) {
+            if (CustomerPoint* c = nearest(world.findObjectsOfType<CustomerPoint>(), at, [&](const CustomerPoint& cp) {
+                    if (!cp.currentCustomer.exists()) return false;
+                    const bool first = static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
+                    const bool second =
+                        static_cast<int>(cp.seconMats.size()) < cp.secondInputCap && carries(*stack, cp.secondType);
+                    return first || second;
+                }))
+                return choose(AutopilotGoal::ServeCounter, c);
+            if (SellingPoint* s = nearest(world.findObjectsOfType<SellingPoint>(), at, [&](const SellingPoint& sp) {
+                    return sp.currentCustomer.exists() && !sp.isSoldOut &&
+                           static_cast<int>(sp.firstMats.size()) < sp.maxGoods && carries(*stack, sp.goodsType);
+                }))
+                return choose(AutopilotGoal::ServeSellingPoint, s);
+            if (Receiver* r = nearest(world.findObjectsOfType<Receiver>(), at, [&](const Receiver& rc) {
+                    return !rc.inEffect && ((carries(*stack, rc.firstType) && rc.accepts(rc.firstType)) ||
+                                            (carries(*stack, rc.secondType) && rc.accepts(rc.secondType)));
+                }))
+                return choose(AutopilotGoal::FeedMachine, r);
+        }
+
+        if (stack != nullptr && hasRoom(*stack)) {
+            const auto outputs = world.findObjectsOfType<FinishProduct>();
+            // Full stacks first: a full output stalls its machine.
+            FinishProduct* f = nearest(outputs, at, [](const FinishProduct& o) {
+                return o.currentLoad > 0 && o.currentLoad >= o.Capacity;
+            });
+            if (f == nullptr) f = nearest(outputs, at, [](const FinishProduct& o) { return o.currentLoad > 0; });
+            if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
+            if (ResourcesItem* i = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& it) {
+                    return !it.isCollected && !it.isMoving && it.transform().parent() == nullptr;
+                }))
+                return choose(AutopilotGoal::PickUpItem, i);
+        }
+
+        if (BuyZone* z = nearest(zones, at, [](const BuyZone& b) { return !b.isFull && b.requiredNum_First > 0; })) {
+            Choice ch = choose(AutopilotGoal::WaitNearBuyZone, z);
+            const glm::vec3 zone = z->transform().position();
+            glm::vec3 away = at - zone;
+            away.y = 0.0f;
+            if (glm::length(away) < 1e-3f) away = glm::vec3(0.0f, 0.0f, -1.0f);
+            ch.spot = zone + glm::normalize(away) * waitBesideMeters;
+            return ch;
+        }
+        Choice idle;
+        idle.goal = AutopilotGoal::Idle;
+        return idle;
+    }
+
+    void adopt(const Choice& next, glm::vec3 at) {
+        const bool same = next.goal == current.goal && next.target.get() == current.target.get();
+        if (same) {
+            // A waiting spot slides with the player; keep the one chosen first.
+            if (next.goal != AutopilotGoal::WaitNearBuyZone) current.spot = next.spot;
+            return;
+        }
+        current = next;
+        path.clear();
+        pathTime = -1.0;
+        bestDistance = flatDistance(at, current.spot);
+        bestTime = now();
+        std::string line = autopilotGoalName(current.goal);
+        if (const GameObject* t = current.target.get()) {
+            char where[96];
+            std::snprintf(where, sizeof where, " at (%.2f, %.2f)", current.spot.x, current.spot.z);
+            line += " " + t->path() + where;
+        }
+        if (const MoneyManager* m = wallet()) line += " money " + std::to_string(m->currentMoney);
+        note(line);
+    }
+
+    void plan(glm::vec3 at) {
+        path.clear();
+        corner = 0;
+        pathTime = now();
+        platform::NavMeshSystem& nav = world.system<platform::NavMeshSystem>();
+        if (!nav.isBuilt()) {
+            path.push_back(current.spot); // no mesh: straight at it
+            return;
+        }
+        path = nav.findPath(at, current.spot);
+        if (path.empty()) {
+            if (current.target.exists()) shunned.emplace_back(current.target, now() + shunSeconds);
+            note(std::string("no path for ") + autopilotGoalName(current.goal) + "; left alone for a while");
+            current = Choice{};
+            return;
+        }
+        // The path's last point is the spot snapped onto the mesh; the spot itself may be a little off it.
+        path.back() = glm::vec3(current.spot.x, path.back().y, current.spot.z);
+    }
+
+    glm::vec2 steer(const Player& p) {
+        const glm::vec3 at = p.transform().position();
+        const float toSpot = flatDistance(at, current.spot);
+        const bool isThere = toSpot <= arriveMeters || (toSpot <= leaveMeters && path.empty() && pathTime >= 0.0);
+        if (isThere) {
+            path.clear();
+            pathTime = 0.0; // arrived: walk again only when pushed off the spot
+            return glm::vec2(0.0f);
+        }
+        if (path.empty() || now() - pathTime >= replanSeconds) plan(at);
+        if (path.empty()) return glm::vec2(0.0f);
+
+        if (toSpot < bestDistance - stuckProgressMeters) {
+            bestDistance = toSpot;
+            bestTime = now();
+        } else if (now() - bestTime > stuckSeconds) {
+            // Something in the way (a customer, a pile's body): sidestep a moment, then plan again.
+            std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+            const float a = angle(random);
+            nudge = glm::vec3(std::cos(a), 0.0f, std::sin(a));
+            nudgeUntil = now() + nudgeSeconds;
+            bestTime = now();
+            bestDistance = toSpot;
+            pathTime = -1.0;
+            note("stuck; sidestepping");
+        }
+        if (now() < nudgeUntil) return axesFor(nudge, p.cameraAngle, 1.0f);
+
+        while (corner + 1 < path.size() && flatDistance(at, path[corner]) <= cornerMeters) ++corner;
+        const glm::vec3 towards = path[corner] - at;
+        const float deflection = std::clamp(toSpot / slowDownMeters, minDeflection, 1.0f);
+        return axesFor(towards, p.cameraAngle, deflection);
+    }
+
+    void pressButtons() {
+#ifdef BW_HAS_RENDER
+        if (world.time().unscaledTime() - lastPress < buttonCooldownSeconds) return;
+        std::vector<Handle<platform::Button>> wanted;
+        for (platform::Button* b : world.findObjectsOfType<platform::Button>())
+            if (isPressable(*b)) wanted.emplace_back(b);
+        if (wanted.empty()) return;
+        lastPress = world.time().unscaledTime();
+        drawList.clear();
+        ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; });
+        for (const Handle<platform::Button>& handle : wanted) {
+            platform::Button* b = handle.get();
+            const platform::Canvas* canvas = b != nullptr ? b->gameObject().getComponentInParent<platform::Canvas>() : nullptr;
+            if (canvas == nullptr) continue;
+            const glm::vec4 r = platform::UiRect::rectOf(b->gameObject());
+            const float scale = canvas->scaleFactor();
+            // Canvas units run up from the bottom-left, pixels down from the top-left.
+            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale, static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
+            const std::string label = b->gameObject().path() + " (" + b->onClick.front().operation + ")";
+            constexpr int pointer = 0;
+            if (!ui.pointerDown(pointer, pixel) || !handle.exists() || !handle->isPressed) {
+                // Something else on the screen takes the pointer there.
+                ui.cancel();
+                if (std::find(coveredNoted.begin(), coveredNoted.end(), handle) == coveredNoted.end()) {
+                    coveredNoted.push_back(handle);
+                    note("button " + label + " is covered; not pressed");
+                }
+                continue;
+            }
+            note("press " + label);
+            ++presses;
+            ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
+            return;
+        }
+#endif
+    }
+
+    void beforeFrame() {
+        platform::Input& input = world.input();
+        pressButtons();
+        Player* p = findPlayer();
+        if (p == nullptr || !p->isGameStart || p->isGameFinish) {
+            if (current.goal != AutopilotGoal::Idle) {
+                current = Choice{};
+                current.goal = AutopilotGoal::Idle;
+                note(p == nullptr ? "idle: no player" : "idle: the player may not be steered");
+            }
+            input.joystick = glm::vec2(0.0f);
+            input.joystickHeld = false;
+            return;
+        }
+        const glm::vec3 at = p->transform().position();
+        if (current.goal == AutopilotGoal::None || current.goal == AutopilotGoal::Idle ||
+            frame() % decideEveryFrames == 0) {
+            ++decisions;
+            adopt(decide(*p), at);
+        }
+        const glm::vec2 axes = current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::None
+                                   ? glm::vec2(0.0f)
+                                   : steer(*p);
+        input.joystick = axes;
+        input.joystickHeld = axes != glm::vec2(0.0f);
+    }
+
+    std::string statusLine() const {
+        std::string line = world.activeSceneName().empty() ? "(no scene)" : world.activeSceneName();
+        if (const LevelManger* level = world.findObjectOfType<LevelManger>()) {
+            const int total = static_cast<int>(level->UnlockComponents.size());
+            const int done = std::clamp(static_cast<int>(level->unlockIndex), 0, std::max(total, 0));
+            const int filled = total > 0 ? done * progressBarWidth / total : 0;
+            line += "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+                    std::string(static_cast<std::size_t>(progressBarWidth - filled), '-') + "] " +
+                    std::to_string(done) + "/" + std::to_string(total);
+        }
+        const MoneyManager* m = wallet();
+        line += "  money " + std::to_string(m != nullptr ? m->currentMoney : 0);
+        const long long seconds = static_cast<long long>(world.time().time());
+        char clock[96];
+        std::snprintf(clock, sizeof clock, "  game %lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        line += clock;
+        line += "  ";
+        line += autopilotGoalName(current.goal);
+        return line;
+    }
+};
+
+Autopilot::Autopilot(platform::World& world, std::uint64_t seed, glm::ivec2 screenSize)
+    : impl_(std::make_unique<Impl>(world, seed, screenSize)) {}
+
+Autopilot::~Autopilot() = default;
+
+bool Autopilot::openLog(const std::filesystem::path& file, std::string& error) {
+    impl_->log.open(file, std::ios::out | std::ios::trunc);
+    if (!impl_->log.is_open()) {
+        error = "autopilot log: cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+void Autopilot::beforeFrame() { impl_->beforeFrame(); }
+
+AutopilotGoal Autopilot::goal() const { return impl_->current.goal; }
+
+std::string Autopilot::goalTarget() const {
+    const GameObject* t = impl_->current.target.get();
+    return t != nullptr ? t->path() : std::string();
+}
+
+long long Autopilot::decisions() const { return impl_->decisions; }
+
+long long Autopilot::buttonsPressed() const { return impl_->presses; }
+
+std::string Autopilot::statusLine() const { return impl_->statusLine(); }
+
+} // namespace bw::app

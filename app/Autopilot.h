@@ -1,0 +1,65 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace bw::platform {
+class World;
+}
+
+namespace bw::app {
+
+/// What the autopilot is doing, in priority order (the first that applies wins).
+enum class AutopilotGoal {
+    None,
+    PressButton,       // a screen button that moves the game on (bonus panel, map's go button)
+    CollectMoney,      // walk into a money pile that holds money
+    PayBuyZone,        // stand in a buy zone the wallet can pay in full
+    ServeCounter,      // hand a carried item to a counter whose customer ordered it
+    ServeSellingPoint, // hand carried goods to a selling point with a customer
+    FeedMachine,       // stand at a machine input that takes an item carried
+    TakeProducts,      // stand at an output stack holding products while the stack has room
+    PickUpItem,        // walk over a loose item
+    WaitNearBuyZone,   // stand beside the next buy zone until the wallet can pay it
+    Idle,              // nothing to do (no player, or it may not be steered)
+};
+
+const char* autopilotGoalName(AutopilotGoal goal);
+
+/// Plays the player's role as a person would: each frame it reads the scene (positions and public state
+/// of the components), picks the first goal of a fixed priority list, plans a path on the navigation mesh
+/// and steers the joystick along it in the camera's frame, or holds still inside a trigger volume while
+/// the goal needs. It never moves objects or calls game operations; screen buttons are pressed through
+/// the screen UI's pointer path, at the button's pixel. Deterministic for a given seed and scene.
+/// See docs/autopilot.md.
+class Autopilot {
+public:
+    /// `screenSize` is the window (or, headless, an imagined one) the screen UI is laid out for.
+    Autopilot(platform::World& world, std::uint64_t seed, glm::ivec2 screenSize = {1280, 720});
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    /// Writes each decision (with the frame number) to `file`; false with `error` when it cannot be opened.
+    bool openLog(const std::filesystem::path& file, std::string& error);
+    /// Before each frame's step: decides and sets the world's joystick; may press one screen button.
+    void beforeFrame();
+
+    AutopilotGoal goal() const;
+    /// The object the current goal is about (its path), empty when none.
+    std::string goalTarget() const;
+    long long decisions() const;
+    long long buttonsPressed() const;
+    /// One status line: scene, unlock progress as a bar, money, game time.
+    std::string statusLine() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace bw::app
