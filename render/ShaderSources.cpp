@@ -21,10 +21,11 @@ uniform float uPixelWorld;
 uniform float uNormalOffset;
 uniform vec3 uViewForward;
 
+// Per-instance values are flat: nothing to interpolate per pixel.
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vParams;
+flat out vec4 vColor;
+flat out vec4 vParams;
 out vec3 vShadowCoord;
 
 void main() {
@@ -62,8 +63,8 @@ precision highp sampler2DShadow;
 
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
+flat in vec4 vColor;
+flat in vec4 vParams;
 in vec3 vShadowCoord;
 
 uniform sampler2DShadow uShadowMap;
@@ -143,7 +144,7 @@ void main() {
 
 const char* const ShaderSources::outlineFragment = R"(
 precision mediump float;
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
 )";
