@@ -1,8 +1,10 @@
 #include "SalesFixture.h"
 
 #include "platform/MathUtil.h"
+#include "platform/MeshRenderer.h"
 #include "sales/CustomerPoint.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace bw;
@@ -153,6 +155,11 @@ TEST_F(CustomerTest, ALeavingCustomerWalksToItsDoorThenFarAwayAndIsDestroyedWith
 TEST_F(CustomerTest, ALookShowsOneOutfitSetAndTheBodyGetsOneOfTheSkins) {
     std::vector<GameObject*> parts;
     Customer& customer = makeCustomer();
+    GameObject& body = world().createObject("Body", &customer.transform());
+    auto& renderer = body.addComponent<platform::MeshRenderer>();
+    const std::vector<glm::vec4> skins = {{1.0f, 0.8f, 0.7f, 1.0f}, {0.6f, 0.4f, 0.3f, 1.0f}, {0.3f, 0.2f, 0.1f, 1.0f}};
+    customer.SkinsMats = skins;
+    customer._skinnedMeshRenderer = &body;
     for (int i = 0; i < 40; ++i) {
         GameObject& part = world().createObject("Part", &customer.transform());
         part.setActive(false);
@@ -172,6 +179,7 @@ TEST_F(CustomerTest, ALookShowsOneOutfitSetAndTheBodyGetsOneOfTheSkins) {
     EXPECT_LE(shown, 4);
     // The shown parts are consecutive: one set, not a scatter.
     for (int i = firstShown; i < firstShown + shown; ++i) EXPECT_TRUE(parts[static_cast<std::size_t>(i)]->activeSelf());
+    EXPECT_NE(std::find(skins.begin(), skins.end(), renderer.color), skins.end());
 }
 
 } // namespace
