@@ -373,8 +373,9 @@ std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
         if (walkable[c] < 0) {
             const glm::vec3 center(lo.x + (static_cast<float>(c % nx) + 0.5f) * cell, start->y,
                                    lo.y + (static_cast<float>(c / nx) + 0.5f) * cell);
+            // Strictly on the mesh, so that the looser line test between neighbouring cells holds.
             const std::optional<glm::vec3> q = nav_->nearestWalkable(center, lineToleranceMeters);
-            walkable[c] = q ? 1 : 0;
+            walkable[c] = q && glm::length(glm::vec2(q->x - center.x, q->z - center.z)) < 0.01f ? 1 : 0;
             if (q) height[c] = q->y;
         }
         return walkable[c] == 1 || c == first || c == last;
