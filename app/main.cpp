@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
+    std::string placeRandom;
+    cli.add_option("--random-place", placeRandom,
+                   "editing aid: give every object with a RandomPlacing in this scene file a fresh scale and yaw");
     CLI11_PARSE(cli, argc, argv);
 
     o.validate = validate->count() > 0;
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     }
 
     if (o.validate) return bw::app::runValidate(o);
+    if (!placeRandom.empty()) {
+        o.placeRandomFile = placeRandom;
+        return bw::app::runPlaceRandom(o);
+    }
 
     bw::app::Game game(o);
     std::string error;
