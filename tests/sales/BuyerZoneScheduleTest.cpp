@@ -1,6 +1,7 @@
 #include "SalesFixture.h"
 
 #include "ads/AdsManager.h"
+#include "core/GameManager.h"
 #include "platform/AdService.h"
 #include "production/FinishProduct.h"
 #include "sales/BuyerZone.h"
@@ -177,6 +178,39 @@ TEST_F(BuyerZoneScheduleTest,
     zone.SkipVIP();
     frames(60 * 60);
     EXPECT_EQ(zone.VIP_ShowCount, 2); // at most Max_VIPShowUp per scene
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuyerZoneScheduleTest, TakingTheVipShowsItsVideoOrWithoutOneSkipsItAndClosesTheMenu) {
+    enterFactory(2);
+    spawnAdFlow();
+    GameObject& flowObject = world().createObject("GameManager");
+    flowObject.setTag("GameManager");
+    GameManager& flow = flowObject.addComponent<GameManager>();
+    GameObject& panel = world().createObject("VIPPanel");
+    flow.VIPPanel = &panel;
+    BuyerZone& zone = makeZone();
+    frames(3);
+
+    zone.isWaitingVIP = true;
+    zone.TakeVIP();
+    EXPECT_TRUE(ads.isShowing()); // the rewarded video for the VIP
+    EXPECT_TRUE(zone.isWaitingVIP);
+    ads.update(60.0f); // the video runs out; its reward looks for a VIP point by name and finds none here
+    frames(2);
+
+    ads.setMode(AdMode::None);
+    frames(2);
+    flow.ShowVIPMenu();
+    EXPECT_EQ(world().time().timeScale(), 0.0f);
+    zone.TakeVIP();
+    EXPECT_FALSE(zone.isWaitingVIP);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(world().time().timeScale(), 1.0f);
+    EXPECT_TRUE(zone.isInvoking("ResumeNormalCustomer"));
 }
 
 } // namespace
