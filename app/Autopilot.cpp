@@ -143,6 +143,10 @@ struct Autopilot::Impl {
     std::vector<Handle<platform::Button>> coveredNoted; // logged once each
     long long decisions = 0;
     long long presses = 0;
+    AutopilotStats stats;
+    double sceneStart = 0.0;
+    double lastTime = 0.0;
+    long long lastMoney = -1;
 
     Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {}
 
@@ -172,6 +176,44 @@ struct Autopilot::Impl {
         current = Choice{};
         path.clear();
         return player.get();
+    }
+
+    std::string summary() const {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s: %.1f game s, earned %lld, spent %lld, idle %.1f s, %s", stats.scene.c_str(),
+                      stats.gameSeconds, stats.moneyEarned, stats.moneySpent, stats.idleSeconds,
+                      stats.isLevelPassed ? "passed" : "not passed");
+        return line;
+    }
+
+    void sceneChanged() {
+        if (!stats.scene.empty()) note("scene ended: " + summary());
+        stats = AutopilotStats{};
+        stats.scene = world.activeSceneName();
+        sceneStart = lastTime = now();
+        lastMoney = -1;
+    }
+
+    // Money in and out, idle time and the factory's completion, once per frame.
+    void account() {
+        if (world.activeSceneName() != stats.scene) sceneChanged();
+        const double t = now();
+        const double dt = t - lastTime;
+        lastTime = t;
+        stats.gameSeconds = t - sceneStart;
+        if (current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::WaitNearBuyZone) stats.idleSeconds += dt;
+        if (const MoneyManager* m = wallet()) {
+            const long long money = m->currentMoney;
+            if (lastMoney >= 0 && money > lastMoney) stats.moneyEarned += money - lastMoney;
+            if (lastMoney >= 0 && money < lastMoney) stats.moneySpent += lastMoney - money;
+            lastMoney = money;
+        }
+        const LevelManger* level = world.findObjectOfType<LevelManger>();
+        if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
+            stats.isLevelPassed = true;
+            stats.passedAtSeconds = stats.gameSeconds;
+            note("level passed: " + summary());
+        }
     }
 
     // The nearest of `candidates` by walking distance as the crow flies (ties: scene order).
@@ -383,6 +425,7 @@ struct Autopilot::Impl {
 
     void beforeFrame() {
         platform::Input& input = world.input();
+        account();
         pressButtons();
         Player* p = findPlayer();
         if (p == nullptr || !p->isGameStart || p->isGameFinish) {
@@ -458,5 +501,7 @@ long long Autopilot::decisions() const { return impl_->decisions; }
 long long Autopilot::buttonsPressed() const { return impl_->presses; }
 
 std::string Autopilot::statusLine() const { return impl_->statusLine(); }
+
+const AutopilotStats& Autopilot::stats() const { return impl_->stats; }
 
 } // namespace bw::app

@@ -30,6 +30,17 @@ enum class AutopilotGoal {
 
 const char* autopilotGoalName(AutopilotGoal goal);
 
+/// What the autopilot saw of the current scene so far (reset when a scene loads).
+struct AutopilotStats {
+    std::string scene;
+    double gameSeconds = 0.0;   // scaled time since the scene loaded
+    long long moneyEarned = 0;  // rises of the wallet
+    long long moneySpent = 0;   // falls of the wallet
+    double idleSeconds = 0.0;   // game time with nothing to do but wait (for money, or with no goal)
+    bool isLevelPassed = false; // the level manager marked the factory passed
+    double passedAtSeconds = 0.0;
+};
+
 /// Plays the player's role as a person would: each frame it reads the scene (positions and public state
 /// of the components), picks the first goal of a fixed priority list, plans a path on the navigation mesh
 /// and steers the joystick along it in the camera's frame, or holds still inside a trigger volume while
@@ -54,6 +65,7 @@ public:
     std::string goalTarget() const;
     long long decisions() const;
     long long buttonsPressed() const;
+    const AutopilotStats& stats() const;
     /// One status line: scene, unlock progress as a bar, money, game time.
     std::string statusLine() const;
 

@@ -5,9 +5,12 @@
 #include "platform/ControlChannel.h"
 #include "platform/World.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace bw::app {
 
@@ -16,8 +19,19 @@ constexpr double headlessFrameSeconds = 1.0 / 60.0;
 
 bool finished(Game& game) {
     if (game.world().quitRequested) return true;
+    if (game.options().untilPassed && game.autopilot() != nullptr && game.autopilot()->stats().isLevelPassed) return true;
     const auto& frames = game.options().frames;
     return frames && game.framesRun() >= *frames;
+}
+// Simulated seconds per wall second and the frame cost's median and 99th percentile.
+void printFrameStats(std::vector<float> micros, double wallSeconds) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&micros](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+    const double simulated = static_cast<double>(micros.size()) * headlessFrameSeconds;
+    std::printf("frames %zu, simulated %.1f s in %.2f wall s (%.0f x real time), frame median %.1f us, p99 %.1f us\n",
+                micros.size(), simulated, wallSeconds, simulated / std::max(wallSeconds, 1e-9), at(0.5), at(0.99));
+    std::fflush(stdout);
 }
 } // namespace
 
@@ -26,14 +40,22 @@ int runHeadless(Game& game) {
         // With the autopilot, one status line per wall second for a person watching a long run.
         const Autopilot* pilot = game.options().quiet ? nullptr : game.autopilot();
         using Clock = std::chrono::steady_clock;
-        Clock::time_point nextLine = Clock::now() + std::chrono::seconds(1);
+        const Clock::time_point started = Clock::now();
+        Clock::time_point nextLine = started + std::chrono::seconds(1);
+        std::vector<float> frameMicros;
+        if (game.options().frameStats) frameMicros.reserve(static_cast<std::size_t>(game.options().frames.value_or(0)));
         while (!finished(game)) {
+            const Clock::time_point before = Clock::now();
             game.frame(headlessFrameSeconds);
+            if (game.options().frameStats)
+                frameMicros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - before).count());
             if (pilot != nullptr && (game.framesRun() & 63) == 0 && Clock::now() >= nextLine) {
                 std::cout << pilot->statusLine() << '\n' << std::flush;
                 nextLine = Clock::now() + std::chrono::seconds(1);
             }
         }
+        if (game.options().frameStats) printFrameStats(frameMicros, std::chrono::duration<double>(Clock::now() - started).count());
+        if (const Autopilot* a = game.autopilot(); a != nullptr && !game.options().quiet) std::cout << a->statusLine() << '\n';
         game.shutdown();
         return 0;
     }

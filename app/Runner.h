@@ -31,6 +31,8 @@ struct Options {
     bool autopilot = false;
     std::string autopilotLog;
     bool quiet = false;
+    bool frameStats = false;  // headless: one line of frame-cost figures at the end
+    bool untilPassed = false; // headless with the autopilot: stop once the factory is passed
     bool validate = false;
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot", o.autopilot, "the autopilot plays");
     cli.add_option("--autopilot-log", o.autopilotLog, "write the autopilot's decisions to this file");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
+    cli.add_flag("--frame-stats", o.frameStats, "headless: print simulated seconds per wall second and frame costs");
+    cli.add_flag("--until-passed", o.untilPassed, "headless with --autopilot: stop once the factory is passed");
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
