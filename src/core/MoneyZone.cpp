@@ -141,7 +141,7 @@ void MoneyZone::UnFull() {
 void MoneyZone::CallNext() {
     for (platform::Transform* t = &transform(); t != nullptr; t = t->parent()) {
         if (platform::Component* point = Partner::on(t->gameObject(), "SellingPoint")) {
-            Partner::call(*point, "CallNext");
+            Partner::call(*point, "NextCustomer");
             return;
         }
     }

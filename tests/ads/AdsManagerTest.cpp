@@ -2,9 +2,11 @@
 
 #include "ads/AdsManager.h"
 #include "core/BonusControl.h"
+#include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/Collider.h"
 #include "platform/PrefsStore.h"
 
 #include <fstream>
@@ -171,4 +173,36 @@ TEST_F(AdFlow, EachPurposeGrantsItsRewardWhenTheVideoEnds) {
                   prefs.getInt("bonushelperspeed", 0) + prefs.getInt("bonushelpercapacity", 0) +
                   prefs.getInt("bonusdoubleincome", 0),
               2); // the free pick and the video's bonus
+}
+
+TEST_F(AdFlow, AfterStepsCloseTheirMenusAndClearTheRegisteredSpot) {
+    platform::GameObject& flowObject = world().createObject("Flow");
+    flowObject.setTag("GameManager");
+    GameManager& flow = flowObject.addComponent<GameManager>();
+    struct Panel {
+        RVType purpose;
+        platform::Handle<platform::GameObject> GameManager::*field;
+    };
+    const Panel panels[] = {{RVType::Unlock_Scooter, &GameManager::EquipmentPanel},
+                            {RVType::RVMoney, &GameManager::RVMoneyPanel},
+                            {RVType::MSU, &GameManager::MachinesSpeedUpPanel}};
+    for (const Panel& p : panels) flow.*(p.field) = &world().createObject("Panel");
+    AdsManager& m = spawnFlow();
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(rvTypeName(p.purpose));
+        platform::GameObject* panel = (flow.*(p.field)).get();
+        panel->setActive(true);
+        m.ShowRV(p.purpose);
+        seconds(3.2);
+        EXPECT_FALSE(panel->activeSelf()); // the menu closed after the reward
+        EXPECT_EQ(clock().timeScale(), 1.0f);
+    }
+    // The helper-unlock spot registered for the video goes once the video rewards.
+    platform::GameObject& spot = world().createObject("HelperSpot");
+    platform::Handle<platform::GameObject> spotHandle(&spot);
+    m.ShowRV(RVType::Unlock_Helper);
+    m.AddCurrentController(&spot.addComponent<platform::BoxCollider>());
+    seconds(3.2);
+    EXPECT_FALSE(spotHandle.exists());
+    EXPECT_FALSE(m.currentRVHelpercontroller.exists());
 }
