@@ -489,6 +489,11 @@ bool Autopilot::openLog(const std::filesystem::path& file, std::string& error) {
 
 void Autopilot::beforeFrame() { impl_->beforeFrame(); }
 
+void Autopilot::finish() {
+    impl_->note("run ended: " + impl_->summary());
+    if (impl_->log.is_open()) impl_->log.flush();
+}
+
 AutopilotGoal Autopilot::goal() const { return impl_->current.goal; }
 
 std::string Autopilot::goalTarget() const {

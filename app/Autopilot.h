@@ -59,6 +59,8 @@ public:
     bool openLog(const std::filesystem::path& file, std::string& error);
     /// Before each frame's step: decides and sets the world's joystick; may press one screen button.
     void beforeFrame();
+    /// Logs the current scene's figures (the program is ending).
+    void finish();
 
     AutopilotGoal goal() const;
     /// The object the current goal is about (its path), empty when none.

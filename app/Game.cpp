@@ -139,6 +139,7 @@ bool Game::controlOp(const std::string& op, const nlohmann::json& r, nlohmann::j
 void Game::shutdown() {
     if (impl_ == nullptr || impl_->shutDown) return;
     impl_->shutDown = true;
+    if (impl_->autopilot) impl_->autopilot->finish();
     impl_->world->sendApplicationPause(true);
     impl_->world->sendApplicationQuit();
     impl_->prefs.save();
