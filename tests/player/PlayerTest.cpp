@@ -183,6 +183,42 @@ TEST_F(PlayerTest, ClawLowersThePlayerAndSteeringStartsOnLanding) {
     EXPECT_FALSE(clawCopy.exists());
 }
 
+TEST_F(PlayerTest, MoveOutStopsSteeringAndTheClawLiftsThePlayerAway) {
+    makeControls();
+    writeContent("templates/player/Grab.json", R"({"name": "Grab", "components": [{"type": "GrabControl"}]})");
+    std::string error;
+    GameObject* claw = world().getTemplate("player/Grab", error);
+    ASSERT_NE(claw, nullptr) << error;
+    Player& player = makePlayer();
+    player.grab = claw;
+    player.transform().setPosition({-3.0f, 0.0f, 5.0f});
+    stepFrames(1);
+    setTimeScale(0.0f);
+    player.MoveOut();
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 1.0f);
+    EXPECT_FALSE(player.isGameStart);
+    GrabControl* copy = nullptr;
+    for (GameObject* go : world().rootObjects()) {
+        if (go != claw && go->getComponent<GrabControl>() != nullptr) copy = go->getComponent<GrabControl>();
+    }
+    ASSERT_NE(copy, nullptr);
+    expectNear(copy->transform().position(), {-3.0f, 20.0f, 5.0f}, 0.3f);
+    EXPECT_NEAR(copy->transform().eulerAngles().y, 180.0f, 1e-3f);
+
+    // Down to height 3 at 15 units per second (about 1.1 s), a second to close, then up to 25 with the player.
+    stepFrames(72);
+    EXPECT_NEAR(copy->transform().position().y, 3.0f, 1e-3f);
+    EXPECT_EQ(copy->transform().parent(), nullptr);
+    stepFrames(62);
+    EXPECT_EQ(copy->transform().parent(), &player.transform());
+    stepFrames(120);
+    expectNear(player.transform().position(), {-3.0f, 25.0f, 5.0f}, 1e-3f);
+    EXPECT_NEAR(copy->transform().position().y, 28.0f, 1e-3f);
+    push(1.0f, 0.0f);
+    stepFrames(5);
+    EXPECT_EQ(player.new_playerStatus, PlayerStatus::Idle);
+}
+
 TEST_F(PlayerTest, WinHidesCarriedItemsThenDancesFacingTheCamera) {
     makeControls();
     Player& player = makePlayer(5, true);
