@@ -11,6 +11,7 @@
 #include "player/ResourcesItem.h"
 #include "sales/Customer.h"
 #include "sales/SalesLayout.h"
+#include "support/SceneFixture.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -242,6 +243,23 @@ TEST_F(ContentTemplates, ItemTablesFollowKindOrder) {
         EXPECT_EQ(gm->BubbleWithoutSpace[index], icon);
         EXPECT_EQ(gm->CustomerBubble[index], icon);
     }
+}
+
+// A factory's game manager copies the tables template and names only its own settings: the tables stay.
+TEST_F(ContentTemplates, SceneGameManagerKeepsTheTables) {
+    bw::test::TempDir dir;
+    const auto scene = dir.write("Factory.json", R"({"name": "Factory", "objects": [
+        {"name": "GameManager", "template": "GameManagerTables",
+         "components": [{"type": "GameManager", "withTip": true}, {"type": "MoneyManager"}]}]})");
+    std::string error;
+    ASSERT_TRUE(world.loadSceneFileNow(scene, 1, error)) << error;
+    const auto* gm = world.findObjectOfType<bw::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(gm->withTip);
+    EXPECT_TRUE(gm->gameObject().compareTag("GameManager"));
+    ASSERT_EQ(gm->Outputs.size(), kindNames().size());
+    EXPECT_EQ(gm->outputTemplate(bw::ResourcesType::TV), load("items/TV"));
+    EXPECT_EQ(gm->CustomerBubble.back(), "icon:items/CokeEmptyBottle");
 }
 
 // Every look's outfit parts exist, start hidden and belong to one look only; the skins are three and
