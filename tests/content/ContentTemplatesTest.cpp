@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
 #include "platform/Collider.h"
+#include "platform/MathUtil.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Rigidbody.h"
@@ -242,6 +243,31 @@ TEST_F(ContentTemplates, ItemTablesFollowKindOrder) {
         EXPECT_EQ(gm->BubbleWithSpace[index], icon);
         EXPECT_EQ(gm->BubbleWithoutSpace[index], icon);
         EXPECT_EQ(gm->CustomerBubble[index], icon);
+    }
+}
+
+// Dropped on a floor, a loose item falls and comes to rest on it; the stack item beside it has no body
+// and stays where it was put.
+TEST_F(ContentTemplates, LooseItemsFallAndRest) {
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0.0f, -0.5f, 0.0f});
+    floor.addComponent<bw::platform::BoxCollider>().size = {40.0f, 1.0f, 40.0f};
+    std::vector<GameObject*> loose, held;
+    for (const char* name : {"Duck", "TV", "Coke_Can", "Cow"}) {
+        GameObject* l = load(std::string("items/loose/") + name);
+        GameObject* h = load(std::string("items/") + name);
+        ASSERT_TRUE(l != nullptr && h != nullptr);
+        const float x = 2.0f * static_cast<float>(loose.size());
+        loose.push_back(world.instantiate(*l, {x, 1.5f, 0.0f}, bw::platform::quatIdentity));
+        held.push_back(world.instantiate(*h, {x, 1.5f, 3.0f}, bw::platform::quatIdentity));
+    }
+    for (int i = 0; i < 240; ++i) world.step(1.0 / 60.0);
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+        SCOPED_TRACE(loose[i]->name());
+        const glm::vec3 at = loose[i]->transform().position();
+        EXPECT_GT(at.y, -0.2f) << "fell through the floor";
+        EXPECT_LT(at.y, 0.3f) << "did not fall";
+        EXPECT_FLOAT_EQ(held[i]->transform().position().y, 1.5f);
     }
 }
 
