@@ -38,27 +38,29 @@ namespace {
 using platform::GameObject;
 using platform::Handle;
 
-constexpr int decideEveryFrames = 6;         // goals are re-chosen ten times a second
-constexpr float arriveMeters = 0.35f;        // standing this close to a goal's spot counts as there
-constexpr float leaveMeters = 0.8f;          // pushed farther than this off the spot, it walks back
-constexpr float cornerMeters = 0.3f;         // a path corner this close is passed
-constexpr float slowDownMeters = 1.0f;       // the stick eases off over the last metre
-constexpr float minDeflection = 0.35f;       // well above the player's dead zone
-constexpr float replanSeconds = 1.0f;        // a walking path is planned again this often
-constexpr float stuckSeconds = 2.0f;         // walking this long without getting 0.3 m nearer is stuck
+constexpr int decideEveryFrames = 6;   // goals are re-chosen ten times a second
+constexpr float arriveMeters = 0.35f;  // standing this close to a goal's spot counts as there
+constexpr float leaveMeters = 0.8f;    // pushed farther than this off the spot, it walks back
+constexpr float cornerMeters = 0.3f;   // a path corner this close is passed
+constexpr float slowDownMeters = 1.0f; // the stick eases off over the last metre
+constexpr float minDeflection = 0.35f; // well above the player's dead zone
+constexpr float replanSeconds = 1.0f;  // a walking path is planned again this often
+constexpr float stuckSeconds = 2.0f;   // walking this long without getting 0.3 m nearer is stuck
 constexpr float stuckProgressMeters = 0.3f;
-constexpr float nudgeSeconds = 0.5f;         // a stuck walk sidesteps this long
-constexpr float shunSeconds = 10.0f;         // a target found unreachable is left alone this long
+constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this long
+constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
-constexpr float waitBesideMeters = 2.0f;     // waiting for money, it stands this far from the buy zone
+constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone.
-constexpr std::array<const char*, 9> pressableOperations = {
-    "GoNextLevel", "FreeBonusPicked", "BonusFinish", "NextLevel", "HideWellDone",
-    "BtnSkipVip",  "CloseUpgradeMenu", "CloseVIPMenu", "SkipRV"};
+constexpr std::array<const char*, 9> pressableOperations = {"GoNextLevel",      "FreeBonusPicked", "BonusFinish",
+                                                            "NextLevel",        "HideWellDone",    "BtnSkipVip",
+                                                            "CloseUpgradeMenu", "CloseVIPMenu",    "SkipRV"};
 
-float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+float flatDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
 
 ResourcesType kindOf(const Handle<GameObject>& item) {
     const GameObject* go = item.get();
@@ -72,7 +74,9 @@ bool carries(const CollectedResources& stack, ResourcesType kind) {
                        [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; });
 }
 
-bool hasRoom(const CollectedResources& stack) { return !stack.isFull && stack.count() < stack.capacity; }
+bool hasRoom(const CollectedResources& stack) {
+    return !stack.isFull && stack.count() < stack.capacity;
+}
 
 bool isPressable(const platform::Button& b) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
@@ -102,17 +106,28 @@ struct Choice {
 
 const char* autopilotGoalName(AutopilotGoal goal) {
     switch (goal) {
-    case AutopilotGoal::None: return "none";
-    case AutopilotGoal::PressButton: return "press-button";
-    case AutopilotGoal::CollectMoney: return "collect-money";
-    case AutopilotGoal::PayBuyZone: return "pay-buy-zone";
-    case AutopilotGoal::ServeCounter: return "serve-counter";
-    case AutopilotGoal::ServeSellingPoint: return "serve-selling-point";
-    case AutopilotGoal::FeedMachine: return "feed-machine";
-    case AutopilotGoal::TakeProducts: return "take-products";
-    case AutopilotGoal::PickUpItem: return "pick-up-item";
-    case AutopilotGoal::WaitNearBuyZone: return "wait-near-buy-zone";
-    case AutopilotGoal::Idle: return "idle";
+    case AutopilotGoal::None:
+        return "none";
+    case AutopilotGoal::PressButton:
+        return "press-button";
+    case AutopilotGoal::CollectMoney:
+        return "collect-money";
+    case AutopilotGoal::PayBuyZone:
+        return "pay-buy-zone";
+    case AutopilotGoal::ServeCounter:
+        return "serve-counter";
+    case AutopilotGoal::ServeSellingPoint:
+        return "serve-selling-point";
+    case AutopilotGoal::FeedMachine:
+        return "feed-machine";
+    case AutopilotGoal::TakeProducts:
+        return "take-products";
+    case AutopilotGoal::PickUpItem:
+        return "pick-up-item";
+    case AutopilotGoal::WaitNearBuyZone:
+        return "wait-near-buy-zone";
+    case AutopilotGoal::Idle:
+        return "idle";
     }
     return "?";
 }
@@ -150,8 +165,12 @@ struct Autopilot::Impl {
 
     Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {}
 
-    double now() const { return world.time().time(); }
-    long long frame() const { return static_cast<long long>(world.time().frameCount()); }
+    double now() const {
+        return world.time().time();
+    }
+    long long frame() const {
+        return static_cast<long long>(world.time().frameCount());
+    }
 
     void note(const std::string& line) {
         if (log.is_open()) log << "frame " << frame() << ": " << line << '\n';
@@ -180,8 +199,8 @@ struct Autopilot::Impl {
 
     std::string summary() const {
         char line[256];
-        std::snprintf(line, sizeof line, "%s: %.1f game s, earned %lld, spent %lld, idle %.1f s, %s", stats.scene.c_str(),
-                      stats.gameSeconds, stats.moneyEarned, stats.moneySpent, stats.idleSeconds,
+        std::snprintf(line, sizeof line, "%s: %.1f game s, earned %lld, spent %lld, idle %.1f s, %s",
+                      stats.scene.c_str(), stats.gameSeconds, stats.moneyEarned, stats.moneySpent, stats.idleSeconds,
                       stats.isLevelPassed ? "passed" : "not passed");
         return line;
     }
@@ -201,7 +220,8 @@ struct Autopilot::Impl {
         const double dt = t - lastTime;
         lastTime = t;
         stats.gameSeconds = t - sceneStart;
-        if (current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::WaitNearBuyZone) stats.idleSeconds += dt;
+        if (current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::WaitNearBuyZone)
+            stats.idleSeconds += dt;
         if (const MoneyManager* m = wallet()) {
             const long long money = m->currentMoney;
             if (lastMoney >= 0 && money > lastMoney) stats.moneyEarned += money - lastMoney;
@@ -264,7 +284,8 @@ struct Autopilot::Impl {
         if (stack != nullptr && stack->count() > 0) {
             if (CustomerPoint* c = nearest(world.findObjectsOfType<CustomerPoint>(), at, [&](const CustomerPoint& cp) {
                     if (!cp.currentCustomer.exists()) return false;
-                    const bool first = static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
+                    const bool first =
+                        static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
                     const bool second =
                         static_cast<int>(cp.seconMats.size()) < cp.secondInputCap && carries(*stack, cp.secondType);
                     return first || second;
@@ -285,9 +306,8 @@ struct Autopilot::Impl {
         if (stack != nullptr && hasRoom(*stack)) {
             const auto outputs = world.findObjectsOfType<FinishProduct>();
             // Full stacks first: a full output stalls its machine.
-            FinishProduct* f = nearest(outputs, at, [](const FinishProduct& o) {
-                return o.currentLoad > 0 && o.currentLoad >= o.Capacity;
-            });
+            FinishProduct* f = nearest(
+                outputs, at, [](const FinishProduct& o) { return o.currentLoad > 0 && o.currentLoad >= o.Capacity; });
             if (f == nullptr) f = nearest(outputs, at, [](const FinishProduct& o) { return o.currentLoad > 0; });
             if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
             if (ResourcesItem* i = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& it) {
@@ -398,12 +418,14 @@ struct Autopilot::Impl {
         ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; });
         for (const Handle<platform::Button>& handle : wanted) {
             platform::Button* b = handle.get();
-            const platform::Canvas* canvas = b != nullptr ? b->gameObject().getComponentInParent<platform::Canvas>() : nullptr;
+            const platform::Canvas* canvas =
+                b != nullptr ? b->gameObject().getComponentInParent<platform::Canvas>() : nullptr;
             if (canvas == nullptr) continue;
             const glm::vec4 r = platform::UiRect::rectOf(b->gameObject());
             const float scale = canvas->scaleFactor();
             // Canvas units run up from the bottom-left, pixels down from the top-left.
-            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale, static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
+            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale,
+                                  static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
             const std::string label = b->gameObject().path() + " (" + b->onClick.front().operation + ")";
             constexpr int pointer = 0;
             if (!ui.pointerDown(pointer, pixel) || !handle.exists() || !handle->isPressed) {
@@ -444,9 +466,8 @@ struct Autopilot::Impl {
             ++decisions;
             adopt(decide(*p), at);
         }
-        const glm::vec2 axes = current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::None
-                                   ? glm::vec2(0.0f)
-                                   : steer(*p);
+        const glm::vec2 axes =
+            current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::None ? glm::vec2(0.0f) : steer(*p);
         input.joystick = axes;
         input.joystickHeld = axes != glm::vec2(0.0f);
     }
@@ -465,7 +486,8 @@ struct Autopilot::Impl {
         line += "  money " + std::to_string(m != nullptr ? m->currentMoney : 0);
         const long long seconds = static_cast<long long>(world.time().time());
         char clock[96];
-        std::snprintf(clock, sizeof clock, "  game %lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(clock, sizeof clock, "  game %lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
         line += clock;
         line += "  ";
         line += autopilotGoalName(current.goal);
@@ -487,26 +509,38 @@ bool Autopilot::openLog(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
-void Autopilot::beforeFrame() { impl_->beforeFrame(); }
+void Autopilot::beforeFrame() {
+    impl_->beforeFrame();
+}
 
 void Autopilot::finish() {
     impl_->note("run ended: " + impl_->summary());
     if (impl_->log.is_open()) impl_->log.flush();
 }
 
-AutopilotGoal Autopilot::goal() const { return impl_->current.goal; }
+AutopilotGoal Autopilot::goal() const {
+    return impl_->current.goal;
+}
 
 std::string Autopilot::goalTarget() const {
     const GameObject* t = impl_->current.target.get();
     return t != nullptr ? t->path() : std::string();
 }
 
-long long Autopilot::decisions() const { return impl_->decisions; }
+long long Autopilot::decisions() const {
+    return impl_->decisions;
+}
 
-long long Autopilot::buttonsPressed() const { return impl_->presses; }
+long long Autopilot::buttonsPressed() const {
+    return impl_->presses;
+}
 
-std::string Autopilot::statusLine() const { return impl_->statusLine(); }
+std::string Autopilot::statusLine() const {
+    return impl_->statusLine();
+}
 
-const AutopilotStats& Autopilot::stats() const { return impl_->stats; }
+const AutopilotStats& Autopilot::stats() const {
+    return impl_->stats;
+}
 
 } // namespace bw::app

@@ -19,7 +19,8 @@ constexpr double headlessFrameSeconds = 1.0 / 60.0;
 
 bool finished(Game& game) {
     if (game.world().quitRequested) return true;
-    if (game.options().untilPassed && game.autopilot() != nullptr && game.autopilot()->stats().isLevelPassed) return true;
+    if (game.options().untilPassed && game.autopilot() != nullptr && game.autopilot()->stats().isLevelPassed)
+        return true;
     const auto& frames = game.options().frames;
     return frames && game.framesRun() >= *frames;
 }
@@ -27,7 +28,9 @@ bool finished(Game& game) {
 void printFrameStats(std::vector<float> micros, double wallSeconds) {
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
-    const auto at = [&micros](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+    const auto at = [&micros](double q) {
+        return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+    };
     const double simulated = static_cast<double>(micros.size()) * headlessFrameSeconds;
     std::printf("frames %zu, simulated %.1f s in %.2f wall s (%.0f x real time), frame median %.1f us, p99 %.1f us\n",
                 micros.size(), simulated, wallSeconds, simulated / std::max(wallSeconds, 1e-9), at(0.5), at(0.99));
@@ -54,8 +57,10 @@ int runHeadless(Game& game) {
                 nextLine = Clock::now() + std::chrono::seconds(1);
             }
         }
-        if (game.options().frameStats) printFrameStats(frameMicros, std::chrono::duration<double>(Clock::now() - started).count());
-        if (const Autopilot* a = game.autopilot(); a != nullptr && !game.options().quiet) std::cout << a->statusLine() << '\n';
+        if (game.options().frameStats)
+            printFrameStats(frameMicros, std::chrono::duration<double>(Clock::now() - started).count());
+        if (const Autopilot* a = game.autopilot(); a != nullptr && !game.options().quiet)
+            std::cout << a->statusLine() << '\n';
         game.shutdown();
         return 0;
     }

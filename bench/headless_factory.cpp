@@ -76,11 +76,16 @@ int main(int argc, char** argv) {
     std::string dataDir, seed = "1";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--minutes") minutes = std::atof(value.c_str());
-        else if (key == "--scene") scene = std::atoi(value.c_str());
-        else if (key == "--content") content = value;
-        else if (key == "--data-dir") dataDir = value;
-        else if (key == "--seed") seed = value;
+        if (key == "--minutes")
+            minutes = std::atof(value.c_str());
+        else if (key == "--scene")
+            scene = std::atoi(value.c_str());
+        else if (key == "--content")
+            content = value;
+        else if (key == "--data-dir")
+            dataDir = value;
+        else if (key == "--seed")
+            seed = value;
         else {
             std::cerr << "headless_factory: unknown option " << key << "\n";
             return 2;

@@ -388,7 +388,8 @@ std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     const int lastX = last % nx, lastZ = last / nx;
     auto estimate = [&](int c) {
-        const float dx = static_cast<float>(std::abs(c % nx - lastX)), dz = static_cast<float>(std::abs(c / nx - lastZ));
+        const float dx = static_cast<float>(std::abs(c % nx - lastX)),
+                    dz = static_cast<float>(std::abs(c / nx - lastZ));
         return (std::max(dx, dz) + 0.41421356f * std::min(dx, dz)) * cell;
     };
     cost[first] = 0.0f;
@@ -410,7 +411,8 @@ std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
                 if (x < 0 || z < 0 || x >= nx || z >= nz) continue;
                 const int n = x + z * nx;
                 if (!isWalkable(n)) continue;
-                if (dx != 0 && dz != 0 && (!isWalkable(cx + dx + cz * nx) || !isWalkable(cx + (cz + dz) * nx))) continue;
+                if (dx != 0 && dz != 0 && (!isWalkable(cx + dx + cz * nx) || !isWalkable(cx + (cz + dz) * nx)))
+                    continue;
                 const float step = (dx != 0 && dz != 0 ? 1.41421356f : 1.0f) * cell;
                 if (cost[c] + step >= cost[n]) continue;
                 cost[n] = cost[c] + step;

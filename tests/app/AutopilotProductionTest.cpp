@@ -65,8 +65,7 @@ Json productionScene() {
            {{"name", "Output"},
             {"position", {3, 0, 0}},
             {"components",
-             {{{"type", "FinishProduct"}, {"Capacity", 50}, {"isFastStacking", true}, {"alignType", 4}},
-              volume}}}}}});
+             {{{"type", "FinishProduct"}, {"Capacity", 50}, {"isFastStacking", true}, {"alignType", 4}}, volume}}}}}});
     return {{"name", "Production"}, {"objects", objects}};
 }
 
@@ -74,7 +73,9 @@ std::string item(int kind) {
     return Json{{"name", "Item"}, {"components", {{{"type", "ResourcesItem"}, {"resourcesType", kind}}}}}.dump();
 }
 
-Json reply(const std::string& line) { return Json::parse(line); }
+Json reply(const std::string& line) {
+    return Json::parse(line);
+}
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -101,13 +102,15 @@ TEST(AutopilotProduction, FetchesRawItemsFeedsTheMachineAndTakesItsProducts) {
     content.write("templates/items/Duck.json", item(1));
     content.write("templates/items/Robot.json", item(5));
     const std::filesystem::path log = data.path() / "autopilot.log";
-    const std::vector<std::string> args = {"--headless", "--control", "--autopilot", "--autopilot-log", log.string(),
-                                           "--data-dir", data.path().string(), "--content", content.path().string()};
+    const std::vector<std::string> args = {"--headless",         "--control",  "--autopilot",
+                                           "--autopilot-log",    log.string(), "--data-dir",
+                                           data.path().string(), "--content",  content.path().string()};
     // 40 game seconds.
-    const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args,
-                                          "{\"op\":\"step\",\"frames\":2400}\n" + get("/Pile", "FinishProduct", "currentLoad") +
-                                              get("/Saw/Output", "FinishProduct", "currentLoad") +
-                                              get("/Player", "CollectedResources", "collectedResources"));
+    const auto run =
+        bw::test::runProcess(bw::test::beltworksBinary(), args,
+                             "{\"op\":\"step\",\"frames\":2400}\n" + get("/Pile", "FinishProduct", "currentLoad") +
+                                 get("/Saw/Output", "FinishProduct", "currentLoad") +
+                                 get("/Player", "CollectedResources", "collectedResources"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto r = bw::test::lines(run.out);
     ASSERT_EQ(r.size(), 4u) << run.out << run.err;

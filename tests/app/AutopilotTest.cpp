@@ -61,7 +61,9 @@ const char* panelScene = R"({"name": "Panels", "objects": [
     ]}
 ]})";
 
-Json reply(const std::string& line) { return Json::parse(line); }
+Json reply(const std::string& line) {
+    return Json::parse(line);
+}
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -86,8 +88,8 @@ struct OneScene {
         bw::platform::PrefsStore prefs;
         ok = prefs.open(data.path()).ok && prefs.setInt("currentMoney", 0);
         log = data.path() / "autopilot.log";
-        args = {"--headless", "--control", "--autopilot", "--autopilot-log", log.string(), "--seed", "7",
-                "--data-dir", data.path().string(), "--content", content.path().string()};
+        args = {"--headless", "--control",  "--autopilot",        "--autopilot-log", log.string(),           "--seed",
+                "7",          "--data-dir", data.path().string(), "--content",       content.path().string()};
     }
     bw::test::ProcessResult run(const std::string& input) const {
         return bw::test::runProcess(bw::test::beltworksBinary(), args, input);
@@ -99,8 +101,7 @@ struct OneScene {
 };
 
 std::string get(const std::string& object, const std::string& component, const std::string& field) {
-    return R"({"op":"get","object":")" + object + R"(","component":")" + component + R"(","field":")" + field +
-           "\"}\n";
+    return R"({"op":"get","object":")" + object + R"(","component":")" + component + R"(","field":")" + field + "\"}\n";
 }
 
 } // namespace
@@ -167,8 +168,15 @@ TEST(Autopilot, PressesAScreenButtonThroughThePointerOnlyWhereAPersonCouldReachI
 TEST(Autopilot, HeadlessRunPrintsNothingWhenQuiet) {
     const OneScene game(floorScene);
     ASSERT_TRUE(game.ok);
-    std::vector<std::string> args = {"--headless", "--autopilot", "--quiet", "--frames", "300", "--data-dir",
-                                     game.data.path().string(), "--content", game.content.path().string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--autopilot",
+                                     "--quiet",
+                                     "--frames",
+                                     "300",
+                                     "--data-dir",
+                                     game.data.path().string(),
+                                     "--content",
+                                     game.content.path().string()};
     const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
