@@ -191,10 +191,14 @@ struct Autopilot::Impl {
         if (Player* p = player.get(); p != nullptr && world.activeSceneName() == sceneName) return p;
         sceneName = world.activeSceneName();
         GameObject* go = world.findWithTag("Player");
-        player = go != nullptr ? go->getComponent<Player>() : nullptr;
-        current = Choice{};
-        path.clear();
-        return player.get();
+        Player* found = go != nullptr ? go->getComponent<Player>() : nullptr;
+        if (found != nullptr) {
+            // A new scene or a new player: whatever was planned is stale.
+            player = found;
+            current = Choice{};
+            path.clear();
+        }
+        return found;
     }
 
     std::string summary() const {

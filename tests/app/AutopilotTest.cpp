@@ -181,3 +181,34 @@ TEST(Autopilot, HeadlessRunPrintsNothingWhenQuiet) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
 }
+
+TEST(Autopilot, PressesTheGoButtonOfTheGamesOwnMapScene) {
+    // The map scene of the game's content: its go button appears once the map has shown the way on.
+    std::ifstream buildFile(std::filesystem::path(bw::test::repoContentDir()) / "build.json");
+    const Json build = Json::parse(buildFile);
+    int map = -1;
+    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i)
+        if (build["scenes"][i] == "scenes/Map.json") map = i;
+    ASSERT_GE(map, 0);
+    bw::test::TempDir data;
+    const std::filesystem::path log = data.path() / "autopilot.log";
+    const std::vector<std::string> args = {"--headless",
+                                           "--control",
+                                           "--autopilot",
+                                           "--autopilot-log",
+                                           log.string(),
+                                           "--scene",
+                                           std::to_string(map),
+                                           "--data-dir",
+                                           data.path().string(),
+                                           "--content",
+                                           bw::test::repoContentDir()};
+    const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args,
+                                          "{\"op\":\"step\",\"frames\":900}\n{\"op\":\"scene\"}\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto r = bw::test::lines(run.out);
+    ASSERT_EQ(r.size(), 2u) << run.out << run.err;
+    const std::string decisions = readFile(log);
+    EXPECT_NE(decisions.find("(GoNextLevel)"), std::string::npos) << decisions;
+    EXPECT_NE(reply(r[1])["buildIndex"].get<int>(), map) << decisions; // the go button left the map
+}
