@@ -1,6 +1,7 @@
 #include "player/GrabControl.h"
 
 #include "platform/Animation.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/Player.h"
 
@@ -67,6 +68,8 @@ Routine GrabControl::pickUp(Handle<Player> player) {
     Player* target = player.get();
     if (target == nullptr) co_return;
     transform().setParent(&target->transform());
+    // Carried off for good: the body follows the claw instead of falling between frames.
+    if (platform::Rigidbody* rb = target->rb.get()) rb->setKinematic(true);
     // The lift counts from 0 and adds the step before each placement.
     Handle<GameObject> body = &target->gameObject();
     const glm::vec3 start = target->transform().position();

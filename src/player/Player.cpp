@@ -237,6 +237,10 @@ void Player::StopDust() {
 
 Routine Player::entrance() {
     const glm::vec3 p = transform().position();
+    // The claw carries the body: kinematic on the way down, so gravity does not pull it between frames.
+    platform::Rigidbody* body = rb.get();
+    const bool wasKinematic = body == nullptr || body->isKinematic;
+    if (!wasKinematic) setKinematic(true);
     transform().setPosition({p.x, entranceHeight, p.z});
     Handle<GameObject> claw;
     if (GameObject* prototype = grab.get()) {
@@ -254,6 +258,7 @@ Routine Player::entrance() {
         control = copy->getComponent<GrabControl>();
         if (control != nullptr) control->OpenGrab();
     }
+    if (!wasKinematic && !isFalling) setKinematic(false);
     isGameStart = true;
     co_await platform::seconds(1.0f);
 

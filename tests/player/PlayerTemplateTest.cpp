@@ -1,6 +1,7 @@
 #include "platform/Animation.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/Joystick.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -64,8 +65,12 @@ TEST_F(PlayerTemplateTest, TheClawLowersTheShippedPlayerAndTheAnimatorFollowsThe
     ASSERT_NE(claw, nullptr);
     ASSERT_TRUE(claw->_animation.exists());
 
+    // Carried by the claw, the body does not fall between frames.
+    ASSERT_TRUE(player.rb.exists());
+    EXPECT_TRUE(player.rb->isKinematic);
     stepFrames(160);
     ASSERT_TRUE(player.isGameStart);
+    EXPECT_FALSE(player.rb->isKinematic);
     EXPECT_EQ(claw->transform().parent(), nullptr);
     EXPECT_TRUE(claw->_animation->IsPlaying("GrabOpenAni"));
 
