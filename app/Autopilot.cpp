@@ -162,6 +162,10 @@ struct Autopilot::Impl {
     double sceneStart = 0.0;
     double lastTime = 0.0;
     long long lastMoney = -1;
+    mutable Handle<MoneyManager> walletRef;
+    mutable Handle<LevelManger> levelRef;
+    mutable std::string levelScene;
+    mutable bool levelFound = false;
 
     Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {}
 
@@ -182,9 +186,21 @@ struct Autopilot::Impl {
                            [&](const auto& s) { return s.first.get() == go && s.second > t; });
     }
 
+    // The wallet and the level manager, found once per scene (lookups scan the scene).
     MoneyManager* wallet() const {
+        if (MoneyManager* m = walletRef.get()) return m;
         GameObject* flow = world.findWithTag("GameManager");
-        return flow != nullptr ? flow->getComponent<MoneyManager>() : nullptr;
+        walletRef = flow != nullptr ? flow->getComponent<MoneyManager>() : nullptr;
+        return walletRef.get();
+    }
+
+    const LevelManger* levelManager() const {
+        if (levelScene != world.activeSceneName() || (levelFound && !levelRef.exists())) {
+            levelScene = world.activeSceneName();
+            levelRef = world.findObjectOfType<LevelManger>();
+            levelFound = levelRef.exists();
+        }
+        return levelRef.get();
     }
 
     Player* findPlayer() {
@@ -232,7 +248,7 @@ struct Autopilot::Impl {
             if (lastMoney >= 0 && money < lastMoney) stats.moneySpent += lastMoney - money;
             lastMoney = money;
         }
-        const LevelManger* level = world.findObjectOfType<LevelManger>();
+        const LevelManger* level = levelManager();
         if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
             stats.isLevelPassed = true;
             stats.passedAtSeconds = stats.gameSeconds;
@@ -465,8 +481,8 @@ struct Autopilot::Impl {
             return;
         }
         const glm::vec3 at = p->transform().position();
-        if (current.goal == AutopilotGoal::None || current.goal == AutopilotGoal::Idle ||
-            frame() % decideEveryFrames == 0) {
+        // Idle too waits for the next decision frame: a scan of the scene costs some 20 us.
+        if (current.goal == AutopilotGoal::None || frame() % decideEveryFrames == 0) {
             ++decisions;
             adopt(decide(*p), at);
         }
@@ -478,7 +494,7 @@ struct Autopilot::Impl {
 
     std::string statusLine() const {
         std::string line = world.activeSceneName().empty() ? "(no scene)" : world.activeSceneName();
-        if (const LevelManger* level = world.findObjectOfType<LevelManger>()) {
+        if (const LevelManger* level = levelManager()) {
             const int total = static_cast<int>(level->UnlockComponents.size());
             const int done = std::clamp(static_cast<int>(level->unlockIndex), 0, std::max(total, 0));
             const int filled = total > 0 ? done * progressBarWidth / total : 0;
