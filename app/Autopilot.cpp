@@ -147,6 +147,8 @@ struct Autopilot::Impl {
     Choice current;
     std::vector<glm::vec3> path;
     std::size_t corner = 0;
+    glm::vec3 standAt{0.0f}; // the current spot snapped onto the mesh, once a path was planned
+    bool hasStandAt = false;
     double pathTime = -1.0;
     // Stuck detection: the best distance to the spot and when it last improved.
     float bestDistance = std::numeric_limits<float>::max();
@@ -360,6 +362,7 @@ struct Autopilot::Impl {
         current = next;
         path.clear();
         pathTime = -1.0;
+        hasStandAt = false;
         bestDistance = flatDistance(at, current.spot);
         bestTime = now();
         std::string line = autopilotGoalName(current.goal);
@@ -388,13 +391,16 @@ struct Autopilot::Impl {
             current = Choice{};
             return;
         }
-        // The path's last point is the spot snapped onto the mesh; the spot itself may be a little off it.
-        path.back() = glm::vec3(current.spot.x, path.back().y, current.spot.z);
+        // The path ends at the spot snapped onto the mesh: a spot inside a machine's footprint or on a table
+        // is reached as near as the floor allows, and standing there counts as being there.
+        standAt = path.back();
+        hasStandAt = true;
     }
 
     glm::vec2 steer(const Player& p) {
         const glm::vec3 at = p.transform().position();
-        const float toSpot = flatDistance(at, current.spot);
+        float toSpot = flatDistance(at, current.spot);
+        if (hasStandAt) toSpot = std::min(toSpot, flatDistance(at, standAt));
         const bool isThere = toSpot <= arriveMeters || (toSpot <= leaveMeters && path.empty() && pathTime >= 0.0);
         if (isThere) {
             path.clear();
