@@ -52,6 +52,7 @@ constexpr float shunSeconds = 10.0f;          // a target found unreachable is l
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
+constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, the autopilot waits this long
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone.
 constexpr std::array<const char*, 9> pressableOperations = {"GoNextLevel",      "FreeBonusPicked", "BonusFinish",
@@ -164,6 +165,8 @@ struct Autopilot::Impl {
     double sceneStart = 0.0;
     double lastTime = 0.0;
     long long lastMoney = -1;
+    glm::vec2 lastAxes{0.0f};  // what the autopilot held last frame
+    double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
     mutable Handle<LevelManger> levelRef;
     mutable std::string levelScene;
@@ -474,6 +477,17 @@ struct Autopilot::Impl {
     void beforeFrame() {
         platform::Input& input = world.input();
         account();
+        // A stick moved by someone else (a person in the window, the control channel) takes over; the
+        // autopilot plays on a while after they let go.
+        const double real = world.time().unscaledTime();
+        if (input.joystick != lastAxes && input.joystick != glm::vec2(0.0f)) {
+            if (personUntil < real) note("a person has the stick");
+            personUntil = real + handOverSeconds;
+        }
+        if (personUntil >= real) {
+            lastAxes = input.joystick;
+            return;
+        }
         pressButtons();
         Player* p = findPlayer();
         if (p == nullptr || !p->isGameStart || p->isGameFinish) {
@@ -482,7 +496,7 @@ struct Autopilot::Impl {
                 current.goal = AutopilotGoal::Idle;
                 note(p == nullptr ? "idle: no player" : "idle: the player may not be steered");
             }
-            input.joystick = glm::vec2(0.0f);
+            input.joystick = lastAxes = glm::vec2(0.0f);
             input.joystickHeld = false;
             return;
         }
@@ -494,7 +508,7 @@ struct Autopilot::Impl {
         }
         const glm::vec2 axes =
             current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::None ? glm::vec2(0.0f) : steer(*p);
-        input.joystick = axes;
+        input.joystick = lastAxes = axes;
         input.joystickHeld = axes != glm::vec2(0.0f);
     }
 

@@ -212,3 +212,24 @@ TEST(Autopilot, PressesTheGoButtonOfTheGamesOwnMapScene) {
     EXPECT_NE(decisions.find("(GoNextLevel)"), std::string::npos) << decisions;
     EXPECT_NE(reply(r[1])["buildIndex"].get<int>(), map) << decisions; // the go button left the map
 }
+
+TEST(Autopilot, APersonTakingTheStickPlaysUntilTheyLetGoAndAWhileAfter) {
+    const OneScene game(floorScene);
+    ASSERT_TRUE(game.ok);
+    const auto run = game.run("{\"op\":\"step\",\"frames\":5}\n"
+                              "{\"op\":\"joystick\",\"x\":-1,\"y\":0}\n"
+                              "{\"op\":\"step\",\"frames\":60}\n"
+                              "{\"op\":\"transform\",\"object\":\"/Player\"}\n"
+                              "{\"op\":\"joystick\",\"x\":0,\"y\":0}\n"
+                              "{\"op\":\"step\",\"frames\":240}\n" + // within the 5 s after letting go
+                              get("/Flow", "MoneyManager", "currentMoney") +
+                              "{\"op\":\"step\",\"frames\":1500}\n" + get("/Flow", "MoneyManager", "currentMoney"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto r = bw::test::lines(run.out);
+    ASSERT_EQ(r.size(), 9u) << run.out << run.err;
+    // The autopilot would have gone right, round the wall's east end; the person went left.
+    EXPECT_LT(reply(r[3])["position"][0].get<float>(), -3.0f);
+    EXPECT_EQ(reply(r[6])["value"].get<int>(), 0);
+    EXPECT_EQ(reply(r[8])["value"].get<int>(), 20); // then it played: the pile in, the zone paid
+    EXPECT_NE(readFile(game.log).find("a person has the stick"), std::string::npos);
+}
