@@ -1,6 +1,6 @@
 // The machine templates, one per machine kind: each loads through the engine, names its own kind, points
 // only into itself, carries the parts its kind's production moves, and a copy placed on a small floor
-// with a player and a pile of its raw items produces when fed.
+// with a player and piles of its raw items produces when fed.
 
 #include "core/GameTypes.h"
 #include "fx/AppearScript.h"
@@ -105,6 +105,20 @@ bool hasTrigger(const GameObject& go) {
     return false;
 }
 
+// Where a player stands in a volume of a direct child (its trigger's centre), in the machine's coordinates:
+// it must lie outside every solid box of the machine on the floor plane, or the player cannot reach it.
+bool reachable(const GameObject& root, const GameObject& part) {
+    glm::vec3 spot = part.transform().localPosition();
+    for (const auto* c : part.getComponents<bw::platform::Collider>())
+        if (c->isTrigger) spot += c->center;
+    for (const auto* box : root.getComponents<bw::platform::BoxCollider>()) {
+        if (box->isTrigger) continue;
+        const glm::vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+        if (spot.x > lo.x && spot.x < hi.x && spot.z > lo.z && spot.z < hi.z) return false;
+    }
+    return true;
+}
+
 class MachineTemplates : public ::testing::Test {
 protected:
     World world{bw::platform::WorldConfig{contentDir, 1}};
@@ -135,6 +149,7 @@ TEST_F(MachineTemplates, EachKindNamesItselfAndPointsIntoItself) {
         ASSERT_NE(out, nullptr);
         EXPECT_TRUE(inside(&out->gameObject(), *root));
         EXPECT_TRUE(hasTrigger(out->gameObject()));
+        EXPECT_TRUE(reachable(*root, out->gameObject())) << "the output stack's volume is inside the machine";
         EXPECT_TRUE(inside(out->DisplayImg.get(), *root));
         EXPECT_GT(out->Capacity, 0);
 
@@ -144,6 +159,7 @@ TEST_F(MachineTemplates, EachKindNamesItselfAndPointsIntoItself) {
             ASSERT_NE(in, nullptr);
             EXPECT_TRUE(inside(&in->gameObject(), *root));
             EXPECT_TRUE(hasTrigger(in->gameObject()));
+            EXPECT_TRUE(reachable(*root, in->gameObject())) << "the input's volume is inside the machine";
             for (const auto* ref : {&in->firstPos, &in->SecondPos, &in->firstBubble, &in->secondBubble})
                 EXPECT_TRUE(inside(ref->get(), *root));
         } else {
@@ -221,19 +237,31 @@ TEST_F(MachineTemplates, MovingPartsMatchTheKind) {
     }
 }
 
-// A copy of a machine on a floor with the game's item tables, a player and a pile of the machine's raw
-// items: the player fetches the pile, walks into the input, leaves, and the output stack fills.
+// A copy of a machine on a floor with the game's item tables, a player and a pile of each raw item the
+// machine takes: the player fetches the piles, walks into the input, leaves, and the output stack fills.
 class MachineCopy : public ::testing::Test {
 protected:
-    std::unique_ptr<World> world_ = std::make_unique<World>(bw::platform::WorldConfig{contentDir, 7});
+    std::unique_ptr<World> world_;
     bw::test::TempDir dir;
 
     void step(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) world_->step(1.0 / 60.0);
     }
 
-    bool loadFloor(const std::string& kind, int rawKind, int amount) {
+    static Json pile(const std::string& name, float x, bw::ResourcesType kind, int amount) {
         const Json volume = {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 2, 2}}, {"center", {0, 1, 0}}};
+        return {{"name", name},
+                {"position", {x, 0, -12}},
+                {"components",
+                 {{{"type", "FinishProduct"}, {"isFastStacking", true}, {"alignType", 2}},
+                  {{"type", "BulkResources"},
+                   {"outputType", static_cast<int>(kind)},
+                   {"amount", amount},
+                   {"finishProduct", "/" + name}},
+                  volume}}};
+    }
+
+    bool loadFloor(const std::string& kind, const bw::MachineController& m, int amount) {
         Json objects = Json::array();
         objects.push_back({{"name", "GameManager"}, {"template", "GameManagerTables"}});
         objects.push_back(
@@ -245,13 +273,10 @@ protected:
                {{"type", "Player"}, {"isSkipGrab", true}, {"rb", "/Player"}},
                {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                {{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}}});
-        objects.push_back(
-            {{"name", "Pile"},
-             {"position", {-12, 0, -12}},
-             {"components",
-              {{{"type", "FinishProduct"}, {"isFastStacking", true}, {"alignType", 2}},
-               {{"type", "BulkResources"}, {"outputType", rawKind}, {"amount", amount}, {"finishProduct", "/Pile"}},
-               volume}}});
+        if (m.firstInputType != bw::ResourcesType::None)
+            objects.push_back(pile("First", -12, m.firstInputType, amount));
+        if (m.secondInputType != bw::ResourcesType::None)
+            objects.push_back(pile("Second", 12, m.secondInputType, amount));
         objects.push_back({{"name", kind}, {"template", "machines/" + kind}, {"position", {0, 0, 0}}});
         const auto file = dir.write("Floor.json", Json{{"name", "Floor"}, {"objects", objects}}.dump(1));
         std::string error;
@@ -263,40 +288,51 @@ protected:
     void teleport(glm::vec3 p) { world_->findByPath("/Player")->transform().setPosition(p); }
 };
 
-TEST_F(MachineCopy, FedCopiesOfBothFamiliesProduce) {
-    for (const std::string kind : {"GreenBelt", "Saw"}) {
+TEST_F(MachineCopy, FedCopiesOfEveryKindProduce) {
+    constexpr int fed = 6; // of each input kind, within the input's pile caps
+    for (const std::string& kind : kindNames) {
         SCOPED_TRACE(kind);
         world_ = std::make_unique<World>(bw::platform::WorldConfig{contentDir, 7});
         std::string error;
         const GameObject* t = world_->getTemplate("machines/" + kind, error);
         ASSERT_NE(t, nullptr) << error;
-        constexpr int fed = 6; // within the input's pile cap
-        const int raw = static_cast<int>(t->getComponent<bw::MachineController>()->firstInputType);
-        ASSERT_TRUE(loadFloor(kind, raw, fed));
+        const auto& defaults = *t->getComponent<bw::MachineController>();
+        const int kinds = (defaults.firstInputType != bw::ResourcesType::None ? 1 : 0) +
+                          (defaults.secondInputType != bw::ResourcesType::None ? 1 : 0);
+        ASSERT_TRUE(loadFloor(kind, defaults, fed));
         step(1.0); // the pop-in ends and switches the machine on
         auto* machine = world_->findByPath("/" + kind)->getComponent<bw::MachineController>();
         ASSERT_TRUE(machine->enabled());
-
-        teleport({-12, 0, -12});
-        step(0.5);
         auto* carried = world_->findByPath("/Player")->getComponent<bw::CollectedResources>();
-        ASSERT_EQ(carried->collectedResources.size(), static_cast<std::size_t>(fed));
 
-        teleport(world_->findByPath("/" + kind + "/Input")->transform().position());
-        step(1.5);
-        teleport({0, 0, -12});
-        auto* input = world_->findByPath("/" + kind + "/Input")->getComponent<bw::Receiver>();
-        EXPECT_TRUE(carried->collectedResources.empty()) << "the input takes everything the player brings";
+        bw::Receiver* input = nullptr;
+        if (kinds > 0) {
+            teleport({-12, 0, -12});
+            step(0.5);
+            if (kinds == 2) {
+                teleport({12, 0, -12});
+                step(0.5);
+            }
+            ASSERT_EQ(carried->collectedResources.size(), static_cast<std::size_t>(fed * kinds));
+            input = world_->findByPath("/" + kind + "/Input")->getComponent<bw::Receiver>();
+            teleport(input->transform().position());
+            step(2.0);
+            teleport({0, 0, -12});
+            EXPECT_TRUE(carried->collectedResources.empty()) << "the input takes everything the player brings";
+        }
 
         step(8.0);
         auto* output = world_->findByPath("/" + kind + "/Output")->getComponent<bw::FinishProduct>();
         EXPECT_GE(output->currentLoad, 2) << "products reach the output stack";
-        EXPECT_LT(input->firstInputs.size(), static_cast<std::size_t>(fed)) << "the machine consumes its inputs";
-        EXPECT_TRUE(machine->isProductionEffectOn);
+        EXPECT_EQ(output->finishProductType, defaults.outputType);
+        if (input) {
+            EXPECT_LT(input->firstInputs.size(), static_cast<std::size_t>(fed)) << "the machine consumes";
+        }
 
-        teleport(world_->findByPath("/" + kind + "/Output")->transform().position() + glm::vec3(0.65f, 0, 0.65f));
+        const std::size_t before = carried->collectedResources.size();
+        teleport(output->transform().position() + glm::vec3(0.65f, 0, 0.65f));
         step(1.0);
-        EXPECT_GE(carried->collectedResources.size(), 2u) << "the player takes the products";
+        EXPECT_GE(carried->collectedResources.size(), before + 2) << "the player takes the products";
     }
 }
 
