@@ -52,10 +52,12 @@ std::uint64_t key(PhysicsWorld::ColliderId id) {
     return (std::uint64_t(id.index) << 32) | id.generation;
 }
 
-// Drag in the v *= 1 / (1 + drag dt) sense, as Bullet's damping d with v *= (1 - d)^dt per step.
-float bulletDamping(float drag, float dt) {
-    if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
-    return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+// Drag in the v *= 1 / (1 + drag dt) sense, applied by the world before each Bullet step. (Bullet's own
+// damping, v *= (1 - d)^dt, needs d = 1 - (1 + drag dt)^(-1/dt), which rounds to exactly 1 in single
+// precision for drags above about 20 and then stops a body dead every step.)
+float dragFactor(float drag, float dt) {
+    if (drag <= 0.0f || dt <= 0.0f) return 1.0f;
+    return 1.0f / (1.0f + drag * dt);
 }
 
 float shapeVolume(const PhysicsShape& s) {
@@ -374,7 +376,7 @@ struct PhysicsWorld::Impl {
     // --- bodies ----------------------------------------------------------------------------------------
 
     void applyDampingAndSleep(Body& b) {
-        b.rb->setDamping(bulletDamping(b.linearDrag, dampingDt), bulletDamping(b.angularDrag, dampingDt));
+        b.rb->setDamping(0.0f, 0.0f); // drag is applied by the world, see dragFactor
         const float v = std::sqrt(2.0f * std::max(b.sleepThreshold, 0.0f));
         b.rb->setSleepingThresholds(v, v);
     }
@@ -601,6 +603,13 @@ struct PhysicsWorld::Impl {
         }
         for (Body& b : bodies) {
             if (b.alive && b.shapeDirty) rebuildBody(b);
+        }
+        // Velocity changes of this step are in; drag comes next, then Bullet adds gravity and contacts.
+        for (Body& b : bodies) {
+            if (!b.alive || !b.rb || b.kinematic || !b.rb->isActive()) continue;
+            if (b.linearDrag > 0.0f) b.rb->setLinearVelocity(b.rb->getLinearVelocity() * dragFactor(b.linearDrag, dt));
+            if (b.angularDrag > 0.0f)
+                b.rb->setAngularVelocity(b.rb->getAngularVelocity() * dragFactor(b.angularDrag, dt));
         }
         world.stepSimulation(dt, 0);
         findPairsWithGrid();
