@@ -1,9 +1,11 @@
 #include "app/Runner.h"
 
+#include "platform/AdService.h"
 #include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
 #include "render/DebugPanel.h"
 #include "render/Renderer.h"
@@ -136,6 +138,7 @@ int runWindowed(Game& game) {
     render::SceneRenderer scene(*renderer);
     ImGuiLayer imgui(*window);
     render::DebugPanel debugPanel;
+    render::AdOverlay adOverlay;
     render::AudioDevice audio;
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
     audio.open(mixer);
@@ -152,6 +155,7 @@ int runWindowed(Game& game) {
         if (window->isMinimised()) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
+        adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
         if (debugPanel.isOpen()) {
@@ -198,6 +202,11 @@ int runWindowed(Game& game) {
                 if (debugPanel.isOpen() && ImGui::GetIO().WantCaptureMouse &&
                     e.type != render::InputEventType::PointerUp)
                     break;
+                // A showing ad covers the game: its close button is the only thing to press.
+                if (adOverlay.handlePointer(e, game.ads(), window->drawableWidth(), window->drawableHeight())) {
+                    scene.cancelPointers();
+                    break;
+                }
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
