@@ -202,6 +202,12 @@ int runWindowed(Game& game) {
                 if (debugPanel.isOpen() && ImGui::GetIO().WantCaptureMouse &&
                     e.type != render::InputEventType::PointerUp)
                     break;
+                // The hidden corner button opens the debug panel on a touch screen, where there is no F1.
+                if (e.type == render::InputEventType::PointerDown &&
+                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()))) {
+                    debugPanel.toggle();
+                    break;
+                }
                 // A showing ad covers the game: its close button is the only thing to press.
                 if (adOverlay.handlePointer(e, game.ads(), window->drawableWidth(), window->drawableHeight())) {
                     scene.cancelPointers();
