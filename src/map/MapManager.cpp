@@ -69,8 +69,9 @@ glm::vec3 onGround(glm::vec3 p) {
 } // namespace
 
 std::int32_t MapManager::unlockLvFor(std::int32_t justPassedLv) {
-    const auto lv = static_cast<std::uint32_t>(justPassedLv - 1);
-    return lv <= 10u ? static_cast<std::int32_t>(lv) : 0;
+    // In 64 bits: a damaged stored index as low as the smallest int must not overflow.
+    const std::int64_t lv = static_cast<std::int64_t>(justPassedLv) - 1;
+    return lv >= 0 && lv <= 10 ? static_cast<std::int32_t>(lv) : 0;
 }
 
 std::int32_t MapManager::nextSceneFor(std::int32_t lv, std::int32_t sceneCount, std::int32_t mapIndex) {
