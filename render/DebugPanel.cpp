@@ -1,5 +1,7 @@
 #include "render/DebugPanel.h"
 
+#include "platform/WorldRefResolver.h"
+
 #include "platform/AudioMixer.h"
 #include "platform/World.h"
 
@@ -15,22 +17,6 @@ namespace {
 using platform::Component;
 using platform::GameObject;
 using platform::Json;
-
-// References typed into the inspector are paths in the live world, as on the control channel.
-class LiveResolver final : public platform::RefResolver {
-public:
-    explicit LiveResolver(platform::World& world) : world_(world) {}
-    GameObject* resolveObject(const std::string& text, std::string& error) override {
-        if (!text.empty() && text[0] == '@') return world_.getTemplate(text.substr(1), error);
-        GameObject* go = world_.findByPath(text);
-        if (go == nullptr) error = "no object at \"" + text + "\"";
-        return go;
-    }
-    std::string describe(const GameObject& o) const override { return o.path(); }
-
-private:
-    platform::World& world_;
-};
 
 // The buttons of the debug controls, in the order the panel shows them, with the operation each calls.
 struct ControlButton {
@@ -66,7 +52,7 @@ bool DebugPanel::callControl(platform::World& world, const std::string& op) {
     if (controls == nullptr) return false;
     const platform::OperationInfo* info = controls->typeInfo()->operation(op);
     if (info == nullptr || info->arity != 0) return false;
-    LiveResolver refs(world);
+    platform::WorldRefResolver refs(world);
     Json result;
     std::string error;
     return info->call(*controls, Json::array(), refs, result, error);
@@ -116,7 +102,7 @@ void DebugPanel::drawControls(platform::World& world) {
         ImGui::TextDisabled("No debug controls on the GameManager object in this scene.");
         return;
     }
-    LiveResolver refs(world);
+    platform::WorldRefResolver refs(world);
     ImGui::Text("Level %s / %s   speed %s   seconds %s", fieldText(*controls, "currentLv", refs).c_str(),
                 fieldText(*controls, "maxLv", refs).c_str(), fieldText(*controls, "gameSpeed", refs).c_str(),
                 fieldText(*controls, "currentTime", refs).c_str());
@@ -202,7 +188,7 @@ void DebugPanel::drawSelected(platform::World& world) {
     if (ImGui::DragFloat3("rotation", &e.x, 0.5f)) t.setLocalEulerAngles(e);
     if (ImGui::DragFloat3("scale", &s.x, 0.01f)) t.setLocalScale(s);
 
-    LiveResolver refs(world);
+    platform::WorldRefResolver refs(world);
     for (const auto& c : go->components()) {
         if (!c->alive() || c->typeInfo() == nullptr) continue;
         ImGui::PushID(c.get());

@@ -1,5 +1,7 @@
 #include "core/Partner.h"
 
+#include "platform/WorldRefResolver.h"
+
 #include "platform/World.h"
 
 namespace bw {
@@ -9,26 +11,6 @@ using platform::GameObject;
 using platform::Json;
 
 namespace {
-
-// Resolves references in the live world: object paths (persistent objects included) and templates.
-class LiveResolver final : public platform::RefResolver {
-public:
-    explicit LiveResolver(platform::World& world) : world_(world) {}
-
-    GameObject* resolveObject(const std::string& text, std::string& error) override {
-        GameObject* found = nullptr;
-        if (!text.empty() && text.front() == '@')
-            found = world_.getTemplate(text.substr(1), error);
-        else
-            found = world_.findByPath(text);
-        if (found == nullptr && error.empty()) error = "no object at \"" + text + "\"";
-        return found;
-    }
-    std::string describe(const GameObject& object) const override { return object.path(); }
-
-private:
-    platform::World& world_;
-};
 
 bool isOfType(const Component& c, const platform::TypeInfo& wanted) {
     return c.typeInfo() != nullptr && c.typeInfo()->isA(wanted);
@@ -75,7 +57,7 @@ bool Partner::call(Component& target, std::string_view op, const Json& args, Jso
     if (target.typeInfo() == nullptr) return false;
     const platform::OperationInfo* info = target.typeInfo()->operation(op);
     if (info == nullptr) return false;
-    LiveResolver resolver(target.world());
+    platform::WorldRefResolver resolver(target.world());
     Json out;
     std::string error;
     const Json callArgs = args.is_null() ? Json::array() : args;
@@ -88,7 +70,7 @@ bool Partner::set(Component& target, std::string_view field, const Json& value) 
     if (target.typeInfo() == nullptr) return false;
     const platform::FieldInfo* info = target.typeInfo()->field(field);
     if (info == nullptr) return false;
-    LiveResolver resolver(target.world());
+    platform::WorldRefResolver resolver(target.world());
     std::string error;
     return info->set(target, value, resolver, error);
 }
@@ -97,7 +79,7 @@ std::optional<Json> Partner::get(const Component& target, std::string_view field
     if (target.typeInfo() == nullptr) return std::nullopt;
     const platform::FieldInfo* info = target.typeInfo()->field(field);
     if (info == nullptr) return std::nullopt;
-    LiveResolver resolver(target.world());
+    platform::WorldRefResolver resolver(target.world());
     return info->get(target, resolver);
 }
 

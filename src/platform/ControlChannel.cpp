@@ -3,27 +3,12 @@
 #include "platform/GameObject.h"
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
+#include "platform/WorldRefResolver.h"
 
 #include <cmath>
 
 namespace bw::platform {
 namespace {
-
-// References in control requests are paths in the live world.
-class LiveResolver final : public RefResolver {
-public:
-    explicit LiveResolver(World& world) : world_(world) {}
-    GameObject* resolveObject(const std::string& text, std::string& error) override {
-        if (!text.empty() && text[0] == '@') return world_.getTemplate(text.substr(1), error);
-        GameObject* go = world_.findByPath(text);
-        if (go == nullptr) error = "no object at \"" + text + "\"";
-        return go;
-    }
-    std::string describe(const GameObject& o) const override { return o.path(); }
-
-private:
-    World& world_;
-};
 
 bool readString(const Json& r, const char* key, std::string& out, std::string& error) {
     if (!r.contains(key) || !r[key].is_string()) {
@@ -171,7 +156,7 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         if (!readString(r, "field", fieldName, error)) return false;
         const FieldInfo* f = c->typeInfo()->field(fieldName);
         if (f == nullptr) return (error = c->typeInfo()->name + " has no field \"" + fieldName + "\""), false;
-        LiveResolver resolver(world_);
+        WorldRefResolver resolver(world_);
         if (op == "set") {
             if (!r.contains("value")) return (error = "\"value\" is missing"), false;
             std::string err;
@@ -191,7 +176,7 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         if (o == nullptr) return (error = c->typeInfo()->name + " has no operation \"" + method + "\""), false;
         const Json args = r.value("args", Json::array());
         if (!args.is_array()) return (error = "\"args\" must be an array"), false;
-        LiveResolver resolver(world_);
+        WorldRefResolver resolver(world_);
         Json result;
         std::string err;
         if (!o->call(*c, args, resolver, result, err)) return (error = method + ": " + err), false;
@@ -212,7 +197,7 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         GameObject* go = object(r, error);
         if (go == nullptr) return false;
         glm::vec3 p;
-        LiveResolver resolver(world_);
+        WorldRefResolver resolver(world_);
         std::string err;
         if (!r.contains("position") || !Codec<glm::vec3>::fromJson(p, r["position"], resolver, err))
             return (error = "\"position\" must be [x, y, z]"), false;

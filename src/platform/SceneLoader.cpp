@@ -2,6 +2,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
+#include "platform/WorldRefResolver.h"
 
 #include <fstream>
 #include <set>
@@ -177,13 +178,7 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
         path = parentPath + "/" + go->name() + (ordinal > 1 ? "#" + std::to_string(ordinal) : "");
     }
 
-    struct NoRefs final : RefResolver {
-        GameObject* resolveObject(const std::string&, std::string& e) override {
-            e = "references are not allowed here";
-            return nullptr;
-        }
-        std::string describe(const GameObject& o) const override { return o.path(); }
-    } noRefs;
+    NoRefResolver noRefs;
     auto readValue = [&](const char* key, auto& out) {
         if (!j.contains(key)) return true;
         std::string err;

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Reflection.h"
 #include "platform/SceneLoader.h"
+#include "platform/WorldRefResolver.h"
 
 #include <nlohmann/json.hpp>
 
@@ -356,13 +357,7 @@ void World::runInvokes() {
             cancelInvoke(*c, name);
             continue;
         }
-        struct NoRefs final : RefResolver {
-            GameObject* resolveObject(const std::string&, std::string& e) override {
-                e = "no references here";
-                return nullptr;
-            }
-            std::string describe(const GameObject& o) const override { return o.path(); }
-        } refs;
+        NoRefResolver refs;
         Json result;
         std::string error;
         op->call(*c, Json::array(), refs, result, error);

@@ -1,5 +1,7 @@
 #include "platform/detail/AnimSystem.h"
 
+#include "platform/WorldRefResolver.h"
+
 #include "platform/Animation.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
@@ -49,14 +51,8 @@ std::shared_ptr<const AnimClipSet> AnimSystem::clipSet(std::string_view name, st
 }
 
 void AnimSystem::sendEvent(GameObject& target, const AnimEvent& event) {
-    // Events carry no references; a resolver is needed only to satisfy the call signature.
-    struct NoRefs final : RefResolver {
-        GameObject* resolveObject(const std::string&, std::string& e) override {
-            e = "animation events carry no references";
-            return nullptr;
-        }
-        std::string describe(const GameObject& o) const override { return o.path(); }
-    } refs;
+    // Events carry no references.
+    NoRefResolver refs;
     // Collect first: a receiver may add or remove components.
     std::vector<Handle<Component>> receivers;
     for (const auto& c : target.components()) {
@@ -85,18 +81,21 @@ void AnimSystem::sendEvent(GameObject& target, const AnimEvent& event) {
 }
 
 void AnimSystem::add(Animator& animator) {
-    if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end())
-        animators_.push_back(&animator);
+    if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end()) animators_.push_back(&animator);
 }
 
-void AnimSystem::remove(Animator& animator) { eraseValue(animators_, &animator); }
+void AnimSystem::remove(Animator& animator) {
+    eraseValue(animators_, &animator);
+}
 
 void AnimSystem::add(Animation& animation) {
     if (std::find(animations_.begin(), animations_.end(), &animation) == animations_.end())
         animations_.push_back(&animation);
 }
 
-void AnimSystem::remove(Animation& animation) { eraseValue(animations_, &animation); }
+void AnimSystem::remove(Animation& animation) {
+    eraseValue(animations_, &animation);
+}
 
 void AnimSystem::frameUpdate(float /*unscaledDt*/) {
     const float dt = world_.time().deltaTime();
