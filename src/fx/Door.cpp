@@ -7,14 +7,6 @@
 
 namespace bw {
 
-namespace {
-// The object that owns the touching body: a collider on a child of a character counts as the character.
-const platform::GameObject& bodyOf(platform::Collider& collider) {
-    const platform::Rigidbody* body = collider.attachedRigidbody();
-    return body != nullptr ? body->gameObject() : collider.gameObject();
-}
-} // namespace
-
 void Door::start() {
     if (!animation.exists()) animation = getComponentInChildren<platform::Animation>(true);
 }
@@ -48,10 +40,10 @@ void Door::CloseDoor() {
 }
 
 void Door::onTriggerEnter(platform::Collider& other) {
-    bodyEntered(bodyOf(other));
+    bodyEntered(other.bodyObject());
 }
 void Door::onTriggerExit(platform::Collider& other) {
-    bodyLeft(bodyOf(other));
+    bodyLeft(other.bodyObject());
 }
 
 } // namespace bw

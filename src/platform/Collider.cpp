@@ -31,6 +31,11 @@ Rigidbody* Collider::attachedRigidbody() const {
     return gameObject().getComponentInParent<Rigidbody>();
 }
 
+GameObject& Collider::bodyObject() const {
+    Rigidbody* body = attachedRigidbody();
+    return body != nullptr ? body->gameObject() : gameObject();
+}
+
 glm::vec3 Collider::ClosestPoint(glm::vec3 point) {
     PhysicsSystem* s = world().findSystem<PhysicsSystem>();
     if (s == nullptr || physicsId == 0) return point;

@@ -23,6 +23,9 @@ public:
     glm::vec3 ClosestPoint(glm::vec3 point);
     /// The body this collider moves with, if any.
     Rigidbody* attachedRigidbody() const;
+    /// The object of that body, or the collider's own object without one: who touched a volume (a
+    /// collider on a child of a character, such as a vehicle part, counts as the character).
+    GameObject& bodyObject() const;
 
     void onEnable() override;
     void onDisable() override;

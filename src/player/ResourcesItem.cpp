@@ -18,16 +18,12 @@ void ResourcesItem::start() {
     if (GameObject* go = world().findWithTag("Player")) player = go->getComponent<Player>();
 }
 
-namespace {
-// The object that owns the touching body: a vehicle collider on a child of the player counts as the player.
-const GameObject& bodyOf(platform::Collider& collider) {
-    const platform::Rigidbody* body = collider.attachedRigidbody();
-    return body != nullptr ? body->gameObject() : collider.gameObject();
+void ResourcesItem::onTriggerEnter(platform::Collider& other) {
+    touchedBy(other.bodyObject());
 }
-} // namespace
-
-void ResourcesItem::onTriggerEnter(platform::Collider& other) { touchedBy(bodyOf(other)); }
-void ResourcesItem::onTriggerExit(platform::Collider& other) { leftBy(bodyOf(other)); }
+void ResourcesItem::onTriggerExit(platform::Collider& other) {
+    leftBy(other.bodyObject());
+}
 
 void ResourcesItem::touchedBy(const GameObject& body) {
     if (isCollected || !body.compareTag("Player")) return;

@@ -17,11 +17,6 @@ using platform::GameObject;
 using platform::Routine;
 
 namespace {
-// The object that owns the touching body: a collider on a child of a character counts as the character.
-const platform::GameObject& bodyOf(platform::Collider& collider) {
-    const platform::Rigidbody* body = collider.attachedRigidbody();
-    return body != nullptr ? body->gameObject() : collider.gameObject();
-}
 
 constexpr float bubbleDelaySeconds = 4.0f;
 constexpr float liftHeight = 1.5f;
@@ -180,10 +175,10 @@ void FinishProduct::Unblock() {
 }
 
 void FinishProduct::onTriggerStay(platform::Collider& other) {
-    bodyStays(bodyOf(other));
+    bodyStays(other.bodyObject());
 }
 void FinishProduct::onTriggerExit(platform::Collider& other) {
-    bodyLeft(bodyOf(other));
+    bodyLeft(other.bodyObject());
 }
 
 } // namespace bw

@@ -21,11 +21,6 @@ using platform::GameObject;
 using platform::Routine;
 
 namespace {
-// The object that owns the touching body: a collider on a child of a character counts as the character.
-const platform::GameObject& bodyOf(platform::Collider& collider) {
-    const platform::Rigidbody* body = collider.attachedRigidbody();
-    return body != nullptr ? body->gameObject() : collider.gameObject();
-}
 
 constexpr float consumedItemLifeSeconds = 3.0f;
 constexpr float flightArchHeight = 2.0f;
@@ -220,7 +215,7 @@ void Receiver::setBubble(const ObjectRef& bubble, bool shown) {
 }
 
 void Receiver::onTriggerStay(platform::Collider& other) {
-    bodyStays(bodyOf(other));
+    bodyStays(other.bodyObject());
 }
 
 } // namespace bw

@@ -64,12 +64,6 @@ int count(const std::vector<CustomerPoint::ObjectRef>& list) {
     return static_cast<int>(list.size());
 }
 
-// Trigger events name the other collider; the tag that counts is that of the body it moves with.
-const GameObject& bodyOf(platform::Collider& other) {
-    if (platform::Rigidbody* body = other.attachedRigidbody()) return body->gameObject();
-    return other.gameObject();
-}
-
 } // namespace
 
 void CustomerPoint::start() {
@@ -198,7 +192,7 @@ void CustomerPoint::SetGraphic() {
 }
 
 void CustomerPoint::onTriggerStay(platform::Collider& other) {
-    bodyStays(bodyOf(other));
+    bodyStays(other.bodyObject());
 }
 
 void CustomerPoint::bodyStays(const GameObject& body) {

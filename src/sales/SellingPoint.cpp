@@ -33,12 +33,6 @@ Customer* customerOf(const SellingPoint::ObjectRef& ref) {
     return go != nullptr ? go->getComponent<Customer>() : nullptr;
 }
 
-// Trigger events name the other collider; the tag that counts is that of the body it moves with.
-const GameObject& bodyOf(platform::Collider& other) {
-    if (platform::Rigidbody* body = other.attachedRigidbody()) return body->gameObject();
-    return other.gameObject();
-}
-
 } // namespace
 
 void SellingPoint::start() {
@@ -103,7 +97,7 @@ void SellingPoint::Unblock() {
 }
 
 void SellingPoint::onTriggerStay(platform::Collider& other) {
-    bodyStays(bodyOf(other));
+    bodyStays(other.bodyObject());
 }
 
 void SellingPoint::bodyStays(const GameObject& body) {
