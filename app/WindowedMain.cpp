@@ -87,6 +87,17 @@ bool readControlLine(std::string& buffer, std::string& line) {
     return true;
 }
 
+// The play time of one frame. A scene's first frame (the one its objects start in) counts as one frame at
+// 60 frames per second: the time its load took is not play time, and moves that fix their per-frame step
+// in their first frame (the claw bringing the character in) would otherwise crawl after a load measured
+// as nothing or jump after a slow one. A run of a set number of frames (tests, screenshots) steps 1/60 s
+// per frame like the headless runner, so its last picture does not depend on how fast the machine draws.
+double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
+    constexpr double nominal = 1.0 / 60.0;
+    if (sceneStarts || fixedFrames) return nominal;
+    return std::clamp(measured, 1e-4, 1.0 / 3.0);
+}
+
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
 class ImGuiLayer {
 public:
@@ -187,6 +198,8 @@ int runWindowed(Game& game) {
     std::string controlBuffer, controlLine;
 
     std::vector<render::InputEvent> events;
+    // The scene loaded before the loop makes the first frame a scene's first frame.
+    std::uint64_t loadsSeen = world.sceneLoadCount() - 1;
     std::uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     bool closing = false;
@@ -271,10 +284,11 @@ int runWindowed(Game& game) {
         }
 
         const std::uint64_t now = SDL_GetPerformanceCounter();
-        const double dt = static_cast<double>(now - last) / frequency;
+        const double measured = static_cast<double>(now - last) / frequency;
         last = now;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
-        game.frame(std::clamp(dt, 1e-4, 1.0 / 3.0));
+        game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
+        loadsSeen = world.sceneLoadCount();
         audio.pump(mixer);
         frameMs = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / frequency;
         window->swap();

@@ -5,6 +5,7 @@ namespace bw::render {
 void UiDrawList::clear() {
     commands_.clear();
     texts_.clear();
+    transform_ = glm::mat3(1.0f);
 }
 
 void UiDrawList::rect(glm::vec4 r, glm::vec4 color, float radius, float borderWidth, glm::vec4 borderColor) {
@@ -15,6 +16,7 @@ void UiDrawList::rect(glm::vec4 r, glm::vec4 color, float radius, float borderWi
     c.radius = radius;
     c.borderWidth = borderWidth;
     c.borderColor = borderColor;
+    c.transform = transform_;
     commands_.push_back(c);
 }
 
@@ -24,6 +26,7 @@ void UiDrawList::image(glm::vec4 r, ImageRef img, glm::vec4 tint) {
     c.rect = r;
     c.color = tint;
     c.image = img;
+    c.transform = transform_;
     commands_.push_back(c);
 }
 
@@ -36,6 +39,7 @@ void UiDrawList::text(glm::vec4 box, std::string_view s, const TextStyle& style)
     c.textBegin = static_cast<std::uint32_t>(texts_.size());
     c.textLength = static_cast<std::uint32_t>(s.size());
     texts_.append(s);
+    c.transform = transform_;
     commands_.push_back(c);
 }
 
@@ -43,12 +47,14 @@ void UiDrawList::pushClip(glm::vec4 r) {
     Command c;
     c.kind = Kind::PushClip;
     c.rect = r;
+    c.transform = transform_;
     commands_.push_back(c);
 }
 
 void UiDrawList::popClip() {
     Command c;
     c.kind = Kind::PopClip;
+    c.transform = transform_;
     commands_.push_back(c);
 }
 

@@ -24,6 +24,9 @@ namespace bw::render {
 // texts in hierarchy order (scroll views clip their children), remembers what the pointer can hit,
 // and routes pointer presses to buttons and drags to scroll views. The pointer that lands on UI never
 // reaches the joystick, and a drag that starts outside never presses a button.
+// An element's own transform scale and rotation act about its pivot after layout (layout ignores them,
+// as the authoring tool's does) and pass on to its children; a press hits what is drawn, so a pulsing
+// button catches the pointer exactly where it shows, and an element scaled to nothing catches nothing.
 class UiLayer final {
 public:
     using ImageResolver = std::function<ImageRef(const std::string&)>;
@@ -42,11 +45,15 @@ public:
 
 private:
     struct Hit {
-        glm::vec4 rect; // pixels, x, y (top), width, height
-        glm::vec4 clip; // pixels; width < 0: none
-        platform::Handle<platform::Button> button;
+        glm::vec4 rect;                            // laid-out pixels before the transform: x, y (top), width, height
+        glm::mat3 toLocal;                         // screen pixels -> the laid-out pixels of `rect`
+        glm::vec4 clip;                            // screen pixels; width < 0: none
+        platform::Handle<platform::Button> button; // its own, or the button it lies on
+        glm::vec4 buttonRect;                      // that button's laid-out pixels
+        glm::mat3 buttonToLocal;
         platform::Handle<platform::ScrollView> scroll;
-        float scale = 1.0f; // pixels per canvas unit
+        glm::mat3 scrollToLocal; // screen pixels -> the scroll view's laid-out pixels
+        float scale = 1.0f;      // pixels per canvas unit
     };
     struct Press {
         int pointer = -1;
@@ -54,12 +61,26 @@ private:
         platform::Handle<platform::ScrollView> scroll;
         glm::vec2 start{0.0f}, last{0.0f};
         glm::vec4 buttonRect{0.0f};
+        glm::mat3 buttonToLocal{1.0f};
+        glm::mat3 scrollToLocal{1.0f};
         bool dragging = false;
         float scale = 1.0f;
     };
+    // What a parent hands down the walk.
+    struct Context {
+        glm::vec4 rect;                         // the parent's rectangle, canvas units
+        glm::vec4 clip;                         // screen pixels; width < 0: none
+        platform::ScrollView* scroll = nullptr; // the enclosing scroll view
+        platform::Button* button = nullptr;     // the enclosing button
+        glm::vec4 buttonRect{0.0f};
+        glm::mat3 buttonToLocal{1.0f};
+        glm::mat3 toScreen{1.0f}; // laid-out pixels -> screen pixels
+        glm::mat3 scrollToLocal{1.0f};
+        float scale = 1.0f;
+        float screenHeight = 0.0f;
+    };
 
-    void visit(platform::GameObject& object, glm::vec4 parentRect, glm::vec4 clip, platform::ScrollView* scroll,
-               float scale, float screenHeight, UiDrawList& out, const ImageResolver& images);
+    void visit(platform::GameObject& object, const Context& parent, UiDrawList& out, const ImageResolver& images);
     const Hit* hitAt(glm::vec2 pixel) const;
 
     std::vector<Hit> hits_;

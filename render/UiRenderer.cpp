@@ -12,11 +12,25 @@ namespace bw::render {
 
 namespace {
 
-void rectCorners(glm::vec4 r, glm::vec3 (&c)[4]) {
-    c[0] = {r.x, r.y, 0.0f};
-    c[1] = {r.x + r.z, r.y, 0.0f};
-    c[2] = {r.x + r.z, r.y + r.w, 0.0f};
-    c[3] = {r.x, r.y + r.w, 0.0f};
+// The corners of `r` through the command's transform, top-left first as seen when upright.
+void rectCorners(glm::vec4 r, const glm::mat3& m, glm::vec3 (&c)[4]) {
+    const glm::vec2 p[4] = {{r.x, r.y}, {r.x + r.z, r.y}, {r.x + r.z, r.y + r.w}, {r.x, r.y + r.w}};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 q = m * glm::vec3(p[i], 1.0f);
+        c[i] = {q.x, q.y, 0.0f};
+    }
+}
+
+// The upright box around the transformed rectangle (what a scissor can cut).
+glm::vec4 boundsOf(glm::vec4 r, const glm::mat3& m) {
+    glm::vec3 c[4];
+    rectCorners(r, m, c);
+    glm::vec2 lo(c[0]), hi(c[0]);
+    for (const glm::vec3& q : c) {
+        lo = glm::min(lo, glm::vec2(q));
+        hi = glm::max(hi, glm::vec2(q));
+    }
+    return {lo, hi - lo};
 }
 
 glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
@@ -50,7 +64,7 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         glm::vec3 c[4];
         switch (cmd.kind) {
         case UiDrawList::Kind::Quad:
-            rectCorners(cmd.rect, c);
+            rectCorners(cmd.rect, cmd.transform, c);
             if (cmd.image.source == ImageRef::Source::Solid) {
                 batch_.solid(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f, cmd.radius, cmd.borderWidth,
                              cmd.borderColor);
@@ -67,15 +81,17 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
             const float outline =
                 std::clamp(cmd.text.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
             for (const FontAtlas::GlyphQuad& g : glyphs_) {
-                rectCorners(glm::vec4(g.p0, g.p1 - g.p0), c);
+                rectCorners(glm::vec4(g.p0, g.p1 - g.p0), cmd.transform, c);
                 batch_.glyph(c, glm::vec4(g.uv0, g.uv1), cmd.text.color, cmd.text.outlineColor, outline);
             }
             break;
         }
-        case UiDrawList::Kind::PushClip:
-            clipStack_.push_back(clipStack_.empty() ? cmd.rect : intersect(clipStack_.back(), cmd.rect));
+        case UiDrawList::Kind::PushClip: {
+            const glm::vec4 clip = boundsOf(cmd.rect, cmd.transform);
+            clipStack_.push_back(clipStack_.empty() ? clip : intersect(clipStack_.back(), clip));
             startSegment();
             break;
+        }
         case UiDrawList::Kind::PopClip:
             if (!clipStack_.empty()) clipStack_.pop_back();
             startSegment();

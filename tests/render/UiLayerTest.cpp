@@ -203,3 +203,69 @@ TEST_F(UiLayerTest, ScrollViewDragsContentAndClipsIt) {
     build();
     EXPECT_FALSE(ui.pointerOverUi({250, 370}));
 }
+
+namespace {
+
+// The drawn corners of a command: its rectangle through its transform.
+std::vector<glm::vec2> drawnCorners(const render::UiDrawList::Command& c) {
+    const glm::vec4 r = c.rect;
+    std::vector<glm::vec2> out;
+    for (glm::vec2 p :
+         {glm::vec2(r.x, r.y), glm::vec2(r.x + r.z, r.y), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x, r.y + r.w)})
+        out.push_back(glm::vec2(c.transform * glm::vec3(p, 1.0f)));
+    return out;
+}
+
+} // namespace
+
+// A pulsing or turned element draws scaled or turned about its pivot, its children with it, and a press
+// lands on what is drawn, not on the rectangle it was laid out in.
+TEST_F(UiLayerTest, OwnScaleAndRotationDrawAboutThePivotAndHitWhatIsDrawn) {
+    // The button: pixels x 0..200, y 620..720, pivot at its bottom-left corner (0, 720).
+    GameObject& b = button->gameObject();
+    GameObject& label = world.createObject("Label", &b.transform());
+    label.addComponent<UiImage>(); // fills the button, catches the pointer and passes a press to it
+    b.transform().setLocalScale({0.5f, 0.5f, 1.0f});
+    render::UiDrawList list;
+    ui.build(world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); });
+    ASSERT_EQ(list.commands().size(), 2u);
+    const std::vector<glm::vec2> expected = {{0, 670}, {100, 670}, {100, 720}, {0, 720}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "button" : "child");
+        const std::vector<glm::vec2> got = drawnCorners(list.commands()[i]);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(glm::length(got[k] - expected[k]), 0.0f, 1e-3f) << k;
+    }
+    EXPECT_TRUE(ui.pointerOverUi({90, 700}));
+    EXPECT_FALSE(ui.pointerOverUi({150, 650})) << "inside the laid-out rectangle, outside the drawn one";
+    tap({150, 650}, {150, 650});
+    EXPECT_EQ(counter->clicks, 0);
+    tap({90, 700}, {90, 700});
+    EXPECT_EQ(counter->clicks, 1);
+
+    // Turned a quarter about its centre (100, 670), 200 x 100 stands as 100 x 200: y 570..770, x 50..150.
+    UiRect& r = *b.getComponent<UiRect>();
+    r.pivot = {0.5f, 0.5f};
+    r.anchoredPosition = {100, 50};
+    b.transform().setLocalScale({1, 1, 1});
+    b.transform().setLocalEulerAngles({0, 0, 90});
+    build();
+    struct Probe {
+        glm::vec2 pixel;
+        bool hit;
+    };
+    for (const Probe& p :
+         {Probe{{100, 590}, true}, Probe{{60, 700}, true}, Probe{{20, 670}, false}, Probe{{180, 670}, false}}) {
+        SCOPED_TRACE(testing::Message() << p.pixel.x << ", " << p.pixel.y);
+        EXPECT_EQ(ui.pointerOverUi(p.pixel), p.hit);
+    }
+    // Pressed on its child picture, where the turned button shows.
+    tap({100, 590}, {100, 595});
+    EXPECT_EQ(counter->clicks, 2);
+
+    // Scaled to nothing (a pop-in before it starts): nothing drawn, nothing caught.
+    b.transform().setLocalScale({0, 0, 0});
+    list.clear();
+    ui.build(world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); });
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(ui.pointerOverUi({100, 670}));
+}
