@@ -1,0 +1,225 @@
+// The real game binary in a window under the X server: it plays the shipped tutorial factory through the
+// control channel (the claw brings the character in, money buys the first zone, the first machine pops in),
+// writes its last frame as a PNG, and the picture is checked where the scene's own camera says the floor,
+// the character and the machine are, and where the UI's layout puts the money text. The positions come
+// from the running game, so moving the art a little does not break the test.
+
+#include "platform/Canvas.h"
+#include "platform/UiRect.h"
+#include "platform/World.h"
+#include "render/ViewProjection.h"
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace bw;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<glm::vec3> pixels; // linear in the file's values, [0, 1]
+
+    glm::vec3 at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    bool inside(glm::vec2 p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
+    /// Mean colour of the square of side 2r + 1 around p, clipped to the picture.
+    glm::vec3 mean(glm::vec2 p, int r) const {
+        glm::vec3 sum(0.0f);
+        int n = 0;
+        for (int y = static_cast<int>(p.y) - r; y <= static_cast<int>(p.y) + r; ++y)
+            for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    sum += at(x, y);
+                    ++n;
+                }
+        return n > 0 ? sum / static_cast<float>(n) : sum;
+    }
+};
+
+bool loadPicture(const std::string& path, Picture& out) {
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &out.width, &out.height, &channels, 3);
+    if (data == nullptr) return false;
+    out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
+    for (std::size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = glm::vec3(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]) / 255.0f;
+    stbi_image_free(data);
+    return true;
+}
+
+glm::vec3 vec3Of(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
+glm::vec2 vec2Of(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>()};
+}
+
+// One control line per request; the replies come back in the same order.
+struct Script {
+    std::vector<std::string> lines;
+    std::vector<std::string> names; // the replies worth keeping, by request
+    long long frames = 0;
+
+    void add(const nlohmann::json& request, const std::string& keep = {}) {
+        if (request.value("op", "") == "step") frames += request.value("frames", 1);
+        lines.push_back(request.dump());
+        names.push_back(keep);
+    }
+    std::string input() const {
+        std::string s;
+        for (const std::string& l : lines) s += l + "\n";
+        return s;
+    }
+};
+
+class FactoryScreenshotTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        dir = std::filesystem::temp_directory_path() /
+              ("bw-factory-shot-" + std::to_string(static_cast<long long>(::getpid())));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty() && !HasFailure()) std::filesystem::remove_all(dir);
+    }
+
+    // Runs the windowed game on `scene` through `script`, then one more frame that is written to the
+    // picture; returns the kept replies by name.
+    std::map<std::string, nlohmann::json> run(int scene, const Script& script) {
+        const std::string shot = (dir / "shot.png").string();
+        const test::ProcessResult r =
+            test::runProcess(test::beltworksBinary(),
+                             {"--content", test::repoContentDir(), "--data-dir", (dir / "data").string(), "--scene",
+                              std::to_string(scene), "--size", "1280x720", "--control", "--quiet", "--frames",
+                              std::to_string(script.frames + 1), "--screenshot", shot},
+                             script.input());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::map<std::string, nlohmann::json> kept;
+        const std::vector<std::string> replies = test::lines(r.out);
+        std::size_t next = 0;
+        for (const std::string& line : replies) {
+            if (line.empty() || line.front() != '{') continue;
+            const nlohmann::json reply = nlohmann::json::parse(line, nullptr, false);
+            if (reply.is_discarded() || next >= script.names.size()) continue;
+            EXPECT_TRUE(reply.value("ok", false)) << script.lines[next] << " -> " << line;
+            if (!script.names[next].empty()) kept[script.names[next]] = reply;
+            ++next;
+        }
+        EXPECT_EQ(next, script.names.size()) << r.out << r.err;
+        EXPECT_TRUE(loadPicture(shot, picture)) << "no picture at " << shot;
+        return kept;
+    }
+
+    std::filesystem::path dir;
+    Picture picture;
+};
+
+float difference(glm::vec3 a, glm::vec3 b) {
+    return glm::length(a - b);
+}
+
+// Whether some pixel of the box is within `tolerance` of `color`.
+bool holdsColour(const Picture& p, glm::vec4 box, glm::vec3 color, float tolerance) {
+    for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(p.height, static_cast<int>(box.y + box.w)); ++y)
+        for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(p.width, static_cast<int>(box.x + box.z)); ++x)
+            if (difference(p.at(x, y), color) < tolerance) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(FactoryScreenshotTest, TutorialShowsFloorCharacterMachineAndMoney) {
+    Script s;
+    // The claw's entrance (2.5 s), then money for the first buy zone, stood in until the machine is in.
+    s.add({{"op", "step"}, {"frames", 180}});
+    s.add({{"op", "call"},
+           {"object", "/GameManager"},
+           {"component", "MoneyManager"},
+           {"method", "AddMoney"},
+           {"args", {500}}});
+    s.add({{"op", "teleport"}, {"object", "/Player"}, {"position", {-2, 0, -4}}});
+    s.add({{"op", "step"}, {"frames", 240}});
+    s.add({{"op", "teleport"}, {"object", "/Player"}, {"position", {0, 0, -6}}});
+    s.add({{"op", "step"}, {"frames", 240}});
+    s.add({{"op", "transform"}, {"object", "/Player"}}, "player");
+    s.add({{"op", "transform"}, {"object", "/DuckBelt"}}, "machine");
+    s.add({{"op", "transform"}, {"object", "/Main Camera"}}, "camera");
+    s.add({{"op", "get"}, {"object", "/Main Camera"}, {"component", "Camera"}, {"field", "orthographicSize"}}, "size");
+    s.add({{"op", "get"}, {"object", "/Main Camera"}, {"component", "Camera"}, {"field", "backgroundColor"}},
+          "background");
+    // The wallet's text and the chain of rectangles it is laid out in.
+    s.add({{"op", "get"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"field", "moneyText"}},
+          "moneyText");
+    const std::vector<std::string> chain = {"/Canvas/Money", "/Canvas/Money/Text"};
+    for (const std::string& path : chain)
+        for (const char* field : {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"})
+            s.add({{"op", "get"}, {"object", path}, {"component", "UiRect"}, {"field", field}}, path + "." + field);
+    for (const char* field : {"text", "color", "outlineColor"})
+        s.add({{"op", "get"}, {"object", chain.back()}, {"component", "UiText"}, {"field", field}},
+              std::string("text.") + field);
+    std::map<std::string, nlohmann::json> got = run(1, s);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 720);
+
+    // Not blank: many colours, spread over the picture.
+    std::set<int> colours;
+    for (const glm::vec3& c : picture.pixels)
+        colours.insert(static_cast<int>(c.r * 15.0f) * 256 + static_cast<int>(c.g * 15.0f) * 16 +
+                       static_cast<int>(c.b * 15.0f));
+    EXPECT_GT(colours.size(), 40u);
+
+    render::RenderCamera camera;
+    camera.position = vec3Of(got["camera"]["position"]);
+    const nlohmann::json& q = got["camera"]["rotation"]; // x, y, z, w
+    camera.rotation = glm::quat(q.at(3).get<float>(), q.at(0).get<float>(), q.at(1).get<float>(), q.at(2).get<float>());
+    camera.orthographicSize = got["size"]["value"].get<float>();
+    const render::ViewProjection vp = render::ViewProjection::fromCamera(camera, 1280, 720);
+    const glm::vec3 player = vec3Of(got["player"]["position"]);
+    const glm::vec3 machine = vec3Of(got["machine"]["position"]);
+    EXPECT_TRUE(got["machine"]["active"].get<bool>()) << "the first zone bought, the machine is in";
+    EXPECT_NEAR(player.y, 0.0f, 0.05f) << "the character has landed";
+
+    const glm::vec2 playerPx(vp.worldToScreen(player + glm::vec3(0, 1.2f, 0)));
+    const glm::vec2 machinePx(vp.worldToScreen(machine + glm::vec3(0, 0.6f, 0)));
+    // Open floor: beside the way from the character to the machine.
+    const glm::vec2 floorPx(vp.worldToScreen((player + machine) * 0.5f + glm::vec3(3.0f, 0, 0)));
+    for (glm::vec2 p : {playerPx, machinePx, floorPx}) ASSERT_TRUE(picture.inside(p)) << p.x << ", " << p.y;
+    const glm::vec3 floor = picture.mean(floorPx, 6);
+    EXPECT_GT(difference(floor, vec3Of(got["background"]["value"])), 0.08f) << "the floor is drawn, not the sky";
+    EXPECT_GT(difference(picture.mean(playerPx, 3), floor), 0.12f) << "the character stands out from the floor";
+    EXPECT_GT(difference(picture.mean(machinePx, 4), floor), 0.12f) << "the machine stands out from the floor";
+
+    // The money text: its box, laid out as the UI lays it out on a 1280x720 canvas (one pixel per unit).
+    EXPECT_EQ(got["moneyText"]["value"].get<std::string>(), chain.back());
+    platform::World world;
+    platform::GameObject* parent = &world.createObject("Canvas");
+    parent->addComponent<platform::Canvas>();
+    platform::UiRect* rect = nullptr;
+    for (const std::string& path : chain) {
+        parent = &world.createObject(path, &parent->transform());
+        rect = &parent->addComponent<platform::UiRect>();
+        rect->anchorMin = vec2Of(got[path + ".anchorMin"]["value"]);
+        rect->anchorMax = vec2Of(got[path + ".anchorMax"]["value"]);
+        rect->anchoredPosition = vec2Of(got[path + ".anchoredPosition"]["value"]);
+        rect->sizeDelta = vec2Of(got[path + ".sizeDelta"]["value"]);
+        rect->pivot = vec2Of(got[path + ".pivot"]["value"]);
+    }
+    const glm::vec4 box = rect->rectInCanvas(); // y up from the bottom
+    const glm::vec4 boxPx(box.x, 720.0f - box.y - box.w, box.z, box.w);
+    EXPECT_NE(got["text.text"]["value"].get<std::string>(), "0") << "the wallet counts what was left";
+    EXPECT_TRUE(holdsColour(picture, boxPx, vec3Of(got["text.color"]["value"]), 0.1f)) << "the digits' fill";
+    EXPECT_TRUE(holdsColour(picture, boxPx, vec3Of(got["text.outlineColor"]["value"]), 0.15f)) << "the digits' outline";
+}
