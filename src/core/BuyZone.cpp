@@ -7,6 +7,7 @@
 #include "core/SoundManager.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/PrefsStore.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
@@ -166,6 +167,10 @@ platform::Routine BuyZone::payingAnimation() {
 }
 
 void BuyZone::paid() {
+    // Everything a paid zone records (the unlocked objects one by one, or the completion) reaches the
+    // file as one write: a process killed halfway would otherwise leave an unlock index pointing between
+    // buy zones, and the restored factory would show none.
+    const platform::PrefsStore::Batch batch(world().services().prefs);
     isFull = true;
     LevelManger* level = world().findObjectOfType<LevelManger>();
     SoundManager* sound = SoundManager::instance.get();

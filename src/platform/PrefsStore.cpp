@@ -272,6 +272,13 @@ PrefsStore::~PrefsStore() {
 
 void PrefsStore::close() {
     if (db_ == nullptr) return;
+    if (batchOpen_) {
+        // Closing inside a batch keeps what it wrote: the values hold in memory already.
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        batchOpen_ = false;
+    }
+    batchDepth_ = 0;
+    saveAfterBatch_ = false;
     sqlite3_finalize(upsert_);
     sqlite3_finalize(remove_);
     sqlite3_finalize(removeAll_);
@@ -467,6 +474,10 @@ bool PrefsStore::deleteAll() {
 
 bool PrefsStore::save() {
     if (db_ == nullptr) return false;
+    if (batchOpen_) {
+        saveAfterBatch_ = true;
+        return true;
+    }
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // BUSY means another connection is reading; the writes are committed all the same and the next
     // checkpoint carries them into the database file.
@@ -475,6 +486,30 @@ bool PrefsStore::save() {
         return false;
     }
     return true;
+}
+
+void PrefsStore::beginBatch() {
+    if (batchDepth_++ > 0 || db_ == nullptr) return;
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        batchOpen_ = true;
+    else
+        reportWriteFailure("starting a batch", rc); // the writes then go one by one, as outside a batch
+}
+
+void PrefsStore::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !batchOpen_) return;
+    batchOpen_ = false;
+    if (db_ == nullptr) return;
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        reportWriteFailure("committing a batch", rc);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (saveAfterBatch_) {
+        saveAfterBatch_ = false;
+        save();
+    }
 }
 
 bool PrefsStore::execute(sqlite3_stmt* statement, std::string_view what) {

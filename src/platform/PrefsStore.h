@@ -78,7 +78,31 @@ public:
     /// Removes every key.
     bool deleteAll();
     /// Makes every write so far durable: checkpoints the write-ahead log into the database and syncs.
+    /// Inside a batch it waits for the batch's end.
     bool save();
+
+    /// Groups the writes from here to the matching `endBatch` into one transaction, so that a process
+    /// killed in between leaves the file with none of them, and the file never shows a state that only
+    /// part of a single change wrote (a buy zone recording several unlocked objects). Batches nest; the
+    /// outermost `endBatch` commits. Reads see every value at once, as always.
+    void beginBatch();
+    void endBatch();
+
+    /// Holds a batch open for its lifetime (nothing when the store is null).
+    class Batch {
+    public:
+        explicit Batch(PrefsStore* store) : store_(store) {
+            if (store_ != nullptr) store_->beginBatch();
+        }
+        ~Batch() {
+            if (store_ != nullptr) store_->endBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PrefsStore* store_;
+    };
 
     /// Every entry as a JSON object, key -> value (ints and floats as numbers, strings as strings).
     nlohmann::json all() const;
@@ -104,6 +128,9 @@ private:
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* removeAll_ = nullptr;
     int writeFailures_ = 0;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false; // a transaction is open in the file
+    bool saveAfterBatch_ = false;
 };
 
 } // namespace bw::platform

@@ -316,6 +316,63 @@ TEST(PrefsStore, KilledWriterLeavesOldOrNewValues) {
     }
 }
 
+// A batch reaches the file whole or not at all: a writer killed inside one leaves the values from before
+// it (every write of the batch done and reported), and a finished batch is there in full, nested batches
+// committing with the outermost one. A save inside a batch waits for it.
+TEST(PrefsStore, BatchReachesTheFileWholeOrNotAtAll) {
+    TempDir dir;
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.open(dir.path).ok);
+        store.setInt("unlockindex", 0);
+    }
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(progress[0]);
+        PrefsStore store;
+        if (!store.open(dir.path).ok) ::_exit(2);
+        store.beginBatch();
+        for (int i = 1; i <= 4; ++i) store.setInt("unlockindex", i);
+        store.setString("note", "inside");
+        store.save();
+        if (::write(progress[1], "w", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(progress[1]);
+    char done = 0;
+    ASSERT_EQ(::read(progress[0], &done, 1), 1);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ::close(progress[0]);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.open(dir.path).ok);
+        EXPECT_EQ(store.getInt("unlockindex", -1), 0);
+        EXPECT_FALSE(store.hasKey("note"));
+
+        {
+            const PrefsStore::Batch outer(&store);
+            store.setInt("unlockindex", 4);
+            {
+                const PrefsStore::Batch inner(&store);
+                store.setString("note", "nested");
+            }
+            // Reads see the batch at once; the file does not, until the outer batch ends.
+            EXPECT_EQ(store.getString("note"), "nested");
+            PrefsStore other;
+            ASSERT_TRUE(other.open(dir.path).ok);
+            EXPECT_EQ(other.getInt("unlockindex", -1), 0);
+        }
+    }
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.open(dir.path).ok);
+    EXPECT_EQ(reopened.getInt("unlockindex", -1), 4);
+    EXPECT_EQ(reopened.getString("note"), "nested");
+}
+
 // Whatever sits at the store's path and is not a preferences database is moved aside with its bytes
 // intact (and its journal files with it); the store then starts empty and works normally.
 TEST(PrefsStore, BadFilesAreMovedAsideAndTheStoreStartsEmpty) {

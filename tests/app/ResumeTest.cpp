@@ -1,0 +1,355 @@
+// The game killed in the middle of a factory and started again on the same data folder resumes where its
+// store says: the buy zone at the stored unlock index is the one shown, everything before it is restored,
+// the wallet holds the stored money, and nothing is lost or counted twice.
+//
+// The real program plays Factory2 with the autopilot under the control channel. The kill (SIGKILL) comes
+// while the game runs a long step, on the k-th change the game makes to its store file after the first
+// buy zone was paid, so it lands at a moment the game chooses (often right inside a write), not at a frame
+// boundary. Prices and the unlock sequence are read from the scene file, so retuning the factory does not
+// change the test.
+#include "platform/PrefsStore.h"
+#include "support/Process.h"
+#include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int factoryBuildIndex = 2;
+
+// The parts of the factory's scene file the restore is checked against.
+struct SceneObject {
+    bool active = true;
+    std::vector<std::string> components;
+    Json buyZone; // the BuyZone component's settings, or null
+    bool has(const std::string& type) const {
+        return std::find(components.begin(), components.end(), type) != components.end();
+    }
+};
+
+struct FactoryScene {
+    std::string name;
+    std::vector<std::string> sequence; // UnlockComponents, as object paths ("" for an empty entry)
+    std::string firstMoney;
+    std::map<std::string, SceneObject> objects;
+};
+
+void collect(const Json& object, const std::string& parentPath, FactoryScene& scene) {
+    const std::string path = parentPath + "/" + object.value("name", "");
+    SceneObject& o = scene.objects[path];
+    o.active = object.value("active", true);
+    for (const Json& c : object.value("components", Json::array())) {
+        const std::string type = c.value("type", "");
+        o.components.push_back(type);
+        if (type == "BuyZone") o.buyZone = c;
+        if (type == "LevelManger") {
+            for (const Json& entry : c.value("UnlockComponents", Json::array()))
+                scene.sequence.push_back(entry.is_string() ? entry.get<std::string>() : "");
+            if (c.contains("firstMoney") && c["firstMoney"].is_string()) scene.firstMoney = c["firstMoney"];
+        }
+    }
+    for (const Json& child : object.value("children", Json::array())) collect(child, path, scene);
+}
+
+FactoryScene readFactory(int buildIndex) {
+    const fs::path content = bw::test::repoContentDir();
+    std::ifstream buildFile(content / "build.json");
+    const Json build = Json::parse(buildFile);
+    std::ifstream sceneFile(content / build["scenes"][static_cast<std::size_t>(buildIndex)].get<std::string>());
+    const Json file = Json::parse(sceneFile);
+    FactoryScene scene;
+    scene.name = file.value("name", "");
+    for (const Json& object : file["objects"]) collect(object, "", scene);
+    return scene;
+}
+
+// The game under the control channel, with pipes both ways; its log goes to a file.
+class Game {
+public:
+    Game(const fs::path& data, const fs::path& logFile) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        const std::string binary = bw::test::beltworksBinary();
+        const std::vector<std::string> args = {
+            binary,       "--headless",  "--control", "--autopilot",
+            "--seed",     "1",           "--scene",   std::to_string(factoryBuildIndex),
+            "--data-dir", data.string(), "--content", bw::test::repoContentDir()};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) ::dup2(log, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], log}) ::close(fd);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toGame_ = in[1];
+        fromGame_ = out[0];
+    }
+    ~Game() {
+        if (toGame_ >= 0) ::close(toGame_);
+        if (fromGame_ >= 0) ::close(fromGame_);
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool started() const { return pid_ > 0 && toGame_ >= 0; }
+    int replyFd() const { return fromGame_; }
+
+    void send(const Json& request) {
+        const std::string line = request.dump() + "\n";
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(toGame_, line.data() + done, line.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // The next reply line, or null when the game has gone.
+    Json reply() {
+        while (true) {
+            const std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                const std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return Json::parse(line, nullptr, false);
+            }
+            char chunk[4096];
+            const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+            if (n <= 0) return nullptr;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    Json ask(const Json& request) {
+        send(request);
+        return reply();
+    }
+    Json get(const std::string& object, const std::string& component, const std::string& field) {
+        const Json r = ask({{"op", "get"}, {"object", object}, {"component", component}, {"field", field}});
+        return r.is_object() && r.value("ok", false) ? r["value"] : Json();
+    }
+    std::optional<bool> active(const std::string& object) {
+        const Json r = ask({{"op", "transform"}, {"object", object}});
+        if (!r.is_object() || !r.value("ok", false)) return std::nullopt;
+        return r["active"].get<bool>();
+    }
+    Json prefs() {
+        const Json r = ask({{"op", "prefs"}});
+        return r.is_object() && r.contains("values") ? r["values"] : Json::object();
+    }
+    // Kills the game at once and returns whether SIGKILL is what ended it.
+    bool killNow() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+    // Ends the session as a person closing the game would.
+    int quit() {
+        ::close(toGame_);
+        toGame_ = -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toGame_ = -1, fromGame_ = -1;
+    bool reaped_ = false;
+    std::string buffer_;
+};
+
+int intOr(const Json& values, const std::string& key, int otherwise) {
+    return values.contains(key) && values[key].is_number_integer() ? values[key].get<int>() : otherwise;
+}
+
+// The stored keys as the file holds them, read the way the game reads them at start.
+Json storedValues(const fs::path& data) {
+    bw::platform::PrefsStore store;
+    const bw::platform::PrefsOpenResult opened = store.open(data);
+    EXPECT_TRUE(opened.ok) << opened.error;
+    EXPECT_TRUE(opened.movedTo.empty()) << opened.notice;
+    return store.all();
+}
+
+std::string pathOf(Game& game, const std::string& type) {
+    const Json r = game.ask({{"op", "find"}, {"type", type}});
+    return r.is_object() && r.value("ok", false) && !r["objects"].empty() ? r["objects"][0].get<std::string>() : "";
+}
+
+} // namespace
+
+TEST(Resume, KilledInTheMiddleOfAFactoryResumesWhereTheStoreSays) {
+    const FactoryScene scene = readFactory(factoryBuildIndex);
+    ASSERT_FALSE(scene.sequence.empty()) << "the factory has no unlock sequence";
+    const std::string unlockKey = scene.name + "unlockindex";
+    int lastBuyZone = -1;
+    for (std::size_t i = 0; i < scene.sequence.size(); ++i) {
+        const auto it = scene.objects.find(scene.sequence[i]);
+        if (it != scene.objects.end() && it->second.has("BuyZone")) lastBuyZone = static_cast<int>(i);
+    }
+
+    // The k-th change to the store file after the first buy zone was paid; the store's write of the next
+    // unlocks is among the first.
+    for (const int changesBeforeKill : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "killed at the store file's change " << changesBeforeKill);
+        bw::test::TempDir data, logs;
+
+        // First run: play until the first buy zone is paid, letting the game lose and regain focus every
+        // ten game seconds, so that the wallet is stored now and then.
+        Json storedBeforeKill;
+        int walletAtLastFocusLoss = 0;
+        {
+            Game game(data.path(), logs.path() / "first.log");
+            ASSERT_TRUE(game.started());
+            const std::string wallet = pathOf(game, "MoneyManager");
+            ASSERT_FALSE(wallet.empty()) << "no wallet in " << scene.name;
+            for (int chunk = 0;; ++chunk) {
+                ASSERT_LT(chunk, 180) << "the first buy zone was not paid in 30 game minutes";
+                ASSERT_TRUE(game.ask({{"op", "step"}, {"frames", 600}}).value("ok", false));
+                walletAtLastFocusLoss = game.get(wallet, "MoneyManager", "currentMoney").get<int>();
+                game.ask({{"op", "app"}, {"event", "blur"}});
+                game.ask({{"op", "app"}, {"event", "focus"}});
+                if (intOr(game.prefs(), unlockKey, 0) > 0) break;
+            }
+
+            // Watch the store's files, start a long step and kill the game on the k-th change.
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, data.path().c_str(), IN_MODIFY | IN_CREATE), 0);
+            int changes = 0, steps = 0;
+            const Json longStep = {{"op", "step"}, {"frames", 3600}};
+            game.send(longStep);
+            while (changes < changesBeforeKill && steps < 20) {
+                pollfd fds[2] = {{watch, POLLIN, 0}, {game.replyFd(), POLLIN, 0}};
+                ASSERT_GT(::poll(fds, 2, -1), 0);
+                if (fds[0].revents & POLLIN) {
+                    alignas(inotify_event) char events[4096];
+                    const ssize_t n = ::read(watch, events, sizeof events);
+                    for (ssize_t at = 0; at < n;) {
+                        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                        if (e->len > 0 && std::strncmp(e->name, bw::platform::PrefsStore::fileName,
+                                                       std::strlen(bw::platform::PrefsStore::fileName)) == 0)
+                            ++changes;
+                        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    }
+                } else if (fds[1].revents & (POLLIN | POLLHUP)) {
+                    // The step ended without enough changes (a quiet stretch of play): run another.
+                    ASSERT_TRUE(game.reply().value("ok", false)) << "the game ended during the long step";
+                    ++steps;
+                    game.send(longStep);
+                }
+            }
+            ASSERT_TRUE(game.killNow());
+            ::close(watch);
+            storedBeforeKill = storedValues(data.path());
+        }
+
+        // What the store says: the unlock index points at a buy zone (or is 0), and the wallet is the amount
+        // of the last focus loss (nothing else writes it).
+        const int unlockIndex = intOr(storedBeforeKill, unlockKey, 0);
+        ASSERT_LT(unlockIndex, static_cast<int>(scene.sequence.size()));
+        SCOPED_TRACE(testing::Message() << "stored: " << storedBeforeKill.dump());
+        const bool passed = intOr(storedBeforeKill, scene.name + "levelpassed", 0) == 1;
+        EXPECT_EQ(intOr(storedBeforeKill, "currentMoney", 0), walletAtLastFocusLoss);
+
+        Game game(data.path(), logs.path() / "second.log");
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.ask({{"op", "step"}, {"frames", 1}}).value("ok", false));
+        EXPECT_EQ(game.ask({{"op", "scene"}})["buildIndex"], factoryBuildIndex);
+        const std::string wallet = pathOf(game, "MoneyManager");
+        const std::string level = pathOf(game, "LevelManger");
+        ASSERT_FALSE(level.empty());
+        EXPECT_EQ(game.get(level, "LevelManger", "unlockIndex"), unlockIndex);
+        EXPECT_EQ(game.get(level, "LevelManger", "isLevelPassed"), passed);
+        EXPECT_EQ(game.get(wallet, "MoneyManager", "currentMoney"), intOr(storedBeforeKill, "currentMoney", 0));
+        if (!scene.firstMoney.empty()) {
+            EXPECT_EQ(game.active(scene.firstMoney), unlockIndex == 0 && !passed);
+        }
+
+        // Each entry of the sequence: before and at the unlock index as the restore rule says, after it as
+        // the scene made it. Exactly one buy zone shows, at the index, in an unfinished factory.
+        int buyZonesShown = 0;
+        for (int i = 0; i < static_cast<int>(scene.sequence.size()); ++i) {
+            const std::string& path = scene.sequence[static_cast<std::size_t>(i)];
+            const auto it = scene.objects.find(path);
+            if (path.empty() || it == scene.objects.end()) continue;
+            const SceneObject& o = it->second;
+            SCOPED_TRACE(testing::Message() << "entry " << i << " " << path);
+            const std::optional<bool> shown = game.active(path);
+            ASSERT_TRUE(shown.has_value());
+            if (o.has("BuyZone") && *shown) ++buyZonesShown;
+            if (i > unlockIndex && !passed) {
+                EXPECT_EQ(*shown, o.active);
+            } else if (o.has("BuyZone")) {
+                EXPECT_EQ(*shown, !passed && i == unlockIndex);
+                if (*shown) {
+                    // A zone restarts at its scene price; the completing zone at what was still owed on it.
+                    const int owed = intOr(storedBeforeKill, scene.name + "newFacotoryKey", 0);
+                    const bool completing = o.buyZone.value("UnlockFactory", false);
+                    EXPECT_EQ(game.get(path, "BuyZone", "requiredNum_First"),
+                              completing && owed != 0 ? owed : o.buyZone.value("requiredNum_First", -1));
+                }
+            } else if (o.has("MachineController")) {
+                EXPECT_TRUE(*shown);
+                EXPECT_EQ(game.get(path, "MachineController", "hasInitalFinishProduct"), true);
+            } else if (o.has("Secretary") || o.has("TruckControl") || o.has("Trash") || o.has("RVUnlockHelper") ||
+                       o.has("WorkerAI") || o.has("UpgradeChecker")) {
+                EXPECT_TRUE(*shown);
+            }
+        }
+        EXPECT_EQ(buyZonesShown, passed ? 0 : 1);
+
+        // The start counted once more; an unfinished factory's play time goes on from the stored one.
+        const Json restarted = game.prefs();
+        EXPECT_EQ(intOr(restarted, "attempt", 0), intOr(storedBeforeKill, "attempt", 0) + 1);
+        EXPECT_EQ(intOr(restarted, "buildLvIndex", 0), factoryBuildIndex);
+        if (!passed) {
+            const int playSecond = game.get(level, "LevelManger", "currentPlaySecond").get<int>();
+            const int storedSecond = intOr(storedBeforeKill, scene.name + "durationKey", 0);
+            EXPECT_GE(playSecond, storedSecond);
+            EXPECT_LE(playSecond, storedSecond + 1);
+        }
+
+        // And the factory plays on from there: the autopilot pays the zone shown.
+        if (!passed && unlockIndex < lastBuyZone) {
+            bool movedOn = false;
+            for (int chunk = 0; chunk < 120 && !movedOn; ++chunk) {
+                ASSERT_TRUE(game.ask({{"op", "step"}, {"frames", 600}}).value("ok", false));
+                movedOn = game.get(level, "LevelManger", "unlockIndex").get<int>() > unlockIndex;
+            }
+            EXPECT_TRUE(movedOn) << "the restored factory did not unlock further in 20 game minutes";
+        }
+        EXPECT_EQ(game.quit(), 0);
+    }
+}
