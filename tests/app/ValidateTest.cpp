@@ -1,7 +1,13 @@
 #include "support/Process.h"
 #include "support/SceneFixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
 using bw::test::runProcess;
+using Json = nlohmann::json;
 
 TEST(Validate, AllShippedContentPasses) {
     const auto r = runProcess(bw::test::beltworksBinary(), {"--validate", "--content", bw::test::repoContentDir()});
@@ -29,5 +35,173 @@ TEST(Validate, BrokenFixturesAreReportedWithFileObjectAndField) {
                                   {"--validate", file.string(), "--content", bw::test::repoContentDir()});
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.out.find("scene: [" + file.string() + "] " + c.expected), std::string::npos) << r.out;
+    }
+}
+
+namespace {
+
+// A small factory that obeys every level-design rule: a plastic pile feeds a duck belt (sold at a one-counter
+// shop), a painter makes robot paint from ducks, and three zones lead from the first purchase to the
+// factory-completing one.
+//   sequence: Zone1 (0) -> Belt (1), Zone2 (2) -> Painter (3), End (4, completes the factory)
+Json factory() {
+    return Json::parse(R"({"name": "Fixture", "objects": [
+      {"name": "LevelManger", "components": [{"type": "LevelManger",
+          "UnlockComponents": ["/Zone1", "/Belt", "/Zone2", "/Painter", "/End"]}]},
+      {"name": "Pile", "components": [{"type": "FinishProduct"},
+          {"type": "BulkResources", "outputType": 17, "amount": 40, "finishProduct": "/Pile"}]},
+      {"name": "Zone1", "components": [{"type": "BuyZone", "requiredNum_First": 10, "UnlockObjs": ["/Belt", "/Zone2"]}]},
+      {"name": "Belt", "active": false, "components": [
+          {"type": "MachineController", "outputType": 1, "isRequiredInput": true, "firstInputType": 17,
+           "receiver": "/Belt", "finishProduct": "/Belt"},
+          {"type": "Receiver"}, {"type": "FinishProduct", "isSellable": true}]},
+      {"name": "Zone2", "active": false, "components": [{"type": "BuyZone", "requiredNum_First": 50,
+          "UnlockObjs": ["/Painter", "/End"]}]},
+      {"name": "Painter", "active": false, "components": [
+          {"type": "MachineController", "machineType": 1, "outputType": 20, "isRequiredInput": true,
+           "firstInputType": 1, "receiver": "/Painter", "finishProduct": "/Painter"},
+          {"type": "Receiver"}, {"type": "FinishProduct"}]},
+      {"name": "End", "active": false, "components": [{"type": "BuyZone", "requiredNum_First": 200,
+          "UnlockFactory": true}]},
+      {"name": "Shop", "components": [{"type": "BuyerZone", "customerObj": "@customers/Customer",
+          "PointA": "/Shop/A", "PointB": "/Shop/B", "customerPoints_A": "/Shop/Counter"}],
+        "children": [{"name": "A"}, {"name": "B"}, {"name": "Counter", "components": [
+            {"type": "CustomerPoint", "firstQPoint": "/Shop/A", "MoneyZone": "/Cash"}]}]},
+      {"name": "Cash", "components": [{"type": "MoneyZone"}]}
+    ]})");
+}
+
+Json& object(Json& scene, const std::string& name) {
+    for (Json& o : scene["objects"])
+        if (o["name"] == name) return o;
+    scene["objects"].push_back({{"name", name}});
+    return scene["objects"].back();
+}
+
+Json& component(Json& scene, const std::string& name, const std::string& type) {
+    for (Json& c : object(scene, name)["components"])
+        if (c["type"] == type) return c;
+    object(scene, name)["components"].push_back({{"type", type}});
+    return object(scene, name)["components"].back();
+}
+
+Json& sequence(Json& scene) {
+    return component(scene, "LevelManger", "LevelManger")["UnlockComponents"];
+}
+
+Json& unlocks(Json& scene, const std::string& zone) {
+    return component(scene, zone, "BuyZone")["UnlockObjs"];
+}
+
+bw::test::ProcessResult validate(const bw::test::TempDir& dir, const Json& scene) {
+    const auto file = dir.write("factory.json", scene.dump(1));
+    return runProcess(bw::test::beltworksBinary(),
+                      {"--validate", file.string(), "--content", bw::test::repoContentDir()});
+}
+
+} // namespace
+
+TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops) {
+    bw::test::TempDir dir;
+    {
+        const auto r = validate(dir, factory());
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    struct Case {
+        std::function<void(Json&)> breakIt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The unlock sequence.
+        {[](Json& s) {
+             sequence(s) = {"/Zone1", "/Zone2", "/Belt", "/Painter", "/End"};
+         },
+         "/Zone1: BuyZone: unlocks /Zone2 at 1 but /Belt at 2 stands after it; the next zone must be the last one "
+         "it unlocks"},
+        {[](Json& s) { unlocks(s, "Zone1") = {"/Zone2"}; },
+         "/LevelManger: LevelManger: no buy zone unlocks /Belt at 1, so it would appear only after a restart; only "
+         "the first entry stands in the factory without one"},
+        {[](Json& s) {
+             unlocks(s, "Zone2") = {"/Belt", "/Painter", "/End"};
+         },
+         "/Zone2: BuyZone: at 2 unlocks /Belt at 1, which does not stand after it; a zone unlocks only later entries"},
+        {[](Json& s) {
+             object(s, "Sign")["active"] = false;
+             unlocks(s, "Zone2") = {"/Sign", "/Painter", "/End"};
+         },
+         "/Zone2: BuyZone: unlocks /Sign, which is not in the LevelManger's UnlockComponents, so a restart would not "
+         "bring it back"},
+        {[](Json& s) { sequence(s).push_back("/Belt"); },
+         "/LevelManger: LevelManger: /Belt stands twice in UnlockComponents (at 1 and 5); the level manager only "
+         "ever records the first"},
+        {[](Json& s) { object(s, "Belt")["active"] = true; },
+         "/Zone1: BuyZone: unlocks /Belt, which the scene already shows; make it inactive so that it appears when "
+         "bought"},
+        {[](Json& s) { component(s, "End", "BuyZone")["UnlockFactory"] = false; },
+         "/LevelManger: LevelManger: the last buy zone, /End at 4, does not complete the factory (UnlockFactory), "
+         "and no zone does; the factory could never be won"},
+        {[](Json& s) {
+             sequence(s) = {"/Zone1", "/Belt", "/Zone2", "/End", "/Painter", "/Zone3"};
+             unlocks(s, "Zone2") = {"/End", "/Painter", "/Zone3"};
+             component(s, "Zone3", "BuyZone")["requiredNum_First"] = 5;
+             object(s, "Zone3")["active"] = false;
+         },
+         "/LevelManger: LevelManger: the last buy zone, /Zone3 at 5, does not complete the factory; /End does, and "
+         "must be the last zone of UnlockComponents"},
+        {[](Json& s) { unlocks(s, "End") = {"/Pile"}; },
+         "/End: BuyZone: completes the factory, so the objects of its UnlockObjs are never shown; unlock them with "
+         "an earlier zone"},
+        {[](Json& s) { component(s, "Zone2", "BuyZone")["isUnlockWorker"] = true; },
+         "/Zone1: BuyZone: its last unlocked object, /Zone2 at 2, hires a machine operator and reports nothing, so "
+         "the sequence cannot go on after it; the next zone must be the last one it unlocks"},
+        {[](Json& s) { unlocks(s, "Zone2") = {"/Painter"}; },
+         "/Zone2: BuyZone: unlocks no further buy zone, so the factory cannot go on after it (and a restart shows no "
+         "zone)"},
+        // The machines' inputs.
+        {[](Json& s) { component(s, "Painter", "MachineController")["firstInputType"] = 40; },
+         "/Painter: MachineController: takes Wood (40), which nothing in the scene makes (no pile, loose item or "
+         "machine that can run makes it)"},
+        {[](Json& s) { // the painter takes its own product: nothing else ever makes one
+             component(s, "Painter", "MachineController")["secondInputType"] = 20;
+         },
+         "/Painter: MachineController: takes Robot_Paint (20), which nothing in the scene makes"},
+        {[](Json& s) { // the belt's plastic comes only with a field the second zone unlocks
+             object(s, "Pile")["active"] = false;
+             sequence(s) = {"/Zone1", "/Belt", "/Zone2", "/Field", "/Painter", "/End"};
+             unlocks(s, "Zone2") = {"/Field", "/Painter", "/End"};
+             object(s, "Field")["active"] = false;
+             component(s, "Field", "MachineController")["outputType"] = 17;
+         },
+         "/Belt: MachineController: is in the factory with /Zone1 (at 0) but takes Plastic (17), which comes only "
+         "with /Zone2 (at 2) (/Field)"},
+        {[](Json& s) { component(s, "Painter", "MachineController")["receiver"] = nullptr; },
+         "/Painter: MachineController: isRequiredInput is set but receiver is missing, so it never takes anything"},
+        {[](Json& s) { component(s, "Painter", "MachineController")["firstInputType"] = 0; },
+         "/Painter: MachineController: isRequiredInput is set but firstInputType is None"},
+        // The shops.
+        {[](Json& s) {
+             component(s, "Stand", "SellingPoint") = {{"type", "SellingPoint"},
+                                                      {"goodsType", 9},
+                                                      {"customer", "@customers/Customer"},
+                                                      {"firstQPoint", "/Stand"}};
+         },
+         "/Stand: SellingPoint: sells Chair (9), which nothing in the scene makes"},
+        {[](Json& s) {
+             component(s, "Shelf",
+                       "FinishProduct") = {{"type", "FinishProduct"}, {"finishProductType", 4}, {"isSellable", true}};
+         },
+         "/Shelf: FinishProduct: is sellable but no machine or pile fills it, so customers would order PopIt (4) from "
+         "it and never get it"},
+        {[](Json& s) { component(s, "Belt", "FinishProduct")["isSellable"] = false; },
+         "/Shop: BuyerZone: no output stack of the scene is sellable (isSellable) and filled by a machine or pile, "
+         "so its customers never come"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Json scene = factory();
+        c.breakIt(scene);
+        const auto r = validate(dir, scene);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out << r.err;
     }
 }
