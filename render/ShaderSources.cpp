@@ -20,12 +20,19 @@ uniform mat4 uShadowMatrix;
 uniform float uPixelWorld;
 uniform float uNormalOffset;
 uniform vec3 uViewForward;
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uLightColor; // linear, intensity applied
+uniform vec3 uSky;        // linear, intensity applied
+uniform vec3 uGround;
+uniform float uShadowStrength;
 
-// Per-instance values are flat: nothing to interpolate per pixel.
-out vec3 vNormal;
+// Lighting happens here, per vertex: the fragment shader only blends between the lit and the shadowed
+// colour by the shadow tap. Colours leave in display space (the square root of linear), so the pixel
+// work is a mix and a multiply.
+out vec3 vLit;
+out vec3 vShade;
 out vec2 vUv;
-flat out vec4 vColor;
-flat out vec4 vParams;
+flat out vec4 vColor; // outline: the colour; lit: alpha, pattern darkening (display space)
 out vec3 vShadowCoord;
 
 void main() {
@@ -44,10 +51,24 @@ void main() {
     vColor = iColor;
 #else
     vec3 n = normalize(mat3(m) * (aNormal / s2));
-    vNormal = n;
+    vec3 base = iColor.rgb * iColor.rgb; // sRGB to (roughly) linear
+    float ndl = dot(n, uLightDir);
+    // Wrapped diffuse keeps the terminator soft, as a sky-lit toy would look.
+    float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 sun = base * uLightColor * diffuse;
+    vec3 lit = base * ambient + sun;
+    vec3 shade = lit - sun * uShadowStrength;
+    // Surfaces turned from the light are in their own shadow; the map is not asked there (no acne).
+    if (ndl <= -0.1) lit = shade;
+    // Emission shows the colour itself; unlit materials ignore light and shadow.
+    lit = mix(base, mix(lit, base, iParams.z), iParams.w);
+    shade = mix(base, mix(shade, base, iParams.z), iParams.w);
+    vLit = sqrt(max(lit, vec3(0.0)));
+    vShade = sqrt(max(shade, vec3(0.0)));
     vUv = aUv * iUv.zw + iUv.xy;
-    vColor = iColor;
-    vParams = iParams;
+    // The pattern darkens the linear colour by the strength; in display space that is the square root.
+    vColor = vec4(iColor.a, 1.0 - sqrt(max(1.0 - iParams.y, 0.0)), 0.0, 0.0);
     vShadowCoord = (uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
 #endif
     gl_Position = uViewProj * world;
@@ -61,18 +82,13 @@ const char* const ShaderSources::meshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 
-in vec3 vNormal;
+in vec3 vLit;
+in vec3 vShade;
 in vec2 vUv;
 flat in vec4 vColor;
-flat in vec4 vParams;
 in vec3 vShadowCoord;
 
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDir;   // towards the light
-uniform vec3 uLightColor; // linear, intensity applied
-uniform vec3 uSky;        // linear, intensity applied
-uniform vec3 uGround;
-uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 
 out vec4 fragColor;
@@ -127,18 +143,13 @@ float shadowFactor() {
 }
 
 void main() {
-    vec3 base = vColor.rgb * vColor.rgb; // sRGB to (roughly) linear
-    base *= 1.0 - pattern(vUv) * vParams.y;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-    float ndl = dot(n, uLightDir);
-    // Wrapped diffuse keeps the terminator soft, as a sky-lit toy would look.
-    float diffuse = clamp((ndl + 0.15) / 1.15, 0.0, 1.0);
-    float shadow = ndl > -0.1 ? shadowFactor() : 0.0;
-    diffuse *= 1.0 - uShadowStrength * (1.0 - shadow);
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 lit = mix(base * (ambient + uLightColor * diffuse), base, vParams.z);
-    vec3 color = sqrt(max(mix(base, lit, vParams.w), vec3(0.0)));
-    fragColor = vec4(color * vColor.a, vColor.a);
+#if SHADOWS == 0
+    vec3 color = vLit;
+#else
+    vec3 color = mix(vShade, vLit, shadowFactor());
+#endif
+    color *= 1.0 - pattern(vUv) * vColor.y;
+    fragColor = vec4(color * vColor.x, vColor.x);
 }
 )";
 
