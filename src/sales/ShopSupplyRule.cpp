@@ -1,7 +1,7 @@
 // What the shops of a scene ask for can be made: a selling point's kind comes from a pile, loose items or a
 // machine that can run; every sellable output stack is filled by a machine or a pile (customers order the
-// kinds of the sellable stacks); and a factory's shop has at least one such stack, or its customers never
-// come.
+// kinds of the sellable stacks); a factory's shop has at least one such stack, or its customers never
+// come; and with two such stacks a counter's orders hold at least one item of each kind.
 
 #include "core/UnlockSequence.h"
 #include "platform/GameObject.h"
@@ -9,6 +9,7 @@
 #include "production/FinishProduct.h"
 #include "production/SceneSupply.h"
 #include "sales/BuyerZone.h"
+#include "sales/CustomerPoint.h"
 #include "sales/SellingPoint.h"
 
 namespace bw {
@@ -44,6 +45,17 @@ BW_SCENE_RULE(shopSupply) {
                                     "SellingPoint: sells " + SceneSupply::kindName(point->goodsType) +
                                         ", which nothing in the scene makes (no pile, loose item or machine that "
                                         "can run makes it)"});
+        }
+        // With two sellable stacks a counter draws two-kind orders of maxProductNum items in all, at least
+        // one of each kind.
+        for (const CustomerPoint* counter : root->getComponentsInChildren<CustomerPoint>(true)) {
+            if (filledSellableStacks < 2 || counter->maxProductNum < 1 || counter->maxProductNum >= 2) continue;
+            if (!present(counter->gameObject())) continue;
+            problems.push_back({counter->gameObject().path(),
+                                "CustomerPoint: maxProductNum is 1, but the scene has " +
+                                    std::to_string(filledSellableStacks) +
+                                    " sellable stacks, so a two-kind order would ask for none of its second kind; "
+                                    "make it at least 2"});
         }
         // A factory's shop opens once a sellable stack is active; a scene without a level manager (a test
         // floor, a shop driven from outside) may make one sellable while it runs.

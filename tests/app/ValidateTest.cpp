@@ -192,6 +192,26 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
          },
          "/Shelf: FinishProduct: is sellable but no machine or pile fills it, so customers would order PopIt (4) from "
          "it and never get it"},
+        {[](Json& s) {
+             component(s, "Painter", "FinishProduct")["isSellable"] = true;
+             object(s, "Shop")["children"][2]["components"][0]["maxProductNum"] = 1;
+         },
+         "/Shop/Counter: CustomerPoint: maxProductNum is 1, but the scene has 2 sellable stacks, so a two-kind order "
+         "would ask for none of its second kind; make it at least 2"},
+        {[](Json& s) {
+             object(s, "Walker")["components"] = {{{"type", "Customer"}}};
+             component(s, "Shop", "BuyerZone")["customerObj"] = "/Walker";
+         },
+         "/Shop: BuyerZone: copies /Walker, a customer of the scene that draws its own look when it starts; every "
+         "copy would wear that look too (copy a template instead)"},
+        {[](Json& s) {
+             object(s, "Walker") = {{"name", "Walker"},
+                                    {"active", false},
+                                    {"components", {{{"type", "Customer"}, {"Outfits", {"/Walker/Hat"}}}}},
+                                    {"children", {{{"name", "Hat"}}}}};
+             component(s, "Shop", "BuyerZone")["customerObj"] = "/Walker";
+         },
+         "/Shop: BuyerZone: outfit part 0 (Hat) is shown in the customer it copies, so every customer would wear it"},
         {[](Json& s) { component(s, "Belt", "FinishProduct")["isSellable"] = false; },
          "/Shop: BuyerZone: no output stack of the scene is sellable (isSellable) and filled by a machine or pile, "
          "so its customers never come"},
