@@ -52,6 +52,7 @@ constexpr float shunSeconds = 10.0f;          // a target found unreachable is l
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
+constexpr int workingPile = 8;          // a machine input is topped up to this many items (or its capacity)
 constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, the autopilot waits this long
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone.
@@ -73,6 +74,34 @@ bool carries(const CollectedResources& stack, ResourcesType kind) {
     if (kind == ResourcesType::None) return false;
     return std::any_of(stack.collectedResources.begin(), stack.collectedResources.end(),
                        [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; });
+}
+
+int carriedCount(const CollectedResources& stack, ResourcesType kind) {
+    if (kind == ResourcesType::None) return 0;
+    return static_cast<int>(std::count_if(stack.collectedResources.begin(), stack.collectedResources.end(),
+                                          [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; }));
+}
+
+// How many more of `kind` the counter's open order takes.
+int orderRoom(const CustomerPoint& cp, ResourcesType kind) {
+    if (!cp.isAvailable || !cp.currentCustomer.exists() || kind == ResourcesType::None) return 0;
+    int room = 0;
+    if (kind == cp.firstType) room += std::max(0, cp.firstInputCap - static_cast<int>(cp.firstMats.size()));
+    if (!cp.isOnly1Product && kind == cp.secondType)
+        room += std::max(0, cp.secondInputCap - static_cast<int>(cp.seconMats.size()));
+    return room;
+}
+
+int sellingRoom(const SellingPoint& sp, ResourcesType kind) {
+    if (!sp.currentCustomer.exists() || sp.isSoldOut || kind != sp.goodsType) return 0;
+    return std::max(0, sp.maxGoods - static_cast<int>(sp.firstMats.size()));
+}
+
+// The kind a stack hands out: its top item's, or the kind it was set up for.
+ResourcesType stackKind(const FinishProduct& f) {
+    for (auto it = f.Outputs.rbegin(); it != f.Outputs.rend(); ++it)
+        if (const ResourcesType k = kindOf(*it); k != ResourcesType::None) return k;
+    return f.finishProductType;
 }
 
 bool hasRoom(const CollectedResources& stack) {
@@ -101,6 +130,18 @@ struct Choice {
     AutopilotGoal goal = AutopilotGoal::None;
     Handle<GameObject> target;
     glm::vec3 spot{0.0f}; // where to stand (a trigger volume's centre, or beside a buy zone)
+    // Fetching (take-products, pick-up-item): the kind fetched and how many of it to carry at most.
+    ResourcesType kind = ResourcesType::None;
+    int limit = 0;
+};
+
+// A kind some taker wants now: the open orders' remaining items, the free room of machine inputs, and the
+// smallest input pile of it (the machine closest to running dry).
+struct Want {
+    ResourcesType kind = ResourcesType::None;
+    int ordered = 0;
+    int inputRoom = 0;
+    int smallestPile = std::numeric_limits<int>::max();
 };
 
 } // namespace
@@ -161,6 +202,7 @@ struct Autopilot::Impl {
     std::vector<Handle<platform::Button>> coveredNoted; // logged once each
     long long decisions = 0;
     long long presses = 0;
+    int levelsPassed = 0;
     AutopilotStats stats;
     double sceneStart = 0.0;
     double lastTime = 0.0;
@@ -257,6 +299,7 @@ struct Autopilot::Impl {
         if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
             stats.isLevelPassed = true;
             stats.passedAtSeconds = stats.gameSeconds;
+            ++levelsPassed;
             note("level passed: " + summary());
         }
     }
@@ -284,6 +327,90 @@ struct Autopilot::Impl {
         ch.target = &c->gameObject();
         ch.spot = c->transform().position();
         return ch;
+    }
+
+    // What is wanted now, by kind: only kinds a taker takes now are ever fetched, so the stack never
+    // fills with items nobody takes.
+    std::vector<Want> wants() const {
+        std::vector<Want> out;
+        const auto entry = [&out](ResourcesType kind) -> Want& {
+            for (Want& w : out)
+                if (w.kind == kind) return w;
+            out.push_back(Want{kind});
+            return out.back();
+        };
+        for (const CustomerPoint* cp : world.findObjectsOfType<CustomerPoint>()) {
+            if (!cp->enabled() || !cp->gameObject().activeInHierarchy()) continue;
+            // orderRoom counts both parts of an order of one kind at once, so each kind is asked once.
+            if (const int room = orderRoom(*cp, cp->firstType); room > 0) entry(cp->firstType).ordered += room;
+            if (cp->secondType != cp->firstType)
+                if (const int room = orderRoom(*cp, cp->secondType); room > 0) entry(cp->secondType).ordered += room;
+        }
+        for (const SellingPoint* sp : world.findObjectsOfType<SellingPoint>()) {
+            if (!sp->enabled() || !sp->gameObject().activeInHierarchy()) continue;
+            if (const int room = sellingRoom(*sp, sp->goodsType); room > 0) entry(sp->goodsType).ordered += room;
+        }
+        for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
+            if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect) continue;
+            const auto pile = [&](ResourcesType k, const std::vector<Handle<GameObject>>& items, int cap) {
+                if (k == ResourcesType::None || !rc->accepts(k)) return;
+                Want& w = entry(k);
+                const int have = static_cast<int>(items.size());
+                // Inputs are kept at a working pile, not filled to a large capacity.
+                w.inputRoom += std::max(0, std::min(cap, workingPile) - have);
+                w.smallestPile = std::min(w.smallestPile, have);
+            };
+            pile(rc->firstType, rc->firstInputs, rc->firstInputCap);
+            if (rc->secondType != rc->firstType) pile(rc->secondType, rc->secondInputs, rc->secondInputCap);
+        }
+        return out;
+    }
+
+    // Where to fetch `kind`: the nearest output stack holding it (full ones first: a full output stalls
+    // its machine), else the nearest loose item of it.
+    Choice supplyOf(ResourcesType kind, glm::vec3 at) const {
+        const auto outputs = world.findObjectsOfType<FinishProduct>();
+        FinishProduct* f = nearest(outputs, at, [kind](const FinishProduct& o) {
+            return o.currentLoad > 0 && o.currentLoad >= o.Capacity && stackKind(o) == kind;
+        });
+        if (f == nullptr)
+            f = nearest(outputs, at,
+                        [kind](const FinishProduct& o) { return o.currentLoad > 0 && stackKind(o) == kind; });
+        if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
+        return choose(AutopilotGoal::PickUpItem,
+                      nearest(world.findObjectsOfType<ResourcesItem>(), at, [kind](const ResourcesItem& it) {
+                          return it.resourcesType == kind && !it.isCollected && !it.isMoving &&
+                                 it.transform().parent() == nullptr;
+                      }));
+    }
+
+    // Fetching, in two tiers: first what an open order still lacks (a sale), then the kind of the machine
+    // input with the smallest pile (the machine closest to running dry); ties go to the nearer supply.
+    Choice chooseFetch(const CollectedResources& stack, glm::vec3 at) const {
+        const std::vector<Want> wanted = wants();
+        for (const bool forOrders : {true, false}) {
+            Choice best;
+            float bestD = std::numeric_limits<float>::max();
+            int bestPile = std::numeric_limits<int>::max();
+            for (const Want& w : wanted) {
+                const int carried = carriedCount(stack, w.kind);
+                const int limit = forOrders ? w.ordered : w.ordered + w.inputRoom;
+                if (carried >= limit || (!forOrders && w.inputRoom <= 0)) continue;
+                if (!forOrders && w.smallestPile > bestPile) continue;
+                Choice c = supplyOf(w.kind, at);
+                if (c.goal == AutopilotGoal::None) continue;
+                const float d = flatDistance(c.spot, at);
+                if (!forOrders && w.smallestPile < bestPile) bestD = std::numeric_limits<float>::max();
+                if (d >= bestD) continue;
+                bestD = d;
+                if (!forOrders) bestPile = w.smallestPile;
+                c.kind = w.kind;
+                c.limit = limit;
+                best = c;
+            }
+            if (best.goal != AutopilotGoal::None) return best;
+        }
+        return Choice{};
     }
 
     // The priority list. Each rule reads public state only.
@@ -321,24 +448,22 @@ struct Autopilot::Impl {
                            static_cast<int>(sp.firstMats.size()) < sp.maxGoods && carries(*stack, sp.goodsType);
                 }))
                 return choose(AutopilotGoal::ServeSellingPoint, s);
-            if (Receiver* r = nearest(world.findObjectsOfType<Receiver>(), at, [&](const Receiver& rc) {
-                    return !rc.inEffect && ((carries(*stack, rc.firstType) && rc.accepts(rc.firstType)) ||
-                                            (carries(*stack, rc.secondType) && rc.accepts(rc.secondType)));
-                }))
-                return choose(AutopilotGoal::FeedMachine, r);
+            // An input below its working pile first (so that two machines of a kind both run), then any.
+            const auto receivers = world.findObjectsOfType<Receiver>();
+            const auto feedable = [&](const Receiver& rc, bool onlyLow) {
+                const auto takes = [&](ResourcesType k, const std::vector<Handle<GameObject>>& pile) {
+                    return carries(*stack, k) && rc.accepts(k) &&
+                           (!onlyLow || static_cast<int>(pile.size()) < workingPile);
+                };
+                return !rc.inEffect && (takes(rc.firstType, rc.firstInputs) || takes(rc.secondType, rc.secondInputs));
+            };
+            Receiver* r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, true); });
+            if (r == nullptr) r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
+            if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
         }
 
         if (stack != nullptr && hasRoom(*stack)) {
-            const auto outputs = world.findObjectsOfType<FinishProduct>();
-            // Full stacks first: a full output stalls its machine.
-            FinishProduct* f = nearest(
-                outputs, at, [](const FinishProduct& o) { return o.currentLoad > 0 && o.currentLoad >= o.Capacity; });
-            if (f == nullptr) f = nearest(outputs, at, [](const FinishProduct& o) { return o.currentLoad > 0; });
-            if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
-            if (ResourcesItem* i = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& it) {
-                    return !it.isCollected && !it.isMoving && it.transform().parent() == nullptr;
-                }))
-                return choose(AutopilotGoal::PickUpItem, i);
+            if (Choice fetch = chooseFetch(*stack, at); fetch.goal != AutopilotGoal::None) return fetch;
         }
 
         if (BuyZone* z = nearest(zones, at, [](const BuyZone& b) { return !b.isFull && b.requiredNum_First > 0; })) {
@@ -360,6 +485,8 @@ struct Autopilot::Impl {
         if (same) {
             // A waiting spot slides with the player; keep the one chosen first.
             if (next.goal != AutopilotGoal::WaitNearBuyZone) current.spot = next.spot;
+            current.kind = next.kind;
+            current.limit = next.limit;
             return;
         }
         current = next;
@@ -502,7 +629,12 @@ struct Autopilot::Impl {
         }
         const glm::vec3 at = p->transform().position();
         // Idle too waits for the next decision frame: a scan of the scene costs some 20 us.
-        if (current.goal == AutopilotGoal::None || frame() % decideEveryFrames == 0) {
+        // Fetching stops the frame it has enough, not at the next decision: items keep coming one per step.
+        const bool fetchedEnough =
+            (current.goal == AutopilotGoal::TakeProducts || current.goal == AutopilotGoal::PickUpItem) &&
+            p->collectedResources.exists() &&
+            (carriedCount(*p->collectedResources, current.kind) >= current.limit || !hasRoom(*p->collectedResources));
+        if (current.goal == AutopilotGoal::None || fetchedEnough || frame() % decideEveryFrames == 0) {
             ++decisions;
             adopt(decide(*p), at);
         }
@@ -577,6 +709,10 @@ long long Autopilot::buttonsPressed() const {
 
 std::string Autopilot::statusLine() const {
     return impl_->statusLine();
+}
+
+int Autopilot::levelsPassed() const {
+    return impl_->levelsPassed;
 }
 
 const AutopilotStats& Autopilot::stats() const {

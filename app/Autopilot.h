@@ -68,6 +68,8 @@ public:
     long long decisions() const;
     long long buttonsPressed() const;
     const AutopilotStats& stats() const;
+    /// How many times a level manager turned passed while the autopilot watched (all scenes of the run).
+    int levelsPassed() const;
     /// One status line: scene, unlock progress as a bar, money, game time.
     std::string statusLine() const;
 

@@ -17,10 +17,14 @@ namespace bw::app {
 namespace {
 constexpr double headlessFrameSeconds = 1.0 / 60.0;
 
+// The autopilot has passed as many factories as `--until-passed` / `--until-passed-count` ask for.
+bool passedEnough(Game& game) {
+    const int wanted = game.options().untilPassedCount;
+    return wanted > 0 && game.autopilot() != nullptr && game.autopilot()->levelsPassed() >= wanted;
+}
+
 bool finished(Game& game) {
-    if (game.world().quitRequested) return true;
-    if (game.options().untilPassed && game.autopilot() != nullptr && game.autopilot()->stats().isLevelPassed)
-        return true;
+    if (game.world().quitRequested || passedEnough(game)) return true;
     const auto& frames = game.options().frames;
     return frames && game.framesRun() >= *frames;
 }
@@ -65,8 +69,11 @@ int runHeadless(Game& game) {
         return 0;
     }
     platform::ControlChannel::Hooks hooks;
+    // Once enough factories are passed, steps run no more frames; the channel still answers (the store,
+    // the scene), so a script can look at where the run stopped.
     hooks.step = [&game](long long frames) {
-        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(headlessFrameSeconds);
+        for (long long i = 0; i < frames && !game.world().quitRequested && !passedEnough(game); ++i)
+            game.frame(headlessFrameSeconds);
     };
     hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
                           std::string& error) { return game.controlOp(op, request, reply, error); };

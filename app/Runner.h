@@ -33,6 +33,7 @@ struct Options {
     bool quiet = false;
     bool frameStats = false;  // headless: one line of frame-cost figures at the end
     bool untilPassed = false; // headless with the autopilot: stop once the factory is passed
+    int untilPassedCount = 0; // headless with the autopilot: stop once this many factories are passed (0: off)
     bool validate = false;
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file

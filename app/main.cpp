@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--quiet", o.quiet, "no progress lines");
     cli.add_flag("--frame-stats", o.frameStats, "headless: print simulated seconds per wall second and frame costs");
     cli.add_flag("--until-passed", o.untilPassed, "headless with --autopilot: stop once the factory is passed");
+    cli.add_option("--until-passed-count", o.untilPassedCount,
+                   "headless with --autopilot: stop once this many factories have been passed in this run")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     o.validate = validate->count() > 0;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     o.contentDir = contentDir.empty() ? defaultContentDir(argv[0]) : std::filesystem::path(contentDir);
+    if (o.untilPassed && o.untilPassedCount == 0) o.untilPassedCount = 1;
     if (scene >= 0) o.scene = scene;
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {

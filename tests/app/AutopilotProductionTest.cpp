@@ -14,7 +14,8 @@ using Json = nlohmann::json;
 namespace {
 
 // A ready-made pile of 20 ducks and a saw that turns ducks into robots, on a floor the player (the shipped
-// template) walks. Nothing else to do: the autopilot must fetch ducks, feed the saw and take the robots.
+// template) walks. Nothing takes robots: the autopilot must fetch ducks and feed the saw, and leave the robots
+// where they are rather than fill its stack with items it can hand to no one.
 Json productionScene() {
     const Json volume = {{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {2, 2, 2}}};
     Json outputs = Json::array();
@@ -90,7 +91,7 @@ std::string get(const std::string& object, const std::string& component, const s
 
 } // namespace
 
-TEST(AutopilotProduction, FetchesRawItemsFeedsTheMachineAndTakesItsProducts) {
+TEST(AutopilotProduction, FeedsTheMachineFromThePileAndLeavesProductsNobodyTakes) {
     bw::test::TempDir content, data;
     const std::filesystem::path repo = bw::test::repoContentDir();
     for (const char* folder : {"templates", "animators"}) {
@@ -117,16 +118,12 @@ TEST(AutopilotProduction, FetchesRawItemsFeedsTheMachineAndTakesItsProducts) {
     const std::string decisions = readFile(log);
     const int pileLeft = reply(r[1])["value"].get<int>();
     const int robotsWaiting = reply(r[2])["value"].get<int>();
-    const std::size_t carried = reply(r[3])["value"].size();
     EXPECT_LT(pileLeft, 20) << decisions;
-    // Every duck taken from the pile went into the saw and came out as a robot: waiting on its output
-    // stack, carried, or still in the machine (at most its input pile and one in the making).
-    EXPECT_GT(robotsWaiting + static_cast<int>(carried), 0) << decisions;
-    const auto take = decisions.find("take-products /Pile"), feed = decisions.find("feed-machine /Saw/Input"),
-               takeRobots = decisions.find("take-products /Saw/Output");
+    // The saw ran on the ducks fed to it; its robots wait on the output stack, untaken.
+    EXPECT_GT(robotsWaiting, 0) << decisions;
+    const auto take = decisions.find("take-products /Pile"), feed = decisions.find("feed-machine /Saw/Input");
     ASSERT_NE(take, std::string::npos) << decisions;
     ASSERT_NE(feed, std::string::npos) << decisions;
-    ASSERT_NE(takeRobots, std::string::npos) << decisions;
     EXPECT_LT(take, feed);
-    EXPECT_LT(feed, takeRobots);
+    EXPECT_EQ(decisions.find("take-products /Saw/Output"), std::string::npos) << decisions;
 }
