@@ -1,0 +1,68 @@
+// The UI renderer on a real GL context: a command's transform moves what is drawn, and a clip still cuts it.
+
+#include "render/Image.h"
+#include "render/Renderer.h"
+#include "render/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace bw::render;
+
+namespace {
+
+glm::mat3 scaleAbout(glm::vec2 pivot, float s) {
+    glm::mat3 m(1.0f);
+    m[0][0] = m[1][1] = s;
+    m[2] = {pivot * (1.0f - s), 1.0f};
+    return m;
+}
+
+} // namespace
+
+TEST(UiRenderer, DrawsEachCommandThroughItsTransform) {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.resizable = false;
+    o.initAudio = false;
+    o.targetFps = 0.0;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+
+    RenderList list;
+    list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    // A 100-pixel red square at the top-left, halved about its top-left corner: 0..50.
+    list.ui.setTransform(scaleAbout({0.0f, 0.0f}, 0.5f));
+    list.ui.rect({0.0f, 0.0f, 100.0f, 100.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    // A green 60-pixel square at x 200..260, y 30..90, doubled about its centre: x 170..290, y 0..120;
+    // the clip keeps x 160..240 of it.
+    list.ui.setTransform(glm::mat3(1.0f));
+    list.ui.pushClip({160.0f, 0.0f, 80.0f, 180.0f});
+    list.ui.setTransform(scaleAbout({230.0f, 60.0f}, 2.0f));
+    list.ui.rect({200.0f, 30.0f, 60.0f, 60.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+    list.ui.popClip();
+    renderer->render(list, window->drawableWidth(), window->drawableHeight());
+    const Image img = window->readPixels();
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        glm::vec3 color;
+    };
+    const Probe probes[] = {
+        {"inside the halved square", 25, 25, {1, 0, 0}},
+        {"where the square was laid out, outside what is drawn", 75, 75, {0, 0, 0}},
+        {"the doubled square beyond its laid-out edge", 180, 10, {0, 1, 0}},
+        {"the doubled square past the clip", 260, 60, {0, 0, 0}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const glm::vec3 got(img.meanColor(p.x - 3, p.y - 3, 6, 6));
+        EXPECT_NEAR(glm::length(got - p.color), 0.0f, 0.1f) << got.r << ", " << got.g << ", " << got.b;
+    }
+}
