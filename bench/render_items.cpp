@@ -2,8 +2,9 @@
 // particles and a screen UI, at 1280x720 with pacing off. Prints draw calls per frame and frames per
 // second. Run under Xvfb: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/render_items
 //   --frames N      frames to time (default 600)
-//   --no-shadows    draw without the shadow map
-//   --soft-shadows  four shadow taps per pixel instead of one
+//   --no-shadows    draw without shadows
+//   --shadow-map    shadows from a depth map instead of casters flattened onto the ground
+//   --soft-shadows  shadow map: four taps per pixel instead of one
 //   --render-scale S  draw the world at S times the window resolution (UI stays sharp)
 //   --shadow-size N shadow map texels per side (default 1024)
 //   --screenshot F  write the last frame to F (PNG)
@@ -226,6 +227,8 @@ int main(int argc, char** argv) {
             frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-shadows"))
             shadows = false;
+        else if (!std::strcmp(argv[i], "--shadow-map"))
+            rendererOptions.planarShadows = false;
         else if (!std::strcmp(argv[i], "--soft-shadows"))
             rendererOptions.softShadows = true;
         else if (!std::strcmp(argv[i], "--render-scale") && i + 1 < argc)
@@ -296,8 +299,12 @@ int main(int argc, char** argv) {
     const double p95 = steady.empty() ? 0.0 : steady[steady.size() * 95 / 100];
     const RenderStats& st = renderer->stats();
     std::printf("render_items: %s, %dx%d, shadows %s%s, render scale %.2f\n", window->glDescription().c_str(),
-                window->drawableWidth(), window->drawableHeight(), shadows ? "on" : "off",
-                rendererOptions.softShadows ? " (soft)" : "", rendererOptions.renderScale);
+                window->drawableWidth(), window->drawableHeight(),
+                !shadows                        ? "off"
+                : rendererOptions.planarShadows ? "planar"
+                                                : "map",
+                !rendererOptions.planarShadows && rendererOptions.softShadows ? " (soft)" : "",
+                rendererOptions.renderScale);
     std::printf("  mesh instances %d, triangles %d, billboard quads %d, ui quads %d\n", st.meshInstances, st.triangles,
                 st.billboardQuads, st.uiQuads);
     std::printf("  draw calls per frame %d (shadow pass %d)\n", st.drawCalls, st.shadowDrawCalls);

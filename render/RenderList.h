@@ -36,6 +36,7 @@ struct DirectionalLight {
     float ambientIntensity = 0.55f;
     bool shadows = true;
     float shadowStrength = 0.6f; // 0: no darkening, 1: only ambient light in shadow
+    float groundHeight = 0.0f;   // the level floor planar shadows fall on
 };
 
 struct MeshInstance {

@@ -20,6 +20,13 @@ glm::vec3 toLinear(glm::vec3 c) {
     return c * c;
 }
 
+// The light's direction of travel, kept at least a little downwards so that shadows stay finite.
+glm::vec3 planarShadowTravel(glm::vec3 direction) {
+    glm::vec3 d = glm::normalize(direction);
+    d.y = std::min(d.y, -0.2f);
+    return glm::normalize(d);
+}
+
 // Whether a sphere (world centre and radius) touches the box an orthographic view-projection keeps.
 bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
     const glm::vec4 c = viewProj * glm::vec4(centre, 1.0f);
@@ -121,7 +128,9 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     if (!outlineProgram_.build("outline", ShaderSources::meshVertex, ShaderSources::outlineFragment, error,
                                "#define OUTLINE\n") ||
         !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error,
-                             "#define DEPTH\n"))
+                             "#define DEPTH\n") ||
+        !planarProgram_.build("planar shadow", ShaderSources::meshVertex, ShaderSources::planarFragment, error,
+                              "#define PLANAR\n"))
         return false;
     // The plain variant is built now so that a broken shader fails creation, not the first frame.
     if (!litVariant(0, 0).program) {
@@ -132,6 +141,9 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     outlinePixelWorld_ = outlineProgram_.uniform("uPixelWorld");
     outlineViewForward_ = outlineProgram_.uniform("uViewForward");
     depthViewProj_ = depthProgram_.uniform("uViewProj");
+    planarViewProj_ = planarProgram_.uniform("uViewProj");
+    planarLight_ = planarProgram_.uniform("uShadowPlane");
+    planarTint_ = planarProgram_.uniform("uShadowTint");
 
     glGenBuffers(1, &instanceBuffer_);
     const MeshData primitives[] = {MeshBuilder::box(),   MeshBuilder::roundedBox(), MeshBuilder::cylinder(),
@@ -148,7 +160,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     setShadowProxy(meshId(PrimitiveMesh::Capsule), addMesh(MeshBuilder::capsule(8, 2)));
     setShadowProxy(meshId(PrimitiveMesh::Torus), addMesh(MeshBuilder::torus(0.3f, 8, 4)));
 
-    if (options_.shadowMapSize > 0) {
+    if (!options_.planarShadows && options_.shadowMapSize > 0) {
         glGenTextures(1, &shadowTexture_);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0,
@@ -297,10 +309,11 @@ bool Renderer::prepareSceneTarget(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    // Stencil too: planar shadows darken each pixel once however many casters cover it.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     sceneWidth_ = width;
@@ -334,15 +347,64 @@ void Renderer::render(const RenderList& list, int width, int height) {
     stats_.uiQuads = static_cast<int>(ui_.lastQuadCount());
 }
 
+glm::vec3 Renderer::groundShadowTint(const DirectionalLight& light) {
+    // The lit shader's answer for a surface facing up, lit and in shadow; the shadow multiplies the first
+    // into the second (the surface colour cancels out), in display space.
+    const float ndl = -glm::normalize(light.direction).y;
+    if (ndl <= -0.1f || light.shadowStrength <= 0.0f) return glm::vec3(1.0f);
+    const float diffuse = std::clamp((ndl + 0.15f) / 1.15f, 0.0f, 1.0f);
+    const glm::vec3 sky = toLinear(light.skyColor) * light.ambientIntensity;
+    const glm::vec3 sun = toLinear(light.color) * light.intensity * diffuse;
+    const glm::vec3 lit = sky + sun, shade = sky + sun * (1.0f - std::min(light.shadowStrength, 1.0f));
+    return glm::sqrt(glm::clamp(shade / glm::max(lit, glm::vec3(1e-4f)), glm::vec3(0.0f), glm::vec3(1.0f)));
+}
+
+void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base) {
+    const glm::vec3 travel = planarShadowTravel(list.light.direction);
+    planarProgram_.use();
+    glUniformMatrix4fv(planarViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
+    glUniform4f(planarLight_, travel.x, travel.y, travel.z, list.light.groundHeight);
+    glUniform3fv(planarTint_, 1, glm::value_ptr(groundShadowTint(list.light)));
+    // On the ground, never on what stands above it (the depth test), each pixel once (the stencil).
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+    // Light and camera both look down on the ground, so the faces turned to the light stay front faces
+    // when flattened and cover the shadow once; the others are culled.
+    const auto& meshes = list.meshes;
+    std::size_t start = 0;
+    while (start < casters_.size()) {
+        const MeshId proxy = meshes_[meshes[casters_[start]].mesh].shadowProxy;
+        std::size_t end = start + 1;
+        while (end < casters_.size() && meshes_[meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
+        drawInstanced(proxy, base + start, end - start);
+        start = end;
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+}
+
 void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
     GLint targetFramebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
 
+    const bool planar =
+        allowShadows && list.light.shadows && options_.planarShadows && groundShadowTint(list.light) != glm::vec3(1.0f);
     const bool shadows = allowShadows && list.light.shadows && shadowFramebuffer_ != 0;
     glm::mat4 lightViewProj(1.0f);
     if (shadows) computeShadowMatrix(list, vp, lightViewProj);
+    // Planar shadows: where on the ground a point's shadow lands is its position minus travel * (height / -dy).
+    const glm::vec3 travel = planarShadowTravel(list.light.direction);
+    const float ground = list.light.groundHeight;
 
     // Sort instances into the passes; what neither the camera nor the light sees is skipped.
     opaque_.clear();
@@ -363,6 +425,12 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         const auto index = static_cast<std::uint32_t>(i);
         if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius))
             casters_.push_back(index);
+        if (planar && m.castsShadow && m.material.color.a >= 0.999f && centre.y + radius > ground) {
+            // The shadow lies within the sphere around the caster's and its shadow's bounds.
+            const glm::vec3 landed = centre - travel * (std::max(centre.y - ground, 0.0f) / -travel.y);
+            const float reach = glm::length(landed - centre) * 0.5f + radius / std::min(1.0f, -travel.y);
+            if (sphereInOrtho(vp.viewProjection, (centre + landed) * 0.5f, reach)) casters_.push_back(index);
+        }
         if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
             ++stats_.culledInstances;
             continue;
@@ -468,7 +536,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
 
     glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     ++frameCounter_;
     FrameUniforms& u = frameUniforms_;
@@ -493,6 +562,11 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         useLit(patternOf(start, opaque_), shadowMode);
         drawInstanced(mesh, first, end - start);
     });
+    if (planar && !casters_.empty()) {
+        const int before = stats_.drawCalls;
+        drawPlanarShadows(list, vp, opaque_.size() + outlined_.size() + transparent_.size());
+        stats_.shadowDrawCalls = stats_.drawCalls - before;
+    }
 
     if (!outlined_.empty()) {
         outlineProgram_.use();

@@ -30,18 +30,25 @@ struct RenderStats {
 };
 
 struct RendererOptions {
-    int shadowMapSize = 1024; // texels per side; 0 turns shadows off whatever the light asks
-    bool softShadows = false; // four filtered shadow taps per pixel instead of one: softer, a third more frame time
+    /// Shadows flattened onto the ground (default): every caster is drawn squashed along the light onto the
+    /// plane y = DirectionalLight::groundHeight and darkens what shows there, as much as the shadow-map
+    /// method darkens a level floor. No depth map, no texture lookup per pixel; shadows fall on the ground
+    /// only. False: a shadow map, sampled by every lit pixel, so shadows also fall on machines and belts,
+    /// at about a third more processor time per frame under llvmpipe.
+    bool planarShadows = true;
+    int shadowMapSize = 1024; // shadow-map texels per side; 0 turns shadows off whatever the light asks
+    bool softShadows =
+        false; // shadow map: four filtered taps per pixel instead of one: softer, a third more frame time
     /// The world is drawn at this fraction of the window's resolution and stretched to it; the screen UI
     /// always draws at full resolution. Below 1 it trades sharpness for fill rate on software renderers.
     float renderScale = 1.0f;
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix
-// travel per instance, so hundreds of items cost one draw call per mesh), a soft shadow map from the
-// directional light, inverted-hull outlines, depth-sorted transparent meshes, camera-facing billboards,
-// world text and particles in one sprite batch, then the screen UI. Needs the Window's context current
-// for its whole life.
+// travel per instance, so hundreds of items cost one draw call per mesh), shadows from the directional
+// light (casters flattened onto the ground, or a shadow map), inverted-hull outlines, depth-sorted
+// transparent meshes, camera-facing billboards, world text and particles in one sprite batch, then the
+// screen UI. Needs the Window's context current for its whole life.
 class Renderer final {
 public:
     /// Compiles the shaders, builds the primitive meshes, bakes the font and sprite atlases. Null with
@@ -98,6 +105,8 @@ private:
     bool init(std::string& error, const RendererOptions& options);
     void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
     void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
+    /// What a ground point in shadow is multiplied by (display space), or 1 when the light does not reach it.
+    static glm::vec3 groundShadowTint(const DirectionalLight& light);
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance) const;
     void drawInstanced(MeshId mesh, std::size_t first, std::size_t count);
     void buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTestedQuads);
@@ -126,8 +135,10 @@ private:
     LitVariant litVariants_[patternKinds][3];
     FrameUniforms frameUniforms_;
     std::uint64_t frameCounter_ = 0;
-    ShaderProgram outlineProgram_, depthProgram_;
+    ShaderProgram outlineProgram_, depthProgram_, planarProgram_;
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
+    int planarViewProj_ = -1, planarLight_ = -1, planarTint_ = -1;
+    void drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base);
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;

@@ -25,6 +25,7 @@ uniform vec3 uLightColor; // linear, intensity applied
 uniform vec3 uSky;        // linear, intensity applied
 uniform vec3 uGround;
 uniform float uShadowStrength;
+uniform vec4 uShadowPlane; // the light's travel direction (y < 0) and the ground height
 
 // Lighting happens here, per vertex: the fragment shader only blends between the lit and the shadowed
 // colour by the shadow tap. Colours leave in display space (the square root of linear), so the pixel
@@ -40,6 +41,12 @@ void main() {
     vec4 world = m * vec4(aPosition, 1.0);
 #if defined(DEPTH)
     gl_Position = uViewProj * world;
+#elif defined(PLANAR)
+    // Slid along the light down to the ground; what lies below it stays where it is.
+    vec3 p = world.xyz;
+    p.y = max(p.y, uShadowPlane.w);
+    p -= uShadowPlane.xyz * ((p.y - uShadowPlane.w) / uShadowPlane.y);
+    gl_Position = uViewProj * vec4(p, 1.0);
 #else
     // Inverse-transpose for rotation-and-scale matrices: divide by the squared axis scales.
     vec3 s2 = max(vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz)), vec3(1e-8));
@@ -158,6 +165,14 @@ precision mediump float;
 flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+// Multiplies what is under it (blending: zero, source colour).
+const char* const ShaderSources::planarFragment = R"(
+precision mediump float;
+uniform vec3 uShadowTint;
+out vec4 fragColor;
+void main() { fragColor = vec4(uShadowTint, 1.0); }
 )";
 
 const char* const ShaderSources::depthFragment = R"(

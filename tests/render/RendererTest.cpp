@@ -68,8 +68,8 @@ protected:
         m.castsShadow = false;
         return m;
     }
-    static Image draw(const RenderList& list) {
-        renderer_->render(list, window_->drawableWidth(), window_->drawableHeight());
+    static Image draw(const RenderList& list, Renderer& renderer = *renderer_) {
+        renderer.render(list, window_->drawableWidth(), window_->drawableHeight());
         Image img = window_->readPixels();
         window_->swap();
         return img;
@@ -146,22 +146,49 @@ TEST_F(RendererTest, OutlineRimsTheModelWithoutCoveringIt) {
     EXPECT_LT(glm::length(mean(img, edge.x + 20, edge.y, 2)), 0.05f); // beyond the rim: background
 }
 
+// Both shadow methods: flattened casters (the default) and the shadow map.
 TEST_F(RendererTest, ShadowDarkensTheFloorBehindACaster) {
+    RendererOptions mapOptions;
+    mapOptions.planarShadows = false;
+    std::string error;
+    const std::unique_ptr<Renderer> withMap = Renderer::create(error, mapOptions);
+    ASSERT_TRUE(withMap) << error;
+    for (Renderer* r : {renderer_, withMap.get()}) {
+        SCOPED_TRACE(r == renderer_ ? "planar" : "shadow map");
+        RenderList list = topDown();
+        list.light.shadows = true;
+        list.light.shadowStrength = 1.0f;
+        list.light.direction = {1.0f, -1.0f, 0.0f}; // shadows fall towards +x
+        list.meshes.push_back(floor({0.9f, 0.9f, 0.9f, 1.0f}));
+        list.meshes.push_back(box({0.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
+        const Image img = draw(list, *r);
+        const glm::ivec2 shadowSide = screenOf(list, {2.0f, 0.0f, 0.0f}), litSide = screenOf(list, {-2.0f, 0.0f, 0.0f});
+        const float dark = glm::length(mean(img, shadowSide.x, shadowSide.y)),
+                    lit = glm::length(mean(img, litSide.x, litSide.y));
+        EXPECT_LT(dark, lit * 0.85f) << "shadow " << dark << " lit " << lit;
+        list.light.shadows = false;
+        const Image flat = draw(list, *r);
+        EXPECT_NEAR(glm::length(mean(flat, shadowSide.x, shadowSide.y)), glm::length(mean(flat, litSide.x, litSide.y)),
+                    0.02f);
+    }
+}
+
+// Flattened casters darken the ground once however many of them (or of their faces) overlap there.
+TEST_F(RendererTest, OverlappingPlanarShadowsDarkenOnce) {
     RenderList list = topDown();
     list.light.shadows = true;
-    list.light.shadowStrength = 1.0f;
-    list.light.direction = {1.0f, -1.0f, 0.0f}; // shadows fall towards +x
+    list.light.shadowStrength = 0.8f;
+    list.light.direction = {1.0f, -1.0f, 0.0f};
     list.meshes.push_back(floor({0.9f, 0.9f, 0.9f, 1.0f}));
-    list.meshes.push_back(box({0.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
+    // Two pillars one behind the other along the light: their shadows overlap from x = 1.5 on.
+    list.meshes.push_back(box({-3.0f, 2.0f, 0.0f}, {1.0f, 4.0f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
+    list.meshes.push_back(box({0.0f, 0.75f, 0.0f}, {1.0f, 1.5f, 1.0f}, {0.9f, 0.9f, 0.9f, 1.0f}));
     const Image img = draw(list);
-    const glm::ivec2 shadowSide = screenOf(list, {2.0f, 0.0f, 0.0f}), litSide = screenOf(list, {-2.0f, 0.0f, 0.0f});
-    const float dark = glm::length(mean(img, shadowSide.x, shadowSide.y)),
-                lit = glm::length(mean(img, litSide.x, litSide.y));
-    EXPECT_LT(dark, lit * 0.85f) << "shadow " << dark << " lit " << lit;
-    list.light.shadows = false;
-    const Image flat = draw(list);
-    EXPECT_NEAR(glm::length(mean(flat, shadowSide.x, shadowSide.y)), glm::length(mean(flat, litSide.x, litSide.y)),
-                0.02f);
+    const glm::ivec2 one = screenOf(list, {-1.5f, 0.0f, 0.0f}), both = screenOf(list, {1.0f, 0.0f, 0.0f}),
+                     open = screenOf(list, {-5.0f, 0.0f, 0.0f});
+    const glm::vec3 single = mean(img, one.x, one.y, 2), overlap = mean(img, both.x, both.y, 2);
+    EXPECT_LT(glm::length(single), glm::length(mean(img, open.x, open.y)) * 0.9f);
+    EXPECT_NEAR(glm::length(overlap), glm::length(single), 0.02f) << str(overlap) << " vs " << str(single);
 }
 
 // Hundreds of items of one kind cost the same draw calls as ten: they are instanced.
