@@ -82,6 +82,7 @@ private:
     friend class SceneLoader;
 
     GameObject* owner_ = nullptr;
+    std::uint64_t serial_ = 0; // order of attachment in the world (the world's component index sorts by it)
     const TypeInfo* typeInfo_ = nullptr;
     std::uint32_t hookMask_ = 0;
     bool enabled_ = true;

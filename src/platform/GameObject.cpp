@@ -57,6 +57,7 @@ void GameObject::attach(std::unique_ptr<Component> c, std::uint32_t hookMask) {
     if (c->typeInfo_ == nullptr) c->typeInfo_ = Registry::instance().find(std::type_index(typeid(*c)));
     Component& ref = *c;
     components_.push_back(std::move(c));
+    world_->indexComponent(ref);
     if (activeInHierarchy_) world_->activateComponent(ref);
 }
 

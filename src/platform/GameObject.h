@@ -8,11 +8,35 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace bw::platform {
 
 class World;
+
+namespace detail {
+/// `dynamic_cast<T*>(c)`, with the answer for each dynamic type remembered: scans such as
+/// `World::findObjectsOfType` test every component of the scene, and a failed `dynamic_cast` walks the
+/// class hierarchy (comparing type names) every time, while `typeid` and one table look-up do not.
+/// Whether a component's exact type converts to T, for every exact type tested so far.
+template <class T> std::unordered_map<const std::type_info*, bool>& castableTable() {
+    thread_local std::unordered_map<const std::type_info*, bool> table;
+    return table;
+}
+template <class T> T* componentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        auto& castable = castableTable<T>();
+        const std::type_info* type = &typeid(*c);
+        auto it = castable.find(type);
+        if (it == castable.end()) it = castable.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        return it->second ? dynamic_cast<T*>(c) : nullptr;
+    }
+}
+} // namespace detail
 
 /// A scene object: a name, a tag, an active flag, a transform and its components.
 /// Owned by its world (scene or persistent set); game code creates and destroys objects through the world.
@@ -55,17 +79,21 @@ public:
     template <class T> T* getComponent() const {
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = detail::componentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        appendComponents(out);
+        return out;
+    }
+    /// Appends this object's components of type T to `out`, in order.
+    template <class T> void appendComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = detail::componentCast<T>(c.get())) out.push_back(t);
         }
-        return out;
     }
     /// First component of type T on this object or below it, depth first; inactive objects are skipped
     /// unless `includeInactive`.
@@ -104,7 +132,7 @@ private:
         if (!includeInactive && !activeInHierarchy_ && !isPrototype_) return;
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = detail::componentCast<T>(c.get())) out.push_back(t);
         }
         for (Transform* child : transform_.children()) child->gameObject().collectInChildren(out, includeInactive);
     }
@@ -114,6 +142,7 @@ private:
     void refreshActiveInHierarchy();
 
     World* world_;
+    std::uint64_t serial_ = 0; // order of creation in the world
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

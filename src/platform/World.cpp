@@ -13,12 +13,17 @@
 
 namespace bw::platform {
 
-World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed) {}
+namespace {
+std::uint64_t nextWorldId = 1;
+}
+
+World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed), worldId_(nextWorldId++) {}
 
 // No hook runs at teardown: the program sends quit before it destroys the world.
 World::~World() {
     systemOrder_.clear();
     systems_.clear();
+    byType_.clear();
     objects_.clear();
 }
 
@@ -26,6 +31,7 @@ World::~World() {
 
 GameObject& World::newDetachedObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    objects_.back()->serial_ = nextSerial_++;
     return *objects_.back();
 }
 
@@ -92,7 +98,9 @@ GameObject* World::cloneTree(const GameObject& original, bool asPrototype, Remap
             copy->hookMask_ = info->hookMask;
             copy->enabled_ = c->enabled_;
             remap[c.get()] = copy.get();
+            Component& added = *copy;
             dst.components_.push_back(std::move(copy));
+            indexComponent(added);
         }
         pairs.emplace_back(&src, &dst);
         for (Transform* child : src.transform().children()) {
@@ -178,7 +186,43 @@ void World::dontDestroyOnLoad(GameObject& object) {
     root->gameObject().persistent_ = true;
 }
 
+void World::indexComponent(Component& c) {
+    c.serial_ = nextSerial_++;
+    auto [it, added] = byType_.try_emplace(&typeid(c));
+    TypeEntry& entry = it->second;
+    if (added || (entry.components.empty() && entry.undecided)) {
+        entry.undecided = false;
+        ++indexGeneration_; // the look-ups decide again which types they read
+    }
+    std::vector<Component*>& list = entry.components;
+    if (list.empty() || inIndexOrder(list.back(), &c))
+        list.push_back(&c);
+    else
+        list.insert(std::upper_bound(list.begin(), list.end(), &c, inIndexOrder), &c);
+}
+
+// Every component marked destroyed leaves memory in this flush (alone, or with its object), so it
+// leaves the index now; only the lists of the types concerned are walked.
+void World::unindexDestroyed() {
+    std::vector<TypeEntry*> touched;
+    auto touch = [&](const Component& c) {
+        const auto it = byType_.find(&typeid(c));
+        if (it == byType_.end()) return;
+        if (std::find(touched.begin(), touched.end(), &it->second) == touched.end()) touched.push_back(&it->second);
+    };
+    for (const Component* c : destroyedComponents_) touch(*c);
+    for (const GameObject* go : graveyard_)
+        for (const auto& c : go->components_) touch(*c);
+    for (TypeEntry* entry : touched) {
+        auto& list = entry->components;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const Component* c) { return c->destroyed_ || c->owner_->destroyed_; }),
+                   list.end());
+    }
+}
+
 void World::flushDestroyed() {
+    if (!destroyedComponents_.empty() || !graveyard_.empty()) unindexDestroyed();
     if (!destroyedComponents_.empty()) {
         std::vector<Component*> comps;
         comps.swap(destroyedComponents_);

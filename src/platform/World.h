@@ -8,12 +8,15 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -94,19 +97,31 @@ public:
 
     // ---- lookups (active objects only, scene and persistent) ----
     // Walks the world's own list without copying it: nothing here creates or destroys objects.
+    // Both read the world's component index (components by exact type, in the order of a walk over the
+    // objects in creation order and each object's components in order), so a look-up costs the number
+    // of components of the wanted type, not of the scene.
     template <class T> T* findObjectOfType() const {
-        for (const auto& go : objects_) {
-            if (!go->activeInHierarchy()) continue;
-            if (T* c = go->getComponent<T>()) return c;
+        const Component* first = nullptr;
+        for (const std::vector<Component*>* list : listsOf<T>()) {
+            for (Component* c : *list) {
+                if (c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+                if (first == nullptr || inIndexOrder(c, first)) first = c;
+                break;
+            }
         }
-        return nullptr;
+        return first != nullptr ? dynamic_cast<T*>(const_cast<Component*>(first)) : nullptr;
     }
     template <class T> std::vector<T*> findObjectsOfType() const {
-        std::vector<T*> out;
-        for (const auto& go : objects_) {
-            if (!go->activeInHierarchy()) continue;
-            for (T* c : go->getComponents<T>()) out.push_back(c);
+        const auto& lists = listsOf<T>();
+        std::vector<Component*> found;
+        for (const std::vector<Component*>* list : lists) {
+            for (Component* c : *list)
+                if (!c->destroyed_ && c->owner_->activeInHierarchy()) found.push_back(c);
         }
+        if (lists.size() > 1) std::sort(found.begin(), found.end(), inIndexOrder);
+        std::vector<T*> out;
+        out.reserve(found.size());
+        for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     GameObject* findWithTag(std::string_view tag) const;
@@ -220,6 +235,44 @@ private:
     bool readBuildList(std::string& error);
     template <class F> void forEachLiveComponent(F&& f);
 
+    // The component index: every component of an object the world owns, by exact type.
+    struct TypeEntry {
+        std::vector<Component*> components; // sorted by inIndexOrder
+        bool undecided = false;             // a look-up skipped this type while it was empty (its conversion unknown)
+    };
+    static bool inIndexOrder(const Component* a, const Component* b) {
+        return a->owner_->serial_ != b->owner_->serial_ ? a->owner_->serial_ < b->owner_->serial_
+                                                        : a->serial_ < b->serial_;
+    }
+    void indexComponent(Component& c);
+    void unindexDestroyed();
+    /// The index lists whose type converts to T; rebuilt when the index gains a type.
+    template <class T> const std::vector<const std::vector<Component*>*>& listsOf() const {
+        struct Cache {
+            std::uint64_t world = 0, generation = 0;
+            std::vector<const std::vector<Component*>*> lists;
+        };
+        thread_local Cache cache;
+        if (cache.world != worldId_ || cache.generation != indexGeneration_) {
+            cache.world = worldId_;
+            cache.generation = indexGeneration_;
+            cache.lists.clear();
+            auto& castable = detail::castableTable<T>();
+            for (auto& [type, entry] : byType_) {
+                auto it = castable.find(type);
+                if (it == castable.end()) {
+                    if (entry.components.empty()) {
+                        entry.undecided = true;
+                        continue;
+                    }
+                    it = castable.emplace(type, dynamic_cast<T*>(entry.components.front()) != nullptr).first;
+                }
+                if (it->second) cache.lists.push_back(&entry.components);
+            }
+        }
+        return cache.lists;
+    }
+
     WorldConfig config_;
     Time time_;
     Random random_;
@@ -228,7 +281,11 @@ private:
     detail::RoutineScheduler scheduler_;
 
     std::vector<std::unique_ptr<GameObject>> objects_; // every object the world owns, flat
-    std::vector<GameObject*> graveyard_;               // destroyed, freed at the end of the frame
+    mutable std::unordered_map<const std::type_info*, TypeEntry> byType_;
+    std::uint64_t indexGeneration_ = 1;
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t worldId_;              // tells the look-up caches of two worlds apart
+    std::vector<GameObject*> graveyard_; // destroyed, freed at the end of the frame
     std::vector<Component*> destroyedComponents_;
     std::unordered_map<std::string, GameObject*> templates_;
     std::vector<Component*> lists_[3]; // update, lateUpdate, fixedUpdate

@@ -1,0 +1,105 @@
+#include "support/SceneFixture.h"
+
+#include "platform/Reflection.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace bw::platform;
+
+namespace {
+
+class IndexedBase : public Component {};
+class IndexedLeft : public IndexedBase {};
+class IndexedRight : public IndexedBase {};
+class IndexedOther : public Component {};
+
+// What the look-ups must return: a walk over the live objects in creation order, each object's
+// components in order.
+template <class T> std::vector<T*> walked(World& world) {
+    std::vector<T*> out;
+    for (GameObject* go : world.liveObjects()) {
+        if (!go->activeInHierarchy()) continue;
+        for (T* c : go->getComponents<T>()) out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+BW_REGISTER_COMPONENT(IndexedBase) {}
+BW_REGISTER_COMPONENT(IndexedLeft) {}
+BW_REGISTER_COMPONENT(IndexedRight) {}
+BW_REGISTER_COMPONENT(IndexedOther) {}
+
+class ComponentIndex : public bw::test::SceneFixture {};
+
+// Objects created and destroyed, components added to old and new objects and removed, objects switched
+// off and on, copies made, frames run in between: the look-ups by type (of a base and of a derived type)
+// keep answering exactly what a walk over the scene would, in the same order.
+TEST_F(ComponentIndex, LookUpsByTypeMatchAWalkOverTheScene) {
+    std::mt19937 random(7);
+    std::vector<Handle<GameObject>> objects;
+    auto pick = [&]() -> GameObject* {
+        std::vector<GameObject*> live;
+        for (const Handle<GameObject>& h : objects)
+            if (h.exists()) live.push_back(h.get());
+        if (live.empty()) return nullptr;
+        return live[std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random)];
+    };
+    auto addSome = [&](GameObject& go) {
+        switch (random() % 4) {
+        case 0:
+            go.addComponent<IndexedBase>();
+            break;
+        case 1:
+            go.addComponent<IndexedLeft>();
+            break;
+        case 2:
+            go.addComponent<IndexedRight>();
+            break;
+        default:
+            go.addComponent<IndexedOther>();
+            break;
+        }
+    };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        GameObject* target = pick();
+        switch (random() % 8) {
+        case 0:
+        case 1: {
+            GameObject& go = world().createObject("O" + std::to_string(step));
+            if (target != nullptr && random() % 3 == 0) go.transform().setParent(&target->transform(), false);
+            addSome(go);
+            objects.emplace_back(&go);
+            break;
+        }
+        case 2:
+            if (target != nullptr) addSome(*target);
+            break;
+        case 3:
+            if (target != nullptr && !target->components().empty())
+                world().destroy(*target->components()[random() % target->components().size()]);
+            break;
+        case 4:
+            if (target != nullptr) world().destroy(*target);
+            break;
+        case 5:
+            if (target != nullptr) target->setActive(!target->activeSelf());
+            break;
+        case 6:
+            if (target != nullptr) objects.emplace_back(world().instantiate(*target));
+            break;
+        default:
+            stepFrames(1);
+            break;
+        }
+        ASSERT_EQ(world().findObjectsOfType<IndexedBase>(), walked<IndexedBase>(world()));
+        ASSERT_EQ(world().findObjectsOfType<IndexedLeft>(), walked<IndexedLeft>(world()));
+        ASSERT_EQ(world().findObjectsOfType<IndexedOther>(), walked<IndexedOther>(world()));
+        const std::vector<IndexedBase*> all = walked<IndexedBase>(world());
+        ASSERT_EQ(world().findObjectOfType<IndexedBase>(), all.empty() ? nullptr : all.front());
+    }
+}
