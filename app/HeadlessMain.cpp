@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -40,6 +42,12 @@ void printFrameStats(std::vector<float> micros, double wallSeconds) {
                 micros.size(), simulated, wallSeconds, simulated / std::max(wallSeconds, 1e-9), at(0.5), at(0.99));
     std::fflush(stdout);
 }
+
+bool writeFrameTimes(const std::filesystem::path& file, const std::vector<float>& micros) {
+    std::ofstream out(file);
+    for (float m : micros) out << m << '\n';
+    return static_cast<bool>(out.flush());
+}
 } // namespace
 
 int runHeadless(Game& game) {
@@ -50,11 +58,12 @@ int runHeadless(Game& game) {
         const Clock::time_point started = Clock::now();
         Clock::time_point nextLine = started + std::chrono::seconds(1);
         std::vector<float> frameMicros;
-        if (game.options().frameStats) frameMicros.reserve(static_cast<std::size_t>(game.options().frames.value_or(0)));
+        const bool timed = game.options().frameStats || !game.options().frameTimesFile.empty();
+        if (timed) frameMicros.reserve(static_cast<std::size_t>(game.options().frames.value_or(0)));
         while (!finished(game)) {
             const Clock::time_point before = Clock::now();
             game.frame(headlessFrameSeconds);
-            if (game.options().frameStats)
+            if (timed)
                 frameMicros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - before).count());
             if (pilot != nullptr && (game.framesRun() & 63) == 0 && Clock::now() >= nextLine) {
                 std::cout << pilot->statusLine() << '\n' << std::flush;
@@ -63,6 +72,11 @@ int runHeadless(Game& game) {
         }
         if (game.options().frameStats)
             printFrameStats(frameMicros, std::chrono::duration<double>(Clock::now() - started).count());
+        if (!game.options().frameTimesFile.empty() && !writeFrameTimes(game.options().frameTimesFile, frameMicros)) {
+            std::cerr << "--frame-times: cannot write " << game.options().frameTimesFile << '\n';
+            game.shutdown();
+            return 1;
+        }
         if (const Autopilot* a = game.autopilot(); a != nullptr && !game.options().quiet)
             std::cout << a->statusLine() << '\n';
         game.shutdown();

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     cli.add_option("--autopilot-log", o.autopilotLog, "write the autopilot's decisions to this file");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
     cli.add_flag("--frame-stats", o.frameStats, "headless: print simulated seconds per wall second and frame costs");
+    std::string frameTimes;
+    cli.add_option("--frame-times", frameTimes, "headless: write every frame's cost in microseconds to this file");
     cli.add_flag("--until-passed", o.untilPassed, "headless with --autopilot: stop once the factory is passed");
     cli.add_option("--until-passed-count", o.untilPassedCount,
                    "headless with --autopilot: stop once this many factories have been passed in this run")
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     o.contentDir = contentDir.empty() ? defaultContentDir(argv[0]) : std::filesystem::path(contentDir);
     if (o.untilPassed && o.untilPassedCount == 0) o.untilPassedCount = 1;
+    if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
     if (scene >= 0) o.scene = scene;
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {

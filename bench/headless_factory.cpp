@@ -1,7 +1,8 @@
 // The headless game with the autopilot in the busiest playable factory: runs build/beltworks on one core
-// for a number of game minutes and prints its figures (simulated seconds per wall second, the frame
-// cost's median and 99th percentile). The busiest factory is the scene of the build list that holds a
-// level manager and the most components; --scene picks another.
+// for a number of game minutes and prints its figures (simulated seconds per second of frame time, the
+// frame cost's median and 99th percentile); loading the scene is not counted. The busiest factory is
+// the scene of the build list that holds a level manager and the most machines (then the most
+// components); --scene picks another.
 //
 //   build/bench/headless_factory [--minutes 10] [--scene N] [--content DIR] [--data-dir DIR] [--seed S]
 //
@@ -11,6 +12,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +24,43 @@
 
 namespace {
 
+// What makes a factory busy: its machines (each a producer with its own stacks, products and routines),
+// then its other components. An object made from a template counts the template's parts too.
 struct Counts {
+    int machines = 0;
     int components = 0;
     bool hasLevelManager = false;
+    bool operator>(const Counts& o) const {
+        return machines != o.machines ? machines > o.machines : components > o.components;
+    }
 };
 
-void count(const nlohmann::json& object, Counts& c) {
+bool hasComponent(const nlohmann::json& object, std::string_view type) {
+    if (!object.contains("components") || !object["components"].is_array()) return false;
+    for (const auto& component : object["components"])
+        if (component.value("type", "") == type) return true;
+    return false;
+}
+
+nlohmann::json readJson(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+void count(const nlohmann::json& object, const std::filesystem::path& content, Counts& c, int depth = 0) {
+    if (!object.is_object() || depth > 16) return;
+    bool machine = hasComponent(object, "MachineController");
+    if (object.contains("template") && object["template"].is_string()) {
+        const nlohmann::json templ = readJson(content / "templates" / (object["template"].get<std::string>() + ".json"));
+        if (templ.is_object()) {
+            machine = machine || hasComponent(templ, "MachineController");
+            Counts inner;
+            count(templ, content, inner, depth + 1);
+            c.components += inner.components;
+            c.machines += inner.machines - (hasComponent(templ, "MachineController") ? 1 : 0);
+        }
+    }
+    if (machine) ++c.machines;
     if (object.contains("components") && object["components"].is_array()) {
         for (const auto& component : object["components"]) {
             ++c.components;
@@ -35,27 +68,26 @@ void count(const nlohmann::json& object, Counts& c) {
         }
     }
     if (object.contains("children") && object["children"].is_array())
-        for (const auto& child : object["children"]) count(child, c);
+        for (const auto& child : object["children"]) count(child, content, c, depth + 1);
 }
 
-// The build index of the factory scene with the most components, or nothing.
+// The build index of the busiest factory scene (most machines, then most components), or nothing.
 std::optional<int> busiestFactory(const std::filesystem::path& content, std::string& name) {
-    std::ifstream buildFile(content / "build.json");
-    if (!buildFile) return std::nullopt;
-    const nlohmann::json build = nlohmann::json::parse(buildFile, nullptr, false);
+    const nlohmann::json build = readJson(content / "build.json");
     if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
     std::optional<int> best;
-    int bestComponents = -1;
+    Counts bestCounts;
+    bestCounts.machines = bestCounts.components = -1;
     for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
-        std::ifstream sceneFile(content / build["scenes"][i].get<std::string>());
-        const nlohmann::json scene = nlohmann::json::parse(sceneFile, nullptr, false);
+        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
         if (scene.is_discarded() || !scene.contains("objects")) continue;
         Counts c;
-        for (const auto& object : scene["objects"]) count(object, c);
-        if (c.hasLevelManager && c.components > bestComponents) {
-            bestComponents = c.components;
+        for (const auto& object : scene["objects"]) count(object, content, c);
+        if (c.hasLevelManager && c > bestCounts) {
+            bestCounts = c;
             best = i;
-            name = scene.value("name", "?") + " (" + std::to_string(c.components) + " components)";
+            name = scene.value("name", "?") + " (" + std::to_string(c.machines) + " machines, " +
+                   std::to_string(c.components) + " components)";
         }
     }
     return best;
@@ -104,18 +136,53 @@ int main(int argc, char** argv) {
     CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
     sched_setaffinity(0, sizeof one, &one);
 
-    std::filesystem::path data = dataDir;
-    if (data.empty()) {
-        data = std::filesystem::temp_directory_path() / ("bw-headless-factory-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(data);
+    // The factory is played from a fresh data folder until it is passed; while the 10 game minutes are not
+    // all measured, it is played again from a fresh folder (after the win the game would move on to
+    // another scene, which is not the load being measured). With --data-dir, one run from that store.
+    const long long wanted = static_cast<long long>(minutes * 60.0 * 60.0);
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("bw-headless-factory-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    std::vector<float> micros;
+    int runs = 0;
+    while (static_cast<long long>(micros.size()) < wanted) {
+        const std::filesystem::path data =
+            dataDir.empty() ? work / ("data" + std::to_string(runs)) : std::filesystem::path(dataDir);
+        const std::filesystem::path times = work / "frames.txt";
+        const long long frames = wanted - static_cast<long long>(micros.size());
+        const std::string command = gameBinary().string() + " --headless --autopilot --quiet --until-passed --seed " +
+                                    seed + " --scene " + std::to_string(*scene) + " --frames " +
+                                    std::to_string(frames) + " --frame-times '" + times.string() + "' --data-dir '" +
+                                    data.string() + "' --content '" + content.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::cerr << "headless_factory: the game failed: " << command << "\n";
+            std::filesystem::remove_all(work);
+            return 1;
+        }
+        std::ifstream in(times);
+        const std::size_t before = micros.size();
+        for (float m; in >> m;) micros.push_back(m);
+        ++runs;
+        if (micros.size() == before || !dataDir.empty()) break;
     }
-    const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
-    const std::string command = gameBinary().string() + " --headless --autopilot --quiet --frame-stats --seed " + seed +
-                                " --scene " + std::to_string(*scene) + " --frames " + std::to_string(frames) +
-                                " --data-dir '" + data.string() + "' --content '" + content.string() + "'";
-    std::printf("%s, %.1f game minutes, autopilot, one core\n", name.c_str(), minutes);
-    std::fflush(stdout);
-    const int status = std::system(command.c_str());
-    if (dataDir.empty()) std::filesystem::remove_all(data);
-    return status == 0 ? 0 : 1;
+    std::filesystem::remove_all(work);
+    if (micros.empty()) {
+        std::cerr << "headless_factory: no frame ran\n";
+        return 1;
+    }
+
+    double busy = 0.0;
+    for (float m : micros) busy += m;
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&micros](double q) {
+        return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+    };
+    const double simulated = static_cast<double>(micros.size()) / 60.0;
+    const double wall = busy / 1e6;
+    std::printf("%zu frames in %d run%s: simulated %.1f s in %.2f s of frames (%.0f x real time), frame median %.1f us, "
+                "p99 %.1f us, max %.1f us\n",
+                micros.size(), runs, runs == 1 ? "" : "s", simulated, wall, simulated / std::max(wall, 1e-9), at(0.5),
+                at(0.99), micros.back());
+    return 0;
 }
