@@ -1,0 +1,226 @@
+// Factories 3 to 10 as the shipped game plays them, through the real program with the autopilot: each one
+// from an empty data folder to its end, and back two hours later to the offline money on the cashier's
+// pile; then the whole row in one session, each win leading through the bonus panel and the map's go
+// button into the next factory, and what follows the tenth (the map's start-over, or a restart) leading
+// back into play. The scenes' names, their starting pile, their cashier pile and their unlock sequence
+// are read from the content, so the stand-ins can be replaced by real factories without changing the test.
+
+#include "platform/PrefsStore.h"
+#include "support/Process.h"
+#include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int firstStandIn = 3;
+constexpr int lastFactory = 10;
+constexpr int mapIndex = 11;
+constexpr int firstRegularFactory = 2;
+
+Json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return Json::parse(in);
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What the test needs of a factory's scene file: its name and its level manager's settings.
+struct Factory {
+    std::string name;
+    std::string firstMoney, cashierMoney; // object paths
+    std::vector<std::string> sequence;
+};
+
+Factory factoryAt(int buildIndex) {
+    const fs::path content = bw::test::repoContentDir();
+    const Json scenes = readJson(content / "build.json")["scenes"];
+    const Json scene = readJson(content / scenes.at(static_cast<std::size_t>(buildIndex)).get<std::string>());
+    Factory f;
+    f.name = scene.value("name", "");
+    for (const Json& object : scene["objects"])
+        for (const Json& c : object.value("components", Json::array()))
+            if (c.value("type", "") == "LevelManger") {
+                f.firstMoney = c.value("firstMoney", "");
+                f.cashierMoney = c.value("CashierMoney", "");
+                for (const Json& e : c.value("UnlockComponents", Json::array()))
+                    f.sequence.push_back(e.is_string() ? e.get<std::string>() : "");
+            }
+    return f;
+}
+
+Json storedValues(const fs::path& data) {
+    bw::platform::PrefsStore store;
+    EXPECT_TRUE(store.open(data).ok);
+    return store.all();
+}
+
+std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log) {
+    return {"--headless",    "--autopilot",   "--seed",    "1", "--autopilot-log", log.string(),
+            "--data-dir",    data.string(),   "--content", bw::test::repoContentDir()};
+}
+
+} // namespace
+
+TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMoneyOnReturn) {
+    for (int index = firstStandIn; index <= lastFactory; ++index) {
+        const Factory f = factoryAt(index);
+        SCOPED_TRACE(testing::Message() << "build index " << index << " " << f.name);
+        ASSERT_FALSE(f.sequence.empty()) << "no unlock sequence";
+        ASSERT_FALSE(f.firstMoney.empty());
+        ASSERT_FALSE(f.cashierMoney.empty()) << "a regular factory shows offline money on its cashier's pile";
+        bw::test::TempDir data;
+        const fs::path log = data.path() / "autopilot.log";
+
+        // Ten game minutes at most; a stand-in takes seconds.
+        std::vector<std::string> args = baseArgs(data.path(), log);
+        for (const char* a : {"--until-passed", "--quiet", "--frames", "36000", "--clock", "2026-12-23T10:00:00",
+                              "--scene"})
+            args.emplace_back(a);
+        args.push_back(std::to_string(index));
+        const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string decisions = readFile(log);
+        ASSERT_NE(decisions.find("level passed: " + f.name + ":"), std::string::npos) << decisions;
+        // The player's way: the starting pile's money into the zone that completes the factory.
+        const std::size_t collected = decisions.find("collect-money " + f.firstMoney);
+        const std::size_t paid = decisions.find("pay-buy-zone " + f.sequence.back());
+        ASSERT_NE(collected, std::string::npos) << decisions;
+        ASSERT_NE(paid, std::string::npos) << decisions;
+        EXPECT_LT(collected, paid);
+
+        const Json stored = storedValues(data.path());
+        EXPECT_EQ(stored.value(f.name + "levelpassed", 0), 1) << stored.dump();
+        EXPECT_EQ(stored.value("unlock_" + std::to_string(index), 0), 1);
+        EXPECT_TRUE(stored.contains(f.name + "timeKey")) << "the moment the completed factory was left";
+
+        // Two hours later (half the default idle period of four hours): 30 of the 60 offline money.
+        const std::string requests =
+            Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
+            Json{{"op", "get"}, {"object", f.cashierMoney}, {"component", "MoneyZone"}, {"field", "actualAmount"}}
+                .dump() +
+            "\n" + Json{{"op", "transform"}, {"object", f.firstMoney}}.dump() + "\n";
+        const auto back = bw::test::runProcess(bw::test::beltworksBinary(),
+                                               {"--headless", "--control", "--scene", std::to_string(index), "--clock",
+                                                "2026-12-23T12:00:30", "--data-dir", data.path().string(),
+                                                "--content", bw::test::repoContentDir()},
+                                               requests);
+        ASSERT_EQ(back.exitCode, 0) << back.err;
+        const std::vector<std::string> replies = bw::test::lines(back.out);
+        ASSERT_EQ(replies.size(), 3u) << back.out;
+        EXPECT_EQ(Json::parse(replies[1])["value"], 30);
+        EXPECT_EQ(Json::parse(replies[2])["active"], false) << "the starting pile is gone in a completed factory";
+    }
+}
+
+TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackIntoPlay) {
+    bw::test::TempDir data;
+    const fs::path log = data.path() / "autopilot.log";
+    constexpr int chunkFrames = 120;
+    constexpr int budgetChunks = 150; // 300 game seconds; the eight factories and maps take about 140
+
+    // The boot scene first (the save data lives from there on), then the third factory as the map panel
+    // would load it; the autopilot plays on. The scene is looked at every two game seconds.
+    std::string requests = Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
+                           Json{{"op", "load"}, {"buildIndex", firstStandIn}}.dump() + "\n";
+    for (int i = 0; i < budgetChunks; ++i)
+        requests += Json{{"op", "step"}, {"frames", chunkFrames}}.dump() + "\n{\"op\":\"scene\"}\n";
+    // Where it stands after the tenth: the store, the map's buttons, then a press of the one shown.
+    requests += "{\"op\":\"prefs\"}\n";
+    for (const char* button : {"/Canvas/GoButton", "/Canvas/StartOverButton"})
+        requests += Json{{"op", "transform"}, {"object", button}}.dump() + "\n";
+    requests += Json{{"op", "call"},
+                     {"object", "/Canvas/StartOverButton"},
+                     {"component", "Button"},
+                     {"method", "Click"},
+                     {"args", Json::array()}}
+                    .dump() +
+                "\n" + Json{{"op", "step"}, {"frames", 2}}.dump() + "\n{\"op\":\"scene\"}\n";
+    std::vector<std::string> args = baseArgs(data.path(), log);
+    args.emplace_back("--control");
+    const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args, requests);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> replies = bw::test::lines(run.out);
+    ASSERT_EQ(replies.size(), static_cast<std::size_t>(2 + 2 * budgetChunks + 6)) << run.err;
+    const std::string decisions = readFile(log);
+
+    std::vector<int> entered = {firstStandIn};
+    for (int i = 0; i < budgetChunks; ++i) {
+        const int index = Json::parse(replies[static_cast<std::size_t>(3 + 2 * i)]).value("buildIndex", -1);
+        if (entered.back() != index) entered.push_back(index);
+    }
+    std::vector<int> expected;
+    for (int index = firstStandIn; index <= lastFactory; ++index) {
+        expected.push_back(index);
+        expected.push_back(mapIndex);
+    }
+    ASSERT_EQ(entered, expected) << decisions;
+    for (int index = firstStandIn; index <= lastFactory; ++index)
+        EXPECT_NE(decisions.find("level passed: " + factoryAt(index).name + ":"), std::string::npos) << index;
+
+    // After the tenth the map offers the start-over instead of the go button, and it leads into the first
+    // regular factory.
+    // The store then resumes the map scene (the last of the build list) and names the tenth as won.
+    const std::size_t at = 2 + 2 * budgetChunks;
+    const Json stored = Json::parse(replies[at])["values"];
+    EXPECT_EQ(stored.value("buildLvIndex", 0), mapIndex);
+    EXPECT_EQ(stored.value("justPassedLv", 0), lastFactory);
+    for (int index = firstStandIn; index <= lastFactory; ++index) {
+        EXPECT_EQ(stored.value(factoryAt(index).name + "levelpassed", 0), 1) << index;
+        EXPECT_EQ(stored.value("unlock_" + std::to_string(index), 0), 1) << index;
+    }
+    EXPECT_EQ(Json::parse(replies[at + 1])["active"], false) << "go button";
+    EXPECT_EQ(Json::parse(replies[at + 2])["active"], true) << "start-over button";
+    EXPECT_EQ(Json::parse(replies[at + 5])["buildIndex"], firstRegularFactory);
+}
+
+TEST(StandInFactories, ARestartAfterTheTenthFactoryResumesOnTheMapWhoseGoButtonLeadsBackIntoPlay) {
+    bw::test::TempDir data;
+    const fs::path log = data.path() / "autopilot.log";
+    // The tenth factory won (entered from the boot scene, so the save data records the win), the game
+    // closed on the map before the start-over was pressed.
+    {
+        const std::string requests = Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
+                                     Json{{"op", "load"}, {"buildIndex", lastFactory}}.dump() + "\n" +
+                                     Json{{"op", "step"}, {"frames", 1800}}.dump() + "\n{\"op\":\"scene\"}\n";
+        std::vector<std::string> args = baseArgs(data.path(), log);
+        args.emplace_back("--control");
+        const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args, requests);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> replies = bw::test::lines(run.out);
+        ASSERT_EQ(replies.size(), 4u) << run.err;
+        ASSERT_EQ(Json::parse(replies[3])["buildIndex"], mapIndex) << readFile(log);
+        ASSERT_EQ(storedValues(data.path()).value("buildLvIndex", 0), mapIndex);
+    }
+    // Started again: the boot scene resumes the map scene (the won factory is not stored, so it opens the
+    // first land), and the autopilot presses its go button.
+    std::string requests;
+    for (int i = 0; i < 10; ++i) requests += Json{{"op", "step"}, {"frames", 120}}.dump() + "\n{\"op\":\"scene\"}\n";
+    std::vector<std::string> args = baseArgs(data.path(), log);
+    args.emplace_back("--control");
+    const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args, requests);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<int> entered;
+    const std::vector<std::string> replies = bw::test::lines(run.out);
+    ASSERT_EQ(replies.size(), 20u) << run.err;
+    for (int i = 0; i < 10; ++i) {
+        const int index = Json::parse(replies[static_cast<std::size_t>(2 * i + 1)]).value("buildIndex", -1);
+        if (entered.empty() || entered.back() != index) entered.push_back(index);
+    }
+    EXPECT_EQ(entered, (std::vector<int>{mapIndex, firstRegularFactory})) << readFile(log);
+}
