@@ -39,6 +39,7 @@ struct Options {
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
+    bool debugPanel = false; // windowed only: the debug panel is open from the first frame
     int width = 1280;
     int height = 720;
 };

@@ -149,6 +149,7 @@ int runWindowed(Game& game) {
     render::SceneRenderer scene(*renderer);
     ImGuiLayer imgui(*window);
     render::DebugPanel debugPanel;
+    debugPanel.setOpen(options.debugPanel);
     render::AdOverlay adOverlay;
     render::AudioDevice audio;
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();

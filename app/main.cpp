@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
+    cli.add_flag("--debug-panel", o.debugPanel, "open the debug panel from the first frame (windowed)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
     std::string placeRandom;
     cli.add_option("--random-place", placeRandom,

@@ -3,6 +3,7 @@
 #include "platform/AdService.h"
 #include "render/UiDrawList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,26 +14,40 @@ glm::vec4 AdOverlay::closeButton(int width, int height) {
     return {static_cast<float>(width) - size - 24.0f, 24.0f, size, size};
 }
 
+glm::vec4 AdOverlay::card(int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // Sized by the short side, so a portrait phone and a landscape window show the same card.
+    const float side = std::min(w, h);
+    const float cw = std::min(w * 0.86f, side * 1.1f), ch = side * 0.5f;
+    return {(w - cw) * 0.5f, (h - ch) * 0.5f, cw, ch};
+}
+
 void AdOverlay::draw(const platform::AdService& ads, int width, int height, UiDrawList& out) const {
     if (!ads.isShowing()) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     out.rect({0.0f, 0.0f, w, h}, {0.08f, 0.09f, 0.14f, 0.96f});
-    const glm::vec4 card{w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f};
-    out.rect(card, {0.98f, 0.78f, 0.25f, 1.0f}, 28.0f, 6.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    const glm::vec4 c = card(width, height);
+    out.rect(c, {0.98f, 0.78f, 0.25f, 1.0f}, 28.0f, 6.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    // Texts keep to the card with a margin, and shrink rather than run over its edge.
+    const float margin = c.w * 0.08f;
+    const float inner = c.z - 2.0f * margin;
     TextStyle title;
-    title.size = std::max(28.0f, h * 0.07f);
+    title.size = c.w * 0.16f;
     title.outlineWidth = 0.1f;
+    title.shrinkToFit = true;
     const bool rewarded = ads.showingKind() == platform::AdKind::RewardedVideo;
-    out.text({card.x, card.y + card.w * 0.05f, card.z, card.w * 0.4f}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT",
+    out.text({c.x + margin, c.y + c.w * 0.06f, inner, c.w * 0.3f}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT",
              title);
     TextStyle note = title;
-    note.size = title.size * 0.5f;
+    note.size = title.size * 0.45f;
     note.font = FontStyle::Regular;
-    out.text({card.x, card.y + card.w * 0.4f, card.z, card.w * 0.2f}, "a test ad of the simulated ad service", note);
+    note.color = {0.25f, 0.17f, 0.05f, 1.0f}; // dark on the yellow card
+    note.outlineWidth = 0.0f;
+    out.text({c.x + margin, c.y + c.w * 0.36f, inner, c.w * 0.2f}, "a test ad of the simulated ad service", note);
     TextStyle count = title;
     count.size = title.size * 1.2f;
     const int seconds = static_cast<int>(std::ceil(ads.remainingSeconds()));
-    out.text({card.x, card.y + card.w * 0.6f, card.z, card.w * 0.35f},
+    out.text({c.x + margin, c.y + c.w * 0.58f, inner, c.w * 0.34f},
              rewarded ? "reward in " + std::to_string(seconds) + " s" : std::to_string(seconds) + " s", count);
     const glm::vec4 close = closeButton(width, height);
     out.rect(close, {0.2f, 0.2f, 0.25f, 1.0f}, close.z * 0.5f, 3.0f, {1.0f, 1.0f, 1.0f, 1.0f});

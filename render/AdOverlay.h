@@ -22,6 +22,8 @@ public:
     bool handlePointer(const InputEvent& e, platform::AdService& ads, int width, int height) const;
     /// The close button, pixels: x, y (top), width, height.
     static glm::vec4 closeButton(int width, int height);
+    /// The card in the middle that holds the ad's texts, pixels; it fits the window at any shape.
+    static glm::vec4 card(int width, int height);
 };
 
 } // namespace bw::render

@@ -203,9 +203,27 @@ glm::vec2 FontAtlas::measureBox(std::string_view text, const TextStyle& style, f
     return {w, static_cast<float>(scratchLines_.size()) * style.size};
 }
 
-void FontAtlas::layout(std::string_view text, const TextStyle& style, glm::vec4 box,
+float FontAtlas::fittedSize(std::string_view text, const TextStyle& style, glm::vec2 box) const {
+    if (!loaded() || text.empty() || box.x <= 0.0f || box.y <= 0.0f) return style.size;
+    TextStyle s = style;
+    // A single line keeps to the box's width (its glyphs show whole even where the line is taller than
+    // the box) and scales exactly; wrapped text keeps to the height too, and breaks differently at each
+    // size, so it takes a few tries.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const glm::vec2 taken = measureBox(text, s, box.x);
+        float k = box.x / std::max(taken.x, 1e-6f);
+        if (s.wrap) k = std::min(k, box.y / std::max(taken.y, 1e-6f));
+        if (k >= 1.0f) break;
+        s.size *= s.wrap ? std::clamp(k, 0.5f, 0.95f) : k;
+    }
+    return s.size;
+}
+
+void FontAtlas::layout(std::string_view text, const TextStyle& requested, glm::vec4 box,
                        std::vector<GlyphQuad>& out) const {
     if (!loaded() || text.empty()) return;
+    TextStyle style = requested;
+    if (style.shrinkToFit) style.size = fittedSize(text, style, {box.z, box.w});
     const Face& face = faces_[static_cast<std::size_t>(style.font)];
     const float scale = style.size / face.lineHeight;
     breakLines(face, text, scale, box.z, style.wrap, scratchLines_);

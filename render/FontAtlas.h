@@ -35,8 +35,12 @@ public:
     float measure(std::string_view text, float size, FontStyle font = FontStyle::Bold) const;
     /// Width and height `text` takes in a box `maxWidth` wide (wrapping when the style asks).
     glm::vec2 measureBox(std::string_view text, const TextStyle& style, float maxWidth) const;
+    /// The size at which `text` fits `box` (width, height): the style's own when it fits, smaller when it
+    /// would overflow (wrapped text lines up again at each size tried).
+    float fittedSize(std::string_view text, const TextStyle& style, glm::vec2 box) const;
     /// Lays out `text` inside `box` (x, y, width, height) by the style's size, alignment and wrapping,
-    /// appending one quad per visible glyph. A zero-sized box aligns around its corner point.
+    /// appending one quad per visible glyph. A zero-sized box aligns around its corner point. With
+    /// `shrinkToFit` the size is `fittedSize`.
     void layout(std::string_view text, const TextStyle& style, glm::vec4 box, std::vector<GlyphQuad>& out) const;
 
     int width() const { return atlasWidth_; }

@@ -667,7 +667,16 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
         return a.order < b.order;
     });
 
+    // Billboards and world text face the camera, so under a camera that looks down they lean back into
+    // whatever stands behind them: a sign's text sank into its board from the middle up, a bubble into
+    // the wall behind a customer. Above its anchor a quad therefore takes the depth of an upright sign
+    // (world up, stretched to the same screen height); the view is orthographic, so what shows on screen
+    // is the same, and below the anchor it keeps the facing plane, which clears the floor under it.
     const glm::vec3 R = vp.right, U = vp.up;
+    glm::vec3 upright = glm::vec3(0.0f, 1.0f, 0.0f) - R * R.y;
+    const float uprightOnScreen = glm::dot(upright, U);
+    upright = uprightOnScreen > 0.2f ? upright / uprightOnScreen : U;
+    auto lift = [&](float y) { return y > 0.0f ? upright * y : U * y; };
     depthTested = 0;
     bool countingTested = true;
     for (const SortedSprite& s : spriteOrder_) {
@@ -679,8 +688,8 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
             const Billboard& b = list.billboards[static_cast<std::size_t>(s.index)];
             const float x0 = -b.pivot.x * b.size.x, x1 = (1.0f - b.pivot.x) * b.size.x;
             const float y0 = -b.pivot.y * b.size.y, y1 = (1.0f - b.pivot.y) * b.size.y;
-            const glm::vec3 c[4] = {b.position + R * x0 + U * y1, b.position + R * x1 + U * y1,
-                                    b.position + R * x1 + U * y0, b.position + R * x0 + U * y0};
+            const glm::vec3 c[4] = {b.position + R * x0 + lift(y1), b.position + R * x1 + lift(y1),
+                                    b.position + R * x1 + lift(y0), b.position + R * x0 + lift(y0)};
             SpriteBatch::Mode mode;
             const glm::vec4 uv = imageUv(b.image, mode);
             if (mode == SpriteBatch::Mode::Solid)
@@ -694,8 +703,8 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
             const float outline =
                 std::clamp(t.style.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
             for (const FontAtlas::GlyphQuad& g : glyphs_) {
-                const glm::vec3 c[4] = {t.position + R * g.p0.x - U * g.p0.y, t.position + R * g.p1.x - U * g.p0.y,
-                                        t.position + R * g.p1.x - U * g.p1.y, t.position + R * g.p0.x - U * g.p1.y};
+                const glm::vec3 c[4] = {t.position + R * g.p0.x + lift(-g.p0.y), t.position + R * g.p1.x + lift(-g.p0.y),
+                                        t.position + R * g.p1.x + lift(-g.p1.y), t.position + R * g.p0.x + lift(-g.p1.y)};
                 sprites3d_.glyph(c, glm::vec4(g.uv0, g.uv1), t.style.color, t.style.outlineColor, outline);
             }
         } else {

@@ -20,6 +20,7 @@ struct TextStyle {
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
     float outlineWidth = 0.0f; // fraction of the size, 0..0.15
     bool wrap = false;         // break lines at spaces to fit the box width
+    bool shrinkToFit = false;  // text that would overflow its box is drawn smaller until it fits
 };
 
 } // namespace bw::render

@@ -148,6 +148,9 @@ void UiLayer::visit(platform::GameObject& object, const Context& parent, UiDrawL
         style.outlineColor = text->outlineColor;
         style.outlineWidth = text->outlineWidth;
         style.wrap = text->wrap;
+        // A text never runs out of its rectangle: a long amount in the wallet or a long label on a button
+        // is drawn smaller instead of over its neighbours (or off a narrow screen).
+        style.shrinkToFit = true;
         out.text(px, text->text, style);
     }
     if (ownScroll != nullptr) {

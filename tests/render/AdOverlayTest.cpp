@@ -1,9 +1,12 @@
 #include "render/AdOverlay.h"
 
 #include "platform/AdService.h"
+#include "render/FontAtlas.h"
 #include "render/UiDrawList.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace bw;
 
@@ -41,4 +44,51 @@ TEST(AdOverlay, CoversTheGameWhileAnAdShowsAndItsCloseButtonClosesIt) {
     ads.update(0.016f);
     EXPECT_FALSE(ads.isShowing());
     EXPECT_FALSE(rewarded); // closed before its end: no reward
+}
+
+// The ad's texts stay on its card, and the card on the screen, in a landscape window and on portrait phones.
+TEST(AdOverlay, ItsTextsFitTheCardAtAnyWindowShape) {
+    render::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.load(error)) << error;
+    platform::AdService ads(platform::AdMode::Ready);
+    ads.initialize("key");
+    ads.update(0.016f);
+    ads.showRewardedVideo();
+    ads.update(0.016f);
+    ASSERT_TRUE(ads.isShowing());
+    const glm::ivec2 windows[] = {{1280, 720}, {720, 1280}, {480, 854}, {1920, 1080}, {2400, 1080}};
+    for (const glm::ivec2 size : windows) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        render::UiDrawList list;
+        render::AdOverlay().draw(ads, size.x, size.y, list);
+        const glm::vec4 card = render::AdOverlay::card(size.x, size.y);
+        EXPECT_GE(card.x, 0.0f);
+        EXPECT_LE(card.x + card.z, static_cast<float>(size.x));
+        EXPECT_GE(card.y, 0.0f);
+        EXPECT_LE(card.y + card.w, static_cast<float>(size.y));
+        const glm::vec4 close = render::AdOverlay::closeButton(size.x, size.y);
+        int texts = 0;
+        for (const render::UiDrawList::Command& cmd : list.commands()) {
+            if (cmd.kind != render::UiDrawList::Kind::Text) continue;
+            std::vector<render::FontAtlas::GlyphQuad> glyphs;
+            font.layout(list.textOf(cmd), cmd.text, cmd.rect, glyphs);
+            ASSERT_FALSE(glyphs.empty());
+            // The close button's cross sits on the button; every other text on the card.
+            const bool onButton = cmd.rect == close;
+            const glm::vec4 holder = onButton ? close : card;
+            // Glyph quads carry the distance field's transparent spread around the ink.
+            const float pad = render::FontAtlas::spreadPixels *
+                              font.fittedSize(list.textOf(cmd), cmd.text, {cmd.rect.z, cmd.rect.w}) /
+                              render::FontAtlas::bakeSize;
+            for (const render::FontAtlas::GlyphQuad& g : glyphs) {
+                EXPECT_GE(g.p0.x + pad, holder.x) << list.textOf(cmd);
+                EXPECT_LE(g.p1.x - pad, holder.x + holder.z) << list.textOf(cmd);
+                EXPECT_GE(g.p0.y + pad, holder.y) << list.textOf(cmd);
+                EXPECT_LE(g.p1.y - pad, holder.y + holder.w) << list.textOf(cmd);
+            }
+            ++texts;
+        }
+        EXPECT_EQ(texts, 4);
+    }
 }

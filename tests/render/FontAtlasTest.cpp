@@ -101,3 +101,47 @@ TEST(FontAtlas, DecodesUtf8AndFallsBackForUnknownCharacters) {
     f.layout("caf\xC3\xA9", TextStyle{}, glm::vec4(0.0f), quads);
     EXPECT_EQ(quads.size(), 4u);
 }
+
+TEST(FontAtlas, ShrinkToFitKeepsTextInsideItsBox) {
+    struct Case {
+        const char* name;
+        const char* text;
+        glm::vec4 box;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {"a long amount in a narrow box", "1234567890", {10, 10, 120, 60}, false},
+        {"a title wider than a phone", "REWARDED VIDEO", {0, 0, 300, 80}, false},
+        {"wrapped text taller than its box", "a test ad of the simulated ad service", {0, 0, 160, 50}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStyle style;
+        style.size = 48.0f;
+        style.wrap = c.wrap;
+        std::vector<FontAtlas::GlyphQuad> plain, fitted;
+        atlas().layout(c.text, style, c.box, plain);
+        const glm::vec4 over = boundsOf(plain);
+        ASSERT_TRUE(over.x < c.box.x || over.z > c.box.x + c.box.z || (c.wrap && over.w - over.y > c.box.w))
+            << "the case must overflow without shrinking";
+        style.shrinkToFit = true;
+        atlas().layout(c.text, style, c.box, fitted);
+        ASSERT_EQ(fitted.size(), plain.size());
+        // Glyph quads carry the distance field's transparent spread around the ink.
+        const float pad = FontAtlas::spreadPixels * atlas().fittedSize(c.text, style, {c.box.z, c.box.w}) /
+                          FontAtlas::bakeSize;
+        const glm::vec4 b = boundsOf(fitted);
+        EXPECT_GE(b.x, c.box.x - pad);
+        EXPECT_LE(b.z, c.box.x + c.box.z + pad);
+        if (c.wrap) {
+            EXPECT_LE(b.w - b.y, c.box.w + 2.0f * pad);
+        }
+        // Shrunk only as far as needed: the text still spans most of the box's width (or height).
+        EXPECT_GT(std::max((b.z - b.x) / c.box.z, c.wrap ? (b.w - b.y) / c.box.w : 0.0f), 0.6f);
+    }
+    // Text that fits keeps its size.
+    TextStyle style;
+    style.size = 20.0f;
+    style.shrinkToFit = true;
+    EXPECT_FLOAT_EQ(atlas().fittedSize("OK", style, {400, 100}), 20.0f);
+}

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,58 @@ TEST_F(RendererTest, BakedIconShowsInBillboardsAndUi) {
     EXPECT_TRUE(isReddish(mean(img, bb.x, bb.y)));
     const glm::ivec2 tp = screenOf(list, t.position);
     EXPECT_GT(img.meanColor(tp.x - 20, tp.y - 15, 40, 30).r, 0.15f) << "world text should show";
+}
+
+// Under the game's tilted camera a label just in front of a wall, or a bubble over a head that stands
+// against one, shows whole: camera-facing quads lean back into the wall from their anchor up, and
+// used to lose their upper half to it. Below the anchor they still clear the floor they float over.
+TEST_F(RendererTest, LabelsInFrontOfAWallShowWholeUnderATiltedCamera) {
+    RenderList list;
+    list.camera.rotation = glm::angleAxis(glm::radians(50.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    list.camera.position = glm::vec3(0.0f, 1.5f, 0.0f) - list.camera.rotation * glm::vec3(0.0f, 0.0f, 30.0f);
+    list.camera.orthographicSize = 3.0f;
+    list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    list.light.shadows = false;
+    list.meshes.push_back(floor({0.2f, 0.2f, 0.25f, 1.0f}));
+    // A dark wall facing the camera; its face is at z = 1.
+    list.meshes.push_back(box({0.0f, 1.5f, 1.5f}, {8.0f, 3.0f, 1.0f}, {0.05f, 0.05f, 0.1f, 1.0f}));
+    WorldText sign;
+    sign.position = {-1.2f, 1.5f, 0.95f};
+    sign.text = "HH";
+    sign.style.size = 0.8f;
+    sign.style.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    list.texts.push_back(sign);
+    Billboard bubble;
+    bubble.position = {1.2f, 1.2f, 0.9f};
+    bubble.pivot = {0.5f, 0.0f}; // standing on its anchor, all of it above
+    bubble.size = {1.0f, 1.0f};
+    bubble.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    list.billboards.push_back(bubble);
+    // A price floating just over the floor, in front of the wall.
+    WorldText price;
+    price.position = {0.0f, 0.2f, -1.0f};
+    price.text = "HH";
+    price.style.size = 0.8f;
+    list.texts.push_back(price);
+    const Image img = draw(list);
+    // The brightest pixel of a row across a text: an H has ink in every row of its height.
+    auto brightestInRow = [&](glm::ivec2 centre, int dy, int halfWidth) {
+        int best = 0;
+        for (int x = centre.x - halfWidth; x <= centre.x + halfWidth; ++x)
+            best = std::max(best, static_cast<int>(img.pixel(x, centre.y + dy).r));
+        return best;
+    };
+    const float line = 0.8f / (2.0f * 3.0f) * static_cast<float>(window_->drawableHeight()); // pixels
+    const int quarter = static_cast<int>(line * 0.2f), halfWidth = static_cast<int>(line * 0.6f);
+    const glm::ivec2 s = screenOf(list, sign.position);
+    EXPECT_GT(brightestInRow(s, -quarter, halfWidth), 200) << "the label's upper half is hidden by the wall";
+    EXPECT_GT(brightestInRow(s, quarter, halfWidth), 200) << "the label's lower half is hidden";
+    const glm::ivec2 b = screenOf(list, bubble.position);
+    const int bubblePixels = static_cast<int>(line * 1.25f);
+    EXPECT_GT(mean(img, b.x, b.y - bubblePixels * 3 / 4, 3).r, 0.8f) << "the bubble's top is hidden by the wall";
+    EXPECT_GT(mean(img, b.x, b.y - bubblePixels / 4, 3).r, 0.8f);
+    const glm::ivec2 p = screenOf(list, price.position);
+    EXPECT_GT(brightestInRow(p, quarter, halfWidth), 200) << "the price's lower half sank into the floor";
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {

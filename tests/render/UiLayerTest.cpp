@@ -82,15 +82,35 @@ TEST(UiRect, LaysOutAnchorsPivotAndSizeLikeTheAuthoringTool) {
 }
 
 TEST(Canvas, ScalesTheReferenceLayoutToTheWindow) {
-    World world;
-    Canvas& canvas = world.createObject("Canvas").addComponent<Canvas>();
-    canvas.setScreenSize({2560, 1440});
-    EXPECT_FLOAT_EQ(canvas.scaleFactor(), 2.0f);
-    EXPECT_EQ(canvas.size(), glm::vec2(1280, 720));
-    // Twice as tall, same width: halfway between the two ratios in log terms, so sqrt(2).
-    canvas.setScreenSize({1280, 1440});
-    EXPECT_NEAR(canvas.scaleFactor(), std::sqrt(2.0f), 1e-4f);
-    EXPECT_NEAR(canvas.size().y, 1440.0f / std::sqrt(2.0f), 0.01f);
+    struct Case {
+        const char* name;
+        ScreenMatchMode mode;
+        glm::vec2 window;
+        float scale;
+    };
+    const Case cases[] = {
+        {"same shape, twice the size", ScreenMatchMode::Expand, {2560, 1440}, 2.0f},
+        // A portrait phone: the reference width fits across, the canvas grows taller.
+        {"portrait, expand", ScreenMatchMode::Expand, {720, 1280}, 0.5625f},
+        {"wide window, expand", ScreenMatchMode::Expand, {2560, 720}, 1.0f},
+        {"portrait, shrink", ScreenMatchMode::Shrink, {720, 1280}, 1280.0f / 720.0f},
+        // Twice as tall, same width: halfway between the two ratios in log terms, so sqrt(2).
+        {"twice as tall, matched halfway", ScreenMatchMode::MatchWidthOrHeight, {1280, 1440}, std::sqrt(2.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Canvas& canvas = world.createObject("Canvas").addComponent<Canvas>();
+        canvas.screenMatchMode = c.mode;
+        canvas.setScreenSize(c.window);
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+        EXPECT_NEAR(canvas.size().x, c.window.x / c.scale, 0.01f);
+        EXPECT_NEAR(canvas.size().y, c.window.y / c.scale, 0.01f);
+        if (c.mode == ScreenMatchMode::Expand) {
+            EXPECT_GE(canvas.size().x, 1280.0f - 0.01f);
+            EXPECT_GE(canvas.size().y, 720.0f - 0.01f);
+        }
+    }
 }
 
 class UiLayerTest : public testing::Test {
