@@ -149,7 +149,8 @@ TEST_F(ContentTemplates, EveryTemplateFileLoads) {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(contentDir / "templates")) {
         const std::string top = std::filesystem::relative(entry.path(), contentDir / "templates").begin()->string();
-        static const std::set<std::string> ours = {"items", "money", "fx", "customers", "GameManagerTables.json"};
+        static const std::set<std::string> ours = {"items", "money",  "fx",   "customers", "GameManagerTables.json",
+                                                   "props", "zones", "ui"};
         if (entry.path().extension() != ".json" || !ours.contains(top)) continue;
         std::string name =
             std::filesystem::relative(entry.path(), contentDir / "templates").replace_extension().generic_string();
@@ -157,7 +158,7 @@ TEST_F(ContentTemplates, EveryTemplateFileLoads) {
         load(name);
         ++count;
     }
-    EXPECT_GE(count, 2 * 71 + 3 + 4 + 2);
+    EXPECT_GE(count, 2 * 71 + 4 + 4 + 2 + 9 + 2 + 2); // items, money, effects, ..., props, zones, ui
 }
 
 // An item names its own kind, carries a pick-up trigger and no body (it rides stacks), and is a small
