@@ -144,3 +144,9 @@ def stand_pad(size=2.6):
         {"mesh": "box", "position": [0, 0.02, 0], "scale": [size, 0.04, size], "color": [0.3, 0.75, 0.4, 1]},
         {"mesh": "box", "position": [0, 0.045, 0], "scale": [size - 0.3, 0.02, size - 0.3], "color": [0.92, 0.92, 0.9, 1],
          "texture": 3, "uvScale": [3, 3]}], "castShadows": False}
+
+
+def name_board(title, color, position):
+    """The factory's name on a board 8 wide on two posts (props/NameBoard), facing the camera."""
+    return {"name": "NameBoard", "template": "props/NameBoard", "position": position, "set": {
+        "Board": {"MeshRenderer": {"color": color}}, "Title": {"TextLabel": {"text": title}}}}
