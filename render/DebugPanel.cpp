@@ -72,7 +72,10 @@ void DebugPanel::recordFrame(const DebugFrameStats& stats) {
 void DebugPanel::draw(platform::World& world) {
     if (!open_) return;
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(400.0f, 700.0f), ImGuiCond_FirstUseEver);
+    // Within the window, whatever its size.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSize(ImVec2(std::min(400.0f, display.x - 20.0f), std::min(700.0f, display.y - 20.0f)),
+                             ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug (F1)", &open_)) {
         drawGraph();
         if (ImGui::CollapsingHeader("Controls", ImGuiTreeNodeFlags_DefaultOpen)) drawControls(world);
@@ -99,7 +102,10 @@ void DebugPanel::drawControls(platform::World& world) {
                 static_cast<unsigned long long>(world.time().frameCount()));
     Component* controls = findControls(world);
     if (controls == nullptr) {
+        // Wrapped: the sentence is wider than the panel.
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextDisabled("No debug controls on the GameManager object in this scene.");
+        ImGui::PopTextWrapPos();
         return;
     }
     platform::WorldRefResolver refs(world);
@@ -141,7 +147,8 @@ void DebugPanel::drawSounds(platform::World& world) {
 
 void DebugPanel::drawInspector(platform::World& world) {
     ImGui::InputText("Filter", filter_.data(), filter_.size());
-    ImGui::BeginChild("objects", ImVec2(0.0f, 140.0f), true);
+    // The object list takes half of what is left of the panel (the selected object's fields the rest).
+    ImGui::BeginChild("objects", ImVec2(0.0f, std::max(140.0f, ImGui::GetContentRegionAvail().y * 0.5f)), true);
     const std::string_view filter(filter_.data());
     if (filter.empty()) {
         for (GameObject* root : world.rootObjects()) drawTree(*root);

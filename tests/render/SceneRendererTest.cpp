@@ -120,6 +120,16 @@ TEST_F(SceneRendererTest, ActiveObjectsBecomeInstancesSeenThroughTheMainCamera) 
     machine.getComponent<Outline>()->setEnabled(false);
     scene.build(*world_, list, 320, 240);
     EXPECT_FALSE(list.meshes[0].outline);
+
+    // A camera with a minimum width: a wide window keeps the size, a portrait one sees that width across.
+    Camera* camera = world_->findWithTag("MainCamera")->getComponent<Camera>();
+    camera->minimumWidth = 12.0f; // 320x240 at size 5 shows 13.3 across
+    scene.build(*world_, list, 320, 240);
+    EXPECT_FLOAT_EQ(list.camera.orthographicSize, 5.0f);
+    scene.build(*world_, list, 720, 1280);
+    EXPECT_FLOAT_EQ(list.camera.orthographicSize, 12.0f * 0.5f * 1280.0f / 720.0f);
+    const render::ViewProjection vp = render::ViewProjection::fromCamera(list.camera, 720, 1280);
+    EXPECT_NEAR(vp.worldToScreen({6.0f, 0.0f, 0.0f}).x, 720.0f, 0.5f) << "the minimum width spans the window";
 }
 
 // An item template named as "icon:items/Ball" is baked into the icon atlas and shows on screen and in the world.
