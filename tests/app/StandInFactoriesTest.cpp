@@ -71,8 +71,8 @@ Json storedValues(const fs::path& data) {
 }
 
 std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log) {
-    return {"--headless",    "--autopilot",   "--seed",    "1", "--autopilot-log", log.string(),
-            "--data-dir",    data.string(),   "--content", bw::test::repoContentDir()};
+    return {"--headless", "--autopilot", "--seed",      "1",         "--autopilot-log",
+            log.string(), "--data-dir",  data.string(), "--content", bw::test::repoContentDir()};
 }
 
 } // namespace
@@ -89,8 +89,8 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
 
         // Ten game minutes at most; a stand-in takes seconds.
         std::vector<std::string> args = baseArgs(data.path(), log);
-        for (const char* a : {"--until-passed", "--quiet", "--frames", "36000", "--clock", "2026-12-23T10:00:00",
-                              "--scene"})
+        for (const char* a :
+             {"--until-passed", "--quiet", "--frames", "36000", "--clock", "2026-12-23T10:00:00", "--scene"})
             args.emplace_back(a);
         args.push_back(std::to_string(index));
         const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args);
@@ -117,8 +117,8 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
             "\n" + Json{{"op", "transform"}, {"object", f.firstMoney}}.dump() + "\n";
         const auto back = bw::test::runProcess(bw::test::beltworksBinary(),
                                                {"--headless", "--control", "--scene", std::to_string(index), "--clock",
-                                                "2026-12-23T12:00:30", "--data-dir", data.path().string(),
-                                                "--content", bw::test::repoContentDir()},
+                                                "2026-12-23T12:00:30", "--data-dir", data.path().string(), "--content",
+                                                bw::test::repoContentDir()},
                                                requests);
         ASSERT_EQ(back.exitCode, 0) << back.err;
         const std::vector<std::string> replies = bw::test::lines(back.out);

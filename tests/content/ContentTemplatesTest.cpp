@@ -149,7 +149,7 @@ TEST_F(ContentTemplates, EveryTemplateFileLoads) {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(contentDir / "templates")) {
         const std::string top = std::filesystem::relative(entry.path(), contentDir / "templates").begin()->string();
-        static const std::set<std::string> ours = {"items", "money",  "fx",   "customers", "GameManagerTables.json",
+        static const std::set<std::string> ours = {"items", "money", "fx", "customers", "GameManagerTables.json",
                                                    "props", "zones", "ui"};
         if (entry.path().extension() != ".json" || !ours.contains(top)) continue;
         std::string name =

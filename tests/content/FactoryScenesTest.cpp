@@ -11,10 +11,10 @@
 #include "core/MoneyZone.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
-#include "player/MultipleTargetsCamera.h"
-#include "player/Player.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
+#include "player/MultipleTargetsCamera.h"
+#include "player/Player.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
