@@ -8,7 +8,11 @@
 #include "platform/UiText.h"
 #include "platform/World.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace bw;
 using namespace bw::platform;
@@ -110,6 +114,51 @@ TEST(Canvas, ScalesTheReferenceLayoutToTheWindow) {
             EXPECT_GE(canvas.size().x, 1280.0f - 0.01f);
             EXPECT_GE(canvas.size().y, 720.0f - 0.01f);
         }
+    }
+}
+
+// The game's own canvases with every panel shown, in a landscape window and on portrait phones: every
+// rectangle and text box drawn outside a scroll view lies on the screen. (At a portrait 720x1280 the win,
+// bonus and well-done banners, 780 reference units wide with stars beyond, ran off both sides.)
+TEST(ShippedCanvases, KeepEveryElementOnScreenAtAnyWindowShape) {
+    WorldConfig config;
+    config.contentDir = test::repoContentDir();
+    World world(config);
+    for (const char* name : {"ui/FactoryCanvas", "ui/MapPanel"}) {
+        std::string error;
+        GameObject* prototype = world.getTemplate(name, error);
+        ASSERT_NE(prototype, nullptr) << error;
+        GameObject* copy = world.instantiate(*prototype);
+        ASSERT_NE(copy, nullptr);
+        // Every panel at once: what one shows, the others would too.
+        std::function<void(GameObject&)> showAll = [&](GameObject& go) {
+            go.setActive(true);
+            for (Transform* child : go.transform().children()) showAll(child->gameObject());
+        };
+        showAll(*copy);
+    }
+    const glm::ivec2 windows[] = {{1280, 720}, {720, 1280}, {1080, 2400}, {1024, 768}, {2560, 1080}};
+    for (const glm::ivec2 size : windows) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        UiLayer layer;
+        render::UiDrawList list;
+        layer.build(world, size.x, size.y, list, [](const std::string&) { return render::ImageRef{}; });
+        int clipDepth = 0, checked = 0;
+        for (const render::UiDrawList::Command& cmd : list.commands()) {
+            if (cmd.kind == render::UiDrawList::Kind::PushClip) ++clipDepth;
+            if (cmd.kind == render::UiDrawList::Kind::PopClip) --clipDepth;
+            if (clipDepth > 0 || cmd.kind == render::UiDrawList::Kind::PushClip ||
+                cmd.kind == render::UiDrawList::Kind::PopClip)
+                continue;
+            const glm::vec4 r = cmd.rect;
+            const std::string what = cmd.kind == render::UiDrawList::Kind::Text ? std::string(list.textOf(cmd)) : "a rectangle";
+            EXPECT_GE(r.x, -0.5f) << what;
+            EXPECT_GE(r.y, -0.5f) << what;
+            EXPECT_LE(r.x + r.z, static_cast<float>(size.x) + 0.5f) << what;
+            EXPECT_LE(r.y + r.w, static_cast<float>(size.y) + 0.5f) << what;
+            ++checked;
+        }
+        EXPECT_GT(checked, 20);
     }
 }
 
