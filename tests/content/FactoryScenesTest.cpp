@@ -2,7 +2,9 @@
 // the game flow the way the flow and the autopilot use it, and a regular factory has the cashier's pile
 // for offline money. The factory canvas is a template (ui/FactoryCanvas), and a template cannot name the
 // scene's own objects, so each scene binds the buttons that call the game flow itself; a scene that
-// forgets one gets a map button or a next button that does nothing, which this test names.
+// forgets one gets a map button or a next button that does nothing, which this test names. And the
+// camera, which follows the player from its own scene position, frames the player mid-picture over ground
+// to the picture's edges.
 
 #include "core/BonusControl.h"
 #include "core/GameManager.h"
@@ -11,11 +13,13 @@
 #include "core/MoneyZone.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/MeshRenderer.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
 
+#include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -143,5 +147,56 @@ TEST(FactoryScenes, EachFactoryShowsThePlayerMidPicture) {
         EXPECT_GT(glm::dot(toPlayer, follow->transform().forward()), 0.0f) << "the camera looks away";
         EXPECT_LT(std::abs(up), 0.2f * camera->orthographicSize) << "the player is " << up << " off the middle";
         EXPECT_LT(std::abs(right), 0.2f * camera->orthographicSize);
+    });
+}
+
+// Whether a drawn box top (of an unrotated object: floors, the grass outside) lies under the ray from
+// `origin` along `dir`: where the picture shows ground rather than the empty background.
+bool groundUnder(const std::vector<GameObject*>& roots, glm::vec3 origin, glm::vec3 dir) {
+    std::function<bool(GameObject&)> visit = [&](GameObject& go) {
+        const auto* mesh = go.getComponent<bw::platform::MeshRenderer>();
+        const bool level = glm::all(glm::epsilonEqual(go.transform().eulerAngles(), glm::vec3(0.0f), 0.01f));
+        if (mesh != nullptr && level) {
+            const glm::vec3 at = go.transform().position(), scale = go.transform().lossyScale();
+            for (const auto& part : mesh->parts) {
+                if (part.mesh != "box" || glm::any(glm::notEqual(part.rotation, glm::vec3(0.0f)))) continue;
+                const glm::vec3 centre = at + part.position * scale, size = part.scale * scale;
+                const float t = (centre.y + size.y / 2 - origin.y) / dir.y;
+                const glm::vec3 hit = origin + dir * t;
+                if (t > 0 && std::abs(hit.x - centre.x) <= size.x / 2 && std::abs(hit.z - centre.z) <= size.z / 2)
+                    return true;
+            }
+        }
+        for (auto* child : go.transform().children())
+            if (visit(child->gameObject())) return true;
+        return false;
+    };
+    for (GameObject* r : roots)
+        if (visit(*r)) return true;
+    return false;
+}
+
+// Where the player lands, the picture is ground to its edges (the hall's floor or the grass, road and
+// pavement outside), at the reference 16:9 and at an ultra-wide 21:9: no stretch of the empty background
+// colour around the building.
+TEST(FactoryScenes, EachFactoryShowsGroundToTheEdgesOfThePicture) {
+    forEachFactory([&](int, const std::vector<GameObject*>& roots) {
+        const auto* follow = findIn<bw::MultipleTargetsCamera>(roots);
+        const auto* player = findIn<bw::Player>(roots);
+        ASSERT_NE(follow, nullptr);
+        ASSERT_NE(player, nullptr);
+        const auto* camera = follow->gameObject().getComponent<bw::platform::Camera>();
+        ASSERT_NE(camera, nullptr);
+        const glm::vec3 offset = follow->transform().position(), p = player->transform().position();
+        const glm::vec3 eye(p.x + offset.x, offset.y, p.z + offset.z);
+        const auto& t = follow->transform();
+        const float h = camera->orthographicSize;
+        for (const float aspect : {16.0f / 9.0f, 21.0f / 9.0f})
+            for (const float sx : {-1.0f, 0.0f, 1.0f})
+                for (const float sy : {-1.0f, 0.0f, 1.0f}) {
+                    const glm::vec3 origin = eye + t.right() * (sx * h * aspect) + t.up() * (sy * h);
+                    EXPECT_TRUE(groundUnder(roots, origin, t.forward()))
+                        << "no ground at the picture's point (" << sx << ", " << sy << ") at aspect " << aspect;
+                }
     });
 }
