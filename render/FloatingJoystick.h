@@ -4,16 +4,20 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+
 namespace bw::render {
 
 // The on-screen stick that appears where a drag starts outside the UI: a ring at the press point and a
 // knob that follows the pointer within the ring. Axes are in [-1, 1]: x right, y up the screen.
 class FloatingJoystick final {
 public:
-    /// Ring radius in pixels at a 720-pixel-high window; scaled with the window.
+    /// Ring radius in pixels on a window whose short side is 720 pixels; scaled with that side.
     static constexpr float referenceRadius = 90.0f;
 
-    void setScreenHeight(float pixels) { scale_ = pixels / 720.0f; }
+    /// The window's size. The ring follows its short side, the span of a thumb on a phone held either
+    /// way (by the height alone, a 720x1280 portrait window drew a ring 44% of its width across).
+    void setScreenSize(float width, float height) { scale_ = std::min(width, height) / 720.0f; }
     void press(int pointerId, glm::vec2 pixel);
     void move(int pointerId, glm::vec2 pixel);
     void release(int pointerId);

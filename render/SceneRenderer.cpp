@@ -210,7 +210,7 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
     }
 
     ui_.build(world, width, height, list.ui, [this](const std::string& name) { return resolveImage(name); });
-    joystick_.setScreenHeight(static_cast<float>(height));
+    joystick_.setScreenSize(static_cast<float>(width), static_cast<float>(height));
     joystick_.draw(list.ui, ringSprite_, knobSprite_);
     if (iconsDirty_) {
         renderer_.bakeIcons();

@@ -11,7 +11,7 @@ using bw::render::FloatingJoystick;
 
 TEST(FloatingJoystick, AxesFollowTheDragWithinTheRing) {
     FloatingJoystick stick;
-    stick.setScreenHeight(720.0f);
+    stick.setScreenSize(1280.0f, 720.0f);
     const float r = FloatingJoystick::referenceRadius;
     EXPECT_EQ(stick.axes(), glm::vec2(0.0f));
     stick.press(3, {400, 400});
@@ -25,10 +25,16 @@ TEST(FloatingJoystick, AxesFollowTheDragWithinTheRing) {
     stick.release(3);
     EXPECT_FALSE(stick.isHeld());
     EXPECT_EQ(stick.axes(), glm::vec2(0.0f));
-    // Twice the window height, twice the ring.
-    stick.setScreenHeight(1440.0f);
+    // Twice the window's short side, twice the ring.
+    stick.setScreenSize(2560.0f, 1440.0f);
     stick.press(1, {0, 0});
     stick.move(1, {r, 0});
+    EXPECT_NEAR(stick.axes().x, 0.5f, 1e-5f);
+    stick.release(1);
+    // A portrait phone: its width is the short side, so the ring is the landscape window's.
+    stick.setScreenSize(720.0f, 1280.0f);
+    stick.press(1, {0, 0});
+    stick.move(1, {r * 0.5f, 0});
     EXPECT_NEAR(stick.axes().x, 0.5f, 1e-5f);
 }
 
