@@ -291,6 +291,23 @@ inline std::string_view rvTypeName(RVType t) {
 inline constexpr int resourcesTypeCount = 72; // including None
 inline constexpr int machineTypeCount = 20;
 
+/// Each kind's name as the enumeration spells it (the item template files are named so).
+inline constexpr std::array<std::string_view, resourcesTypeCount> resourcesTypeNames = {
+    "None", "Duck", "XmasTree", "Hammer", "PopIt", "Robot", "Switch", "Tesla", "ToiletPaper", "Chair", "TV",
+    "Xmastree_Ball", "Xmastree_Leafs", "Xmastree_Paint", "Xmastree_Plastic", "Xmastree_Wood", "Paint", "Plastic",
+    "Metal", "Hammer_Wood", "Robot_Paint", "Robot_Screw", "Switch_Plastic", "Switch_PowerSupply", "Tesla_Case",
+    "Tesla_Glass", "Tesla_Tire", "ToiletPaper_Paints", "ToiletPaper_Wood", "PopIt_Paint", "PopIt_Plastic",
+    "TV_Case", "TV_Chips", "TV_Glass", "TV_Paints", "TV_Plastic", "Chair_Cushion", "Chair_Paint", "Chair_Plastic",
+    "Chair_Steel", "Wood", "WoodenChair", "Gold", "Ring", "Cow", "Steak", "Stone", "Diamond", "Money", "Wheat",
+    "Rice", "Seaseed", "RiceBall", "Salmon", "Fish", "Sushi", "Glasses", "DiamondRing", "PowerSupply", "Grass",
+    "Cow_v2", "Milk", "Cheese", "Phone", "Motherboard", "PhonePaint", "PhoneCase", "Earpod", "Coke_Can",
+    "Coke_Glass", "Coke_Bucket", "CokeEmptyBottle",
+};
+inline std::string_view resourcesTypeName(ResourcesType kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < resourcesTypeNames.size() ? resourcesTypeNames[i] : std::string_view{};
+}
+
 /// Entry of kind k (1..71) in the item tables (Outputs, BubbleWithSpace, BubbleWithoutSpace,
 /// CustomerBubble); None has no entry and gives -1.
 inline int itemTableIndex(ResourcesType kind) {

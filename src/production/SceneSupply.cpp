@@ -18,80 +18,6 @@ namespace {
 
 constexpr int kindCount = platform::EnumCount<ResourcesType>::value;
 
-constexpr std::array<const char*, kindCount> kindNames = {
-    "None",
-    "Duck",
-    "XmasTree",
-    "Hammer",
-    "PopIt",
-    "Robot",
-    "Switch",
-    "Tesla",
-    "ToiletPaper",
-    "Chair",
-    "TV",
-    "Xmastree_Ball",
-    "Xmastree_Leafs",
-    "Xmastree_Paint",
-    "Xmastree_Plastic",
-    "Xmastree_Wood",
-    "Paint",
-    "Plastic",
-    "Metal",
-    "Hammer_Wood",
-    "Robot_Paint",
-    "Robot_Screw",
-    "Switch_Plastic",
-    "Switch_PowerSupply",
-    "Tesla_Case",
-    "Tesla_Glass",
-    "Tesla_Tire",
-    "ToiletPaper_Paints",
-    "ToiletPaper_Wood",
-    "PopIt_Paint",
-    "PopIt_Plastic",
-    "TV_Case",
-    "TV_Chips",
-    "TV_Glass",
-    "TV_Paints",
-    "TV_Plastic",
-    "Chair_Cushion",
-    "Chair_Paint",
-    "Chair_Plastic",
-    "Chair_Steel",
-    "Wood",
-    "WoodenChair",
-    "Gold",
-    "Ring",
-    "Cow",
-    "Steak",
-    "Stone",
-    "Diamond",
-    "Money",
-    "Wheat",
-    "Rice",
-    "Seaseed",
-    "RiceBall",
-    "Salmon",
-    "Fish",
-    "Sushi",
-    "Glasses",
-    "DiamondRing",
-    "PowerSupply",
-    "Grass",
-    "Cow_v2",
-    "Milk",
-    "Cheese",
-    "Phone",
-    "Motherboard",
-    "PhonePaint",
-    "PhoneCase",
-    "Earpod",
-    "Coke_Can",
-    "Coke_Glass",
-    "Coke_Bucket",
-    "CokeEmptyBottle",
-};
 
 std::size_t indexOf(ResourcesType kind) {
     const int k = static_cast<int>(kind);
@@ -101,9 +27,8 @@ std::size_t indexOf(ResourcesType kind) {
 } // namespace
 
 std::string SceneSupply::kindName(ResourcesType kind) {
-    const int k = static_cast<int>(kind);
-    const std::string name = k >= 0 && k < kindCount ? kindNames[static_cast<std::size_t>(k)] : "kind";
-    return name + " (" + std::to_string(k) + ")";
+    const std::string_view name = resourcesTypeName(kind);
+    return std::string(name.empty() ? "kind" : name) + " (" + std::to_string(static_cast<int>(kind)) + ")";
 }
 
 std::vector<ResourcesType> SceneSupply::inputsOf(const MachineController& machine) {

@@ -32,79 +32,14 @@ using bw::platform::World;
 
 const std::filesystem::path contentDir = BW_SOURCE_DIR "/content";
 
-// The kinds' names in kind order, as the item files are named.
+// The kinds' names in kind order (1..71), as the item files are named.
 const std::vector<std::string>& kindNames() {
-    static const std::vector<std::string> names = {"Duck",
-                                                   "XmasTree",
-                                                   "Hammer",
-                                                   "PopIt",
-                                                   "Robot",
-                                                   "Switch",
-                                                   "Tesla",
-                                                   "ToiletPaper",
-                                                   "Chair",
-                                                   "TV",
-                                                   "Xmastree_Ball",
-                                                   "Xmastree_Leafs",
-                                                   "Xmastree_Paint",
-                                                   "Xmastree_Plastic",
-                                                   "Xmastree_Wood",
-                                                   "Paint",
-                                                   "Plastic",
-                                                   "Metal",
-                                                   "Hammer_Wood",
-                                                   "Robot_Paint",
-                                                   "Robot_Screw",
-                                                   "Switch_Plastic",
-                                                   "Switch_PowerSupply",
-                                                   "Tesla_Case",
-                                                   "Tesla_Glass",
-                                                   "Tesla_Tire",
-                                                   "ToiletPaper_Paints",
-                                                   "ToiletPaper_Wood",
-                                                   "PopIt_Paint",
-                                                   "PopIt_Plastic",
-                                                   "TV_Case",
-                                                   "TV_Chips",
-                                                   "TV_Glass",
-                                                   "TV_Paints",
-                                                   "TV_Plastic",
-                                                   "Chair_Cushion",
-                                                   "Chair_Paint",
-                                                   "Chair_Plastic",
-                                                   "Chair_Steel",
-                                                   "Wood",
-                                                   "WoodenChair",
-                                                   "Gold",
-                                                   "Ring",
-                                                   "Cow",
-                                                   "Steak",
-                                                   "Stone",
-                                                   "Diamond",
-                                                   "Money",
-                                                   "Wheat",
-                                                   "Rice",
-                                                   "Seaseed",
-                                                   "RiceBall",
-                                                   "Salmon",
-                                                   "Fish",
-                                                   "Sushi",
-                                                   "Glasses",
-                                                   "DiamondRing",
-                                                   "PowerSupply",
-                                                   "Grass",
-                                                   "Cow_v2",
-                                                   "Milk",
-                                                   "Cheese",
-                                                   "Phone",
-                                                   "Motherboard",
-                                                   "PhonePaint",
-                                                   "PhoneCase",
-                                                   "Earpod",
-                                                   "Coke_Can",
-                                                   "Coke_Glass",
-                                                   "Coke_Bucket",
-                                                   "CokeEmptyBottle"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (int k = 1; k < bw::resourcesTypeCount; ++k)
+            out.emplace_back(bw::resourcesTypeName(static_cast<bw::ResourcesType>(k)));
+        return out;
+    }();
     return names;
 }
 
