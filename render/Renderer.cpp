@@ -359,6 +359,19 @@ glm::vec3 Renderer::groundShadowTint(const DirectionalLight& light) {
     return glm::sqrt(glm::clamp(shade / glm::max(lit, glm::vec3(1e-4f)), glm::vec3(0.0f), glm::vec3(1.0f)));
 }
 
+// The shadow casters, one instanced draw per run of casters sharing a shadow proxy; their instances start
+// at `base` in the instance buffer.
+void Renderer::drawCasters(const RenderList& list, std::size_t base) {
+    std::size_t start = 0;
+    while (start < casters_.size()) {
+        const MeshId proxy = meshes_[list.meshes[casters_[start]].mesh].shadowProxy;
+        std::size_t end = start + 1;
+        while (end < casters_.size() && meshes_[list.meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
+        drawInstanced(proxy, base + start, end - start);
+        start = end;
+    }
+}
+
 void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base) {
     const glm::vec3 travel = planarShadowTravel(list.light.direction);
     planarProgram_.use();
@@ -376,15 +389,7 @@ void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& v
     glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
     // Light and camera both look down on the ground, so the faces turned to the light stay front faces
     // when flattened and cover the shadow once; the others are culled.
-    const auto& meshes = list.meshes;
-    std::size_t start = 0;
-    while (start < casters_.size()) {
-        const MeshId proxy = meshes_[meshes[casters_[start]].mesh].shadowProxy;
-        std::size_t end = start + 1;
-        while (end < casters_.size() && meshes_[meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
-        drawInstanced(proxy, base + start, end - start);
-        start = end;
-    }
+    drawCasters(list, base);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -520,14 +525,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glPolygonOffset(1.5f, 2.0f);
         const int before = stats_.drawCalls;
         const std::size_t base = opaque_.size() + outlined_.size() + transparent_.size();
-        std::size_t start = 0;
-        while (start < casters_.size()) {
-            const MeshId proxy = meshes_[meshes[casters_[start]].mesh].shadowProxy;
-            std::size_t end = start + 1;
-            while (end < casters_.size() && meshes_[meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
-            drawInstanced(proxy, base + start, end - start);
-            start = end;
-        }
+        drawCasters(list, base);
         stats_.shadowDrawCalls = stats_.drawCalls - before;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));

@@ -139,6 +139,7 @@ private:
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
     int planarViewProj_ = -1, planarLight_ = -1, planarTint_ = -1;
     void drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base);
+    void drawCasters(const RenderList& list, std::size_t base);
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
