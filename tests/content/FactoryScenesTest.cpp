@@ -4,25 +4,34 @@
 // scene's own objects, so each scene binds the buttons that call the game flow itself; a scene that
 // forgets one gets a map button or a next button that does nothing, which this test names. And the
 // camera, which follows the player from its own scene position, frames the player mid-picture over ground
-// to the picture's edges.
+// to the picture's edges. Each counter shows its customer's order in a bubble, and the tutorial's arrow
+// stands above what it points at.
 
 #include "core/BonusControl.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
+#include "core/Tutorial.h"
+#include "platform/Animation.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/SceneLoader.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
+#include "sales/CustomerPoint.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,6 +117,21 @@ TEST(FactoryScenes, EachFactoryWiresItsCanvasToTheGameFlowAndRegularOnesHaveACas
         EXPECT_TRUE(std::any_of(bonusButtons.begin(), bonusButtons.end(), [&](const Button* b) {
             return calls(b, bonusObject, "BonusControl", "SkipRV");
         })) << "no way past the video offer";
+        // The other option for a video: a button that shows nothing (and catches no press) until the panel
+        // turns into the video offer after the free pick.
+        const auto video = std::find_if(bonusButtons.begin(), bonusButtons.end(), [&](const Button* b) {
+            return calls(b, bonusObject, "BonusControl", "PlayRV");
+        });
+        ASSERT_NE(video, bonusButtons.end()) << "the video offer cannot be taken";
+        const GameObject& videoObject = (*video)->gameObject();
+        const glm::vec3 hidden = videoObject.transform().localScale();
+        EXPECT_LT(hidden.x * hidden.y, 1e-8f) << videoObject.path() << " shows before a bonus is picked";
+        ASSERT_TRUE(bonus->PanelAnimation.exists()) << "nothing turns the panel into the video offer";
+        EXPECT_EQ(&bonus->PanelAnimation->gameObject(), bonusObject);
+        EXPECT_FALSE(bonus->PanelAnimation->playAutomatically) << "the video offer would show on opening";
+        EXPECT_EQ(videoObject.transform().parent(), &bonusObject->transform())
+            << "the panel's clip drives its child \"Video\"";
+        EXPECT_EQ(videoObject.name(), "Video");
         for (const Button* b : bonusButtons)
             for (const auto& binding : b->onClick)
                 EXPECT_TRUE(binding.target.exists()) << b->gameObject().path() << " has a binding without target";
@@ -199,4 +223,124 @@ TEST(FactoryScenes, EachFactoryShowsGroundToTheEdgesOfThePicture) {
                         << "no ground at the picture's point (" << sx << ", " << sy << ") at aspect " << aspect;
                 }
     });
+}
+
+// What a bubble part must carry for the counter to show an order: the picture of the kind, the number
+// still wanted, the bubble that is shown and hidden (hidden until a customer orders).
+struct BubblePart {
+    const char* field;
+    bw::CustomerPoint::ObjectRef bw::CustomerPoint::*ref;
+    enum { Bubble, Icon, Count } role;
+};
+
+TEST(FactoryScenes, EachCounterShowsItsOrderInABubble) {
+    const BubblePart parts[] = {
+        {"SingleProBubble", &bw::CustomerPoint::SingleProBubble, BubblePart::Bubble},
+        {"SingleProBubble_firstSprite", &bw::CustomerPoint::SingleProBubble_firstSprite, BubblePart::Icon},
+        {"SingleProBubbleText", &bw::CustomerPoint::SingleProBubbleText, BubblePart::Count},
+        {"DoubleProBubble", &bw::CustomerPoint::DoubleProBubble, BubblePart::Bubble},
+        {"DoubleProBubble_firstSprite", &bw::CustomerPoint::DoubleProBubble_firstSprite, BubblePart::Icon},
+        {"DoubleProBubble_secondSprite", &bw::CustomerPoint::DoubleProBubble_secondSprite, BubblePart::Icon},
+        {"DoubleProBubble_Text_1", &bw::CustomerPoint::DoubleProBubble_Text_1, BubblePart::Count},
+        {"DoubleProBubble_Text_2", &bw::CustomerPoint::DoubleProBubble_Text_2, BubblePart::Count},
+    };
+    int counters = 0;
+    forEachFactory([&](int, const std::vector<GameObject*>& roots) {
+        std::vector<bw::CustomerPoint*> points;
+        for (GameObject* r : roots) {
+            const auto found = r->getComponentsInChildren<bw::CustomerPoint>(true);
+            points.insert(points.end(), found.begin(), found.end());
+        }
+        for (const bw::CustomerPoint* point : points) {
+            ++counters;
+            SCOPED_TRACE(point->gameObject().path());
+            for (const BubblePart& part : parts) {
+                const GameObject* go = (point->*part.ref).get();
+                ASSERT_NE(go, nullptr) << part.field << " is not set";
+                switch (part.role) {
+                case BubblePart::Bubble:
+                    EXPECT_NE(go->getComponent<bw::platform::SpriteRenderer>(), nullptr) << part.field;
+                    EXPECT_FALSE(go->activeSelf()) << part.field << " shows before any order";
+                    break;
+                case BubblePart::Icon:
+                    EXPECT_NE(go->getComponent<bw::platform::SpriteRenderer>(), nullptr) << part.field;
+                    break;
+                case BubblePart::Count:
+                    EXPECT_NE(go->getComponent<bw::platform::TextLabel>(), nullptr) << part.field;
+                    break;
+                }
+                if (part.role != BubblePart::Bubble) {
+                    const GameObject* bubble =
+                        part.field[0] == 'S' ? point->SingleProBubble.get() : point->DoubleProBubble.get();
+                    EXPECT_TRUE(bubble != nullptr && go->transform().isChildOf(bubble->transform()))
+                        << part.field << " is not inside its bubble";
+                }
+            }
+        }
+    });
+    EXPECT_GE(counters, 3); // the tutorial's counter and Factory2's two
+}
+
+// The tutorial's arrow points down at the next thing to do from the place each step names: above the
+// zone or pile, not at its floor level where the arrow would sink into it.
+TEST(FactoryScenes, TheTutorialArrowStandsAboveWhatItPointsAt) {
+    bool seen = false;
+    forEachFactory([&](int, const std::vector<GameObject*>& roots) {
+        const bw::Tutorial* tutorial = findIn<bw::Tutorial>(roots);
+        if (tutorial == nullptr) return;
+        seen = true;
+        for (const auto* ref : {&tutorial->Pos_1, &tutorial->Pos_3, &tutorial->Pos_4}) {
+            ASSERT_TRUE(ref->exists());
+            const GameObject& point = *ref->get();
+            EXPECT_GE(point.transform().position().y, 2.5f) << point.path() << " is too low for the arrow";
+            ASSERT_NE(point.transform().parent(), nullptr) << point.path();
+            const glm::vec3 target = point.transform().parent()->position(), at = point.transform().position();
+            EXPECT_LT(glm::length(glm::vec2(at.x - target.x, at.z - target.z)), 0.01f)
+                << point.path() << " is not above what it marks";
+        }
+    });
+    EXPECT_TRUE(seen);
+}
+
+// The tutorial's bonus panel played as a person plays it: the free pick ticks the picked option's box
+// under its picture (the picture untouched, nothing greyed), and a second later the panel grows the
+// video button that offers the other option; before the pick that button shows and catches nothing.
+TEST(FactoryScenes, TheBonusPanelOffersTheOtherOptionForAVideoAfterTheFreePick) {
+    bw::platform::World world(bw::platform::WorldConfig{contentDir, 3});
+    std::string error;
+    ASSERT_TRUE(world.loadSceneFileNow(contentDir / "scenes/Tutorial.json", 1, error)) << error;
+    world.step(1.0 / 60.0);
+    auto* flow = world.findObjectOfType<bw::GameManager>();
+    ASSERT_NE(flow, nullptr);
+    flow->ShowBonusPanel();
+    world.step(1.0 / 60.0);
+    auto* bonus = flow->BonusPanel->getComponent<bw::BonusControl>();
+    ASSERT_NE(bonus, nullptr);
+    GameObject* video = world.findByPath("/Canvas/BonusPanel/Video");
+    ASSERT_NE(video, nullptr);
+    const auto area = [&] { return video->transform().localScale().x * video->transform().localScale().y; };
+    EXPECT_LT(area(), 1e-8f) << "the video offer shows before the pick";
+
+    Button* left = bonus->Choice_1_Button.get();
+    ASSERT_NE(left, nullptr);
+    left->Click();
+    for (int i = 0; i < 90; ++i) world.step(1.0 / 60.0);
+
+    EXPECT_NEAR(area(), 1.0f, 1e-3f) << "the video offer did not appear";
+    const Button* offer = video->getComponent<Button>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->interactable);
+    for (const Button* choice : {bonus->Choice_1_Button.get(), bonus->Choice_2_Button.get()}) {
+        EXPECT_FALSE(choice->interactable);
+        EXPECT_EQ(choice->tint(), glm::vec4(1.0f)) << choice->gameObject().path() << " is greyed";
+    }
+    EXPECT_EQ(left->gameObject().getComponent<bw::platform::UiImage>()->sprite, bonus->TickImg);
+    EXPECT_EQ(bonus->Choice_1_Img->sprite, "lightning") << "the tick replaced the option's picture";
+    // The tick fills the button's box, which lies below the option's picture.
+    const auto* box = left->gameObject().getComponent<bw::platform::UiRect>();
+    const auto* picture = bonus->Choice_1_Img->gameObject().getComponent<bw::platform::UiRect>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->anchoredPosition.y - picture->sizeDelta.y / 2, box->sizeDelta.y / 2)
+        << "the option's picture overlaps the tick";
 }
