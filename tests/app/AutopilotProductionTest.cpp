@@ -13,6 +13,8 @@ using Json = nlohmann::json;
 
 namespace {
 
+using bw::test::readFile;
+
 // A ready-made pile of 20 ducks and a saw that turns ducks into robots, on a floor the player (the shipped
 // template) walks. Nothing takes robots: the autopilot must fetch ducks and feed the saw, and leave the robots
 // where they are rather than fill its stack with items it can hand to no one.
@@ -76,13 +78,6 @@ std::string item(int kind) {
 
 Json reply(const std::string& line) {
     return Json::parse(line);
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string get(const std::string& object, const std::string& component, const std::string& field) {

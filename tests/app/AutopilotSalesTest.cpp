@@ -11,6 +11,8 @@ using Json = nlohmann::json;
 
 namespace {
 
+using bw::test::readFile;
+
 // The game's own item tables; a sellable pile of ducks opens a shop with one counter; the counter's sales land on a money pile. The
 // player is the shipped template; everything it does there is the autopilot's.
 constexpr const char* shopScene = R"({"name": "Shop", "objects": [
@@ -39,13 +41,6 @@ constexpr const char* shopScene = R"({"name": "Shop", "objects": [
     {"name": "Player", "template": "player/Player", "position": [0, 0, -10], "components": [
         {"type": "Player", "isSkipGrab": true}]}
 ]})";
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 } // namespace
 

@@ -13,6 +13,8 @@ using Json = nlohmann::json;
 
 namespace {
 
+using bw::test::readFile;
+
 // A floor with a wall between the player and a money pile of 70; a buy zone of 50 beyond it unlocks a
 // crate and a second zone of 500 that the wallet cannot pay. The player is the shipped template (its
 // physics body answers the joystick), steerable at once.
@@ -63,13 +65,6 @@ const char* panelScene = R"({"name": "Panels", "objects": [
 
 Json reply(const std::string& line) {
     return Json::parse(line);
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A content folder with the game's templates and animators, the boot scene and one scene of ours.

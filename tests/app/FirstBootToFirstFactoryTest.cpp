@@ -17,6 +17,8 @@
 
 namespace {
 
+using bw::test::readFile;
+
 using Json = nlohmann::json;
 
 constexpr int tutorialIndex = 1;
@@ -28,13 +30,6 @@ constexpr int budgetChunks = 500; // 1000 game seconds for the whole session; th
 Json readJson(const std::filesystem::path& p) {
     std::ifstream in(p);
     return Json::parse(in);
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The scene file at `index` of the game's build list.

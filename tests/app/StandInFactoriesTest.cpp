@@ -20,6 +20,8 @@
 
 namespace {
 
+using bw::test::readFile;
+
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -31,13 +33,6 @@ constexpr int firstRegularFactory = 2;
 Json readJson(const fs::path& p) {
     std::ifstream in(p);
     return Json::parse(in);
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // What the test needs of a factory's scene file: its name and its level manager's settings.

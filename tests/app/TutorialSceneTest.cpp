@@ -12,16 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
+using bw::test::readFile;
 
 TEST(TutorialScene, AFirstRunPlaysTheTutorialToTheEndAndMovesOnToTheFirstFactory) {
     bw::test::TempDir data;

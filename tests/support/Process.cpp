@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -91,6 +92,13 @@ std::vector<std::string> lines(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) out.push_back(line);
     return out;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 } // namespace bw::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ std::string repoContentDir();
 
 /// Splits text into its lines (without the newlines).
 std::vector<std::string> lines(const std::string& text);
+
+/// A file's whole contents (empty when it cannot be read), e.g. a run's autopilot log.
+std::string readFile(const std::filesystem::path& path);
 
 } // namespace bw::test
