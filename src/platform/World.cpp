@@ -573,6 +573,7 @@ bool World::loadSceneFileNow(const std::filesystem::path& file, int buildIndex, 
         return false;
     }
     lastLoadError_.clear();
+    pendingLoad_ = -1;
     unloadScene();
     commitScene(std::move(staged.roots), std::move(staged.name), buildIndex);
     return true;
