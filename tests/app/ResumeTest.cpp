@@ -273,13 +273,12 @@ TEST(Resume, KilledInTheMiddleOfAFactoryResumesWhereTheStoreSays) {
             storedBeforeKill = storedValues(data.path());
         }
 
-        // What the store says: the unlock index points at a buy zone (or is 0), and the wallet is never
-        // negative (it is stored with every write of progress, so it is at least as new as the last focus loss).
+        // What the store says: the unlock index points at a buy zone (or is 0). The money stored is checked
+        // against what was earned in MoneyKillTest.
         const int unlockIndex = intOr(storedBeforeKill, unlockKey, 0);
         ASSERT_LT(unlockIndex, static_cast<int>(scene.sequence.size()));
         SCOPED_TRACE(testing::Message() << "stored: " << storedBeforeKill.dump());
         const bool passed = intOr(storedBeforeKill, scene.name + "levelpassed", 0) == 1;
-        EXPECT_GE(intOr(storedBeforeKill, "currentMoney", 0), 0);
 
         Game game(data.path(), logs.path() / "second.log");
         ASSERT_TRUE(game.started());
