@@ -42,18 +42,25 @@ public:
     void onTriggerStay(platform::Collider&) override { counts.stay += counting; }
 };
 
+// A character walking its row as a kinematic capsule through the physics: every tick its script adds
+// gravity to its velocity and moves it with the body's character move, which stands it on the floor
+// (one floor contact per tick) and takes the fall out of the velocity.
 class Walker final : public platform::Component {
 public:
     float speed = 3.0f, dir = 1.0f, width = 0.0f;
+    glm::vec3 velocity{0.0f};
+    platform::Rigidbody* body = nullptr;
+    void start() override { body = getComponent<platform::Rigidbody>(); }
     void fixedUpdate() override {
-        platform::Transform& t = transform();
-        glm::vec3 p = t.position();
-        p.x += dir * speed * time().deltaTime();
-        t.setPosition(p);
-        if (dir > 0.0f && p.x >= width) {
+        velocity.x = dir * speed;
+        velocity.z = 0.0f;
+        velocity.y -= 9.8f * time().fixedDeltaTime();
+        velocity = body->moveAndSlide(velocity);
+        const float x = transform().position().x;
+        if (dir > 0.0f && x >= width) {
             dir = -1.0f;
             counts.turns += counting;
-        } else if (dir < 0.0f && p.x <= 0.0f) {
+        } else if (dir < 0.0f && x <= 0.0f) {
             dir = 1.0f;
             counts.turns += counting;
         }

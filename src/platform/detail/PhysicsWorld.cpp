@@ -55,6 +55,12 @@ std::uint64_t key(PhysicsWorld::ColliderId id) {
 // Drag in the v *= 1 / (1 + drag dt) sense, applied by the world before each Bullet step. (Bullet's own
 // damping, v *= (1 - d)^dt, needs d = 1 - (1 + drag dt)^(-1/dt), which rounds to exactly 1 in single
 // precision for drags above about 20 and then stops a body dead every step.)
+// One penetrating contact of a character move: the push-out direction and depth.
+struct SlideHit {
+    glm::vec3 normal;
+    float depth;
+};
+
 float dragFactor(float drag, float dt) {
     if (drag <= 0.0f || dt <= 0.0f) return 1.0f;
     return 1.0f / (1.0f + drag * dt);
@@ -211,6 +217,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> overlaps; // sorted, as of the last step
     std::vector<Pair> current;
     std::vector<TriggerEvent> events;
+    std::vector<SlideHit> slideHits; // scratch of moveAndSlide
 
     Body* body(BodyId id) {
         if (id.index >= bodies.size()) return nullptr;
@@ -334,6 +341,9 @@ struct PhysicsWorld::Impl {
         // The sweep's handle table is fixed in size; running out would corrupt it.
         BW_ASSERT(bulletObjects + 1 < sweepCapacity);
         world.addCollisionObject(c.object.get(), staticGroup, staticMask);
+        // The sweep's new handle keeps no bounds of its own until they are set once; bounds queries
+        // (the character move's contact test) read them.
+        world.updateSingleAabb(c.object.get());
         ++bulletObjects;
         // Statics never need to be active; a sleeping body against a sleeping static is not re-tested.
         c.object->setActivationState(ISLAND_SLEEPING);
@@ -831,6 +841,65 @@ void PhysicsWorld::wakeUp(BodyId id) {
 std::uint64_t PhysicsWorld::bodyUser(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
     return b ? b->user : 0;
+}
+
+namespace {
+// Collects the penetrating contacts of one body against static solids, as push-out directions (from
+// the solid towards the body) and depths.
+struct StaticContacts final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::vector<SlideHit>* hits = nullptr;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        const glm::vec3 n = toGlm(cp.m_normalWorldOnB);
+        hits->push_back({a->getCollisionObject() == self ? n : -n, -cp.getDistance()});
+        return 0;
+    }
+};
+} // namespace
+
+PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up) {
+    Impl& w = *impl_;
+    Impl::Body* b = w.body(id);
+    if (b == nullptr) return {};
+    Pose pose = w.bodyPose(*b);
+    SlideResult r{pose.position, velocity, false, 0};
+    if (!b->kinematic) return r;
+    if (b->shapeDirty) w.rebuildBody(*b);
+    pose.position += velocity * dt;
+    b->rb->setWorldTransform(w.bulletTransform(*b, pose));
+    b->moved = true;
+
+    StaticContacts probe;
+    probe.self = b->rb.get();
+    // Seen as a dynamic body by the statics' filter, and seeing only them.
+    probe.m_collisionFilterGroup = dynamicGroup;
+    probe.m_collisionFilterMask = staticGroup;
+    std::vector<SlideHit>& hits = w.slideHits;
+    probe.hits = &hits;
+    const float floorCos = std::cos(std::numbers::pi_v<float> / 4.0f);
+    // A few rounds, for corners where pushing out of one solid leads into another. Contacts within the
+    // slop count (for the velocity and the floor) without moving the body again.
+    constexpr float slop = 1e-4f;
+    for (int round = 0; round < 4; ++round) {
+        hits.clear();
+        w.world.contactTest(b->rb.get(), probe);
+        glm::vec3 push{0.0f};
+        for (const SlideHit& h : hits) {
+            const float left = h.depth - glm::dot(push, h.normal);
+            if (left > slop) push += h.normal * left;
+            const float into = glm::dot(r.velocity, h.normal);
+            if (into < 0.0f) r.velocity -= h.normal * into;
+            if (glm::dot(h.normal, up) > floorCos) r.onFloor = true;
+            ++r.contacts;
+        }
+        if (push == glm::vec3(0.0f)) break;
+        pose.position += push;
+        b->rb->setWorldTransform(w.bulletTransform(*b, pose));
+    }
+    r.position = pose.position;
+    return r;
 }
 
 // --- colliders ------------------------------------------------------------------------------------------
