@@ -170,6 +170,9 @@ struct PhysicsWorld::Impl {
         boxCapsule.m_swapped = true;
         dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+        // The same for contact queries (the character move), which Bullet dispatches separately.
+        dispatcher.registerClosestPointsCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+        dispatcher.registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
         world.setGravity(toBt(gravity));
         // Statics are re-bounded explicitly when they move; Bullet would otherwise refresh every AABB.
         world.setForceUpdateAllAabbs(false);

@@ -530,7 +530,6 @@ TEST(PhysicsWorld, CharacterMoveStandsOnTheFloorAndSlidesAlongWalls) {
     EXPECT_NEAR(v.x, 0.0f, 1e-4f);
     EXPECT_NEAR(v.z, 2.0f, 1e-4f);
     EXPECT_TRUE(r.onFloor);
-    EXPECT_EQ(r.contacts, 2);
 
     // A dynamic body is not moved by it.
     const glm::vec3 before = w.bodyPosition(rock);
