@@ -874,20 +874,28 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     b->rb->setWorldTransform(w.bulletTransform(*b, pose));
     b->moved = true;
 
+    if (w.staticsDirty) w.rebuildStatics();
     StaticContacts probe;
     probe.self = b->rb.get();
-    // Seen as a dynamic body by the statics' filter, and seeing only them.
-    probe.m_collisionFilterGroup = dynamicGroup;
-    probe.m_collisionFilterMask = staticGroup;
     std::vector<SlideHit>& hits = w.slideHits;
     probe.hits = &hits;
     const float floorCos = std::cos(std::numbers::pi_v<float> / 4.0f);
-    // A few rounds, for corners where pushing out of one solid leads into another. Contacts within the
-    // slop count (for the velocity and the floor) without moving the body again.
+    // Candidates come from the static solids' grid, then Bullet's contact test of the pair. Pushing out of
+    // one convex solid along its contacts clears it, so further rounds (at most four) are only for corners
+    // of several solids, where pushing out of one can lead into another. Contacts within the slop count
+    // (for the velocity and the floor) without moving the body again.
     constexpr float slop = 1e-4f;
     for (int round = 0; round < 4; ++round) {
+        btVector3 min, max;
+        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), min, max);
         hits.clear();
-        w.world.contactTest(b->rb.get(), probe);
+        int solids = 0;
+        w.staticSolidGrid.query(Aabb{toGlm(min), toGlm(max)}, [&](std::uint32_t item) {
+            Impl::Collider& solid = w.colliders[w.staticSolids[item]];
+            if (!solid.object) return;
+            ++solids;
+            w.world.contactPairTest(b->rb.get(), solid.object.get(), probe);
+        });
         glm::vec3 push{0.0f};
         for (const SlideHit& h : hits) {
             const float left = h.depth - glm::dot(push, h.normal);
@@ -900,6 +908,7 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
         if (push == glm::vec3(0.0f)) break;
         pose.position += push;
         b->rb->setWorldTransform(w.bulletTransform(*b, pose));
+        if (solids <= 1) break;
     }
     r.position = pose.position;
     return r;
