@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace bw::bench {
@@ -116,7 +117,16 @@ struct PeerResult {
     long long physicsTicks = 0;
     std::vector<double> frameMs;
     double buildMs = 0.0;
+    /// Processor time of this thread over the window: unlike the frame times, it leaves out the time the
+    /// thread waited for the core while other programs ran on it.
+    double windowCpuMs = 0.0;
 };
+
+inline double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 /// Builds the scene in a fresh world, runs the warm-up and the measuring window, and reports.
 inline PeerResult runPeerWorkload(const PeerConfig& cfg) {
@@ -185,11 +195,13 @@ inline PeerResult runPeerWorkload(const PeerConfig& cfg) {
     const std::uint64_t ticksBefore = world.time().fixedStepCount();
     peer::counting = true;
     result.frameMs.reserve(static_cast<std::size_t>(cfg.frames));
+    const double cpuStart = threadCpuMs();
     for (int f = 0; f < cfg.frames; ++f) {
         const auto t0 = Clock::now();
         world.step(1.0 / 60.0);
         result.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    result.windowCpuMs = threadCpuMs() - cpuStart;
     peer::counting = false;
     result.physicsTicks = static_cast<long long>(world.time().fixedStepCount() - ticksBefore);
     result.counts = peer::counts;

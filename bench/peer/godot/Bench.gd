@@ -44,6 +44,8 @@ var start_counts := {}
 var monitor_process := 0.0
 var monitor_physics := 0.0
 var build_ms := 0.0
+var cpu_start_ns := 0
+var cpu_window_ns := 0
 
 
 func _parse_args():
@@ -170,7 +172,20 @@ func _on_physics_frame():
 	stamp(PHYSICS_FRAME)
 
 
+# Time the main thread has spent on a core (ns): unlike the frame times, it leaves out the time it waited
+# for the core while other programs ran on it. 0 where /proc is missing.
+func _thread_cpu_ns():
+	var f = File.new()
+	if f.open("/proc/thread-self/schedstat", File.READ) != OK:
+		return 0
+	var text = f.get_as_text()
+	f.close()
+	return int(text.split(" ")[0])
+
+
 func _on_idle_frame():
+	if frame == cfg["warmup"]:
+		cpu_start_ns = _thread_cpu_ns() # before this frame's stamp, so outside the window
 	var now = OS.get_ticks_usec()
 	frame += 1
 	if counting:
@@ -184,6 +199,7 @@ func _on_idle_frame():
 		counting = true
 	elif frame == cfg["warmup"] + 1 + cfg["frames"]:
 		counting = false
+		cpu_window_ns = _thread_cpu_ns() - cpu_start_ns
 		_report(_counts())
 		get_tree().quit()
 
@@ -231,6 +247,7 @@ func _report(end_counts):
 		"frame_ms_median": sorted[min(n - 1, int(0.5 * n))] / 1000.0,
 		"frame_ms_p95": sorted[min(n - 1, int(0.95 * n))] / 1000.0,
 		"frame_ms_max": sorted[n - 1] / 1000.0,
+		"cpu_ms_mean": cpu_window_ns / 1.0e6 / n,
 		"buckets_ms": buckets,
 		"idle_ms": buckets["idle_frame_coroutines"] + buckets["process_scripts"] + buckets["idle_tail"],
 		"physics_ms": buckets["physics_head"] + buckets["physics_process_scripts"] + buckets["physics_tail"],

@@ -862,6 +862,26 @@ struct StaticContacts final : btCollisionWorld::ContactResultCallback {
 };
 } // namespace
 
+// Penetrations of a capsule (or sphere) into a box, in closed form as in the capsule-box contacts of the
+// step: at both cap centres, and at the axis point nearest the box when it lies clearly between them.
+// Touching counts, at depth 0.
+void roundIntoBox(const PhysicsShape& round, const PhysicsShape& box, std::vector<SlideHit>& out) {
+    const glm::mat3 toBox = glm::transpose(box.axes);
+    const glm::vec3 a = toBox * (round.center - round.segmentHalf - box.center);
+    const glm::vec3 d = toBox * (2.0f * round.segmentHalf);
+    float tNearest = 0.0f;
+    if (segmentBoxDistance2(a, d, box.halfExtents, tNearest) > round.radius * round.radius) return;
+    const float length = glm::length(d);
+    const float minGap = length > 0.0f ? std::min(0.5f, 0.05f / length) : 1.0f;
+    const float ts[3] = {0.0f, 1.0f, tNearest};
+    const int n = length == 0.0f ? 1 : tNearest > minGap && tNearest < 1.0f - minGap ? 3 : 2;
+    for (int i = 0; i < n; ++i) {
+        const BoxSurfacePoint c = nearestOnBoxSurface(a + d * ts[i], box.halfExtents);
+        const float depth = round.radius - c.distance;
+        if (depth >= 0.0f) out.push_back({box.axes * c.normal, depth});
+    }
+}
+
 PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up) {
     Impl& w = *impl_;
     Impl::Body* b = w.body(id);
@@ -880,21 +900,41 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     std::vector<SlideHit>& hits = w.slideHits;
     probe.hits = &hits;
     const float floorCos = std::cos(std::numbers::pi_v<float> / 4.0f);
-    // Candidates come from the static solids' grid, then Bullet's contact test of the pair. Pushing out of
-    // one convex solid along its contacts clears it, so further rounds (at most four) are only for corners
-    // of several solids, where pushing out of one can lead into another. Contacts within the slop count
-    // (for the velocity and the floor) without moving the body again.
+    // Candidates come from the static solids' grid. A body whose one solid is a capsule or a sphere meets
+    // boxes in closed form; every other pair goes through Bullet's contact test. Pushing out of one convex
+    // solid along its contacts clears it, so further rounds (at most four) are only for corners of several
+    // solids, where pushing out of one can lead into another. Contacts within the slop count (for the
+    // velocity and the floor) without moving the body again.
+    Impl::Collider* round = nullptr;
+    int solidColliders = 0;
+    for (std::uint32_t ci : b->colliders) {
+        Impl::Collider& c = w.colliders[ci];
+        if (c.isTrigger || !c.active()) continue;
+        ++solidColliders;
+        round = &c;
+    }
+    if (solidColliders != 1 || round->shape.type == ShapeType::Box) round = nullptr;
     constexpr float slop = 1e-4f;
-    for (int round = 0; round < 4; ++round) {
-        btVector3 min, max;
-        b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), min, max);
+    for (int pass = 0; pass < 4; ++pass) {
+        Aabb bounds;
+        if (round != nullptr) {
+            w.updatePlacement(*round);
+            bounds = round->bounds;
+        } else {
+            btVector3 min, max;
+            b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), min, max);
+            bounds = {toGlm(min), toGlm(max)};
+        }
         hits.clear();
         int solids = 0;
-        w.staticSolidGrid.query(Aabb{toGlm(min), toGlm(max)}, [&](std::uint32_t item) {
+        w.staticSolidGrid.query(bounds, [&](std::uint32_t item) {
             Impl::Collider& solid = w.colliders[w.staticSolids[item]];
             if (!solid.object) return;
             ++solids;
-            w.world.contactPairTest(b->rb.get(), solid.object.get(), probe);
+            if (round != nullptr && solid.world.type == ShapeType::Box)
+                roundIntoBox(round->world, solid.world, hits);
+            else
+                w.world.contactPairTest(b->rb.get(), solid.object.get(), probe);
         });
         glm::vec3 push{0.0f};
         for (const SlideHit& h : hits) {

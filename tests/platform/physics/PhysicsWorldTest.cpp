@@ -535,3 +535,47 @@ TEST(PhysicsWorld, CharacterMoveStandsOnTheFloorAndSlidesAlongWalls) {
     const glm::vec3 before = w.bodyPosition(rock);
     EXPECT_EQ(w.moveAndSlide(rock, {5, 0, 0}, dt, {0, 1, 0}).position, before);
 }
+
+// The same landing for shapes met in closed form (a sphere on a box) and through Bullet's contact test (a
+// box body, a capsule on a sphere's top): each comes to rest touching, on the floor, with the fall gone.
+TEST(PhysicsWorld, CharacterMoveLandsEveryShapePair) {
+    struct Case {
+        const char* name;
+        ShapeType body;
+        bool ballFloor; // the support is a big static sphere instead of the box floor
+        float restY;    // centre height at rest
+    };
+    const Case cases[] = {
+        {"sphere on box", ShapeType::Sphere, false, 0.5f},
+        {"box on box", ShapeType::Box, false, 0.5f},
+        {"capsule on sphere", ShapeType::Capsule, true, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        if (c.ballFloor)
+            w.addCollider(sphereCollider(10.0f, {0, -10.0f, 0}, false));
+        else
+            addFloor(w);
+        const auto body = addBody(w, {0, c.restY + 0.2f, 0}, true);
+        PhysicsWorld::ColliderDesc d;
+        d.shape.type = c.body;
+        d.shape.halfExtents = glm::vec3(0.5f);
+        d.shape.radius = c.body == ShapeType::Capsule ? 0.4f : 0.5f;
+        d.shape.height = 1.8f;
+        d.position = {0, c.restY + 0.2f, 0};
+        d.body = body;
+        w.addCollider(d);
+        glm::vec3 v{0.0f};
+        PhysicsWorld::SlideResult r;
+        for (int k = 0; k < 40; ++k) {
+            v.y -= 9.8f * dt;
+            r = w.moveAndSlide(body, v, dt, {0, 1, 0});
+            v = r.velocity;
+            w.step(dt);
+        }
+        EXPECT_TRUE(r.onFloor);
+        EXPECT_NEAR(w.bodyPosition(body).y, c.restY, 0.01f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-3f);
+    }
+}
