@@ -1,3 +1,5 @@
+#include "app/Recorder.h"
+#include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 
 #include "platform/AdService.h"
@@ -92,10 +94,17 @@ bool readControlLine(std::string& buffer, std::string& line) {
 // in their first frame (the claw bringing the character in) would otherwise crawl after a load measured
 // as nothing or jump after a slow one. A run of a set number of frames (tests, screenshots) steps 1/60 s
 // per frame like the headless runner, so its last picture does not depend on how fast the machine draws.
+// Measured lengths are whole microseconds, so that a record holds them exactly in a few bytes.
 double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
     constexpr double nominal = 1.0 / 60.0;
     if (sceneStarts || fixedFrames) return nominal;
-    return std::clamp(measured, 1e-4, 1.0 / 3.0);
+    return std::round(std::clamp(measured, 1e-4, 1.0 / 3.0) * 1e6) / 1e6;
+}
+
+Recorder::PointerPhase pointerPhase(render::InputEventType type) {
+    return type == render::InputEventType::PointerDown ? Recorder::PointerPhase::Down
+           : type == render::InputEventType::PointerUp ? Recorder::PointerPhase::Up
+                                                        : Recorder::PointerPhase::Move;
 }
 
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
@@ -119,13 +128,13 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 };
 
-} // namespace
-
-int runWindowed(Game& game) {
+// The window's loop; with `replay`, the record's inputs drive the game instead of the window's.
+int runWindowLoop(Game& game, ReplayPlayer* replay) {
     const Options& options = game.options();
+    Recorder* recorder = game.recorder();
     render::WindowOptions wo;
-    wo.width = options.width;
-    wo.height = options.height;
+    wo.width = replay != nullptr ? replay->header().screenWidth : options.width;
+    wo.height = replay != nullptr ? replay->header().screenHeight : options.height;
     wo.initAudio = false; // the audio device below opens its own subsystem
     std::string error;
     std::unique_ptr<render::Window> window = render::Window::open(wo, error);
@@ -150,6 +159,15 @@ int runWindowed(Game& game) {
     ImGuiLayer imgui(*window);
     render::DebugPanel debugPanel;
     debugPanel.setOpen(options.debugPanel);
+    if (recorder != nullptr) {
+        debugPanel.onSaveReplay = [&game] {
+            std::string saveError;
+            const std::filesystem::path file = game.saveReplay(saveError);
+            return file.empty() ? "Save replay failed: " + saveError : "Saved " + file.string();
+        };
+        debugPanel.onChange = [recorder](const nlohmann::json& request) { recorder->drawControl(request.dump()); };
+        recorder->resize(window->drawableWidth(), window->drawableHeight());
+    }
     render::AdOverlay adOverlay;
     render::AudioDevice audio;
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
@@ -164,6 +182,8 @@ int runWindowed(Game& game) {
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
+        // Replaying, the record's window lays out the UI its presses land on (the window opens at its size).
+        if (replay != nullptr) replay->layoutUi();
         if (window->isMinimised()) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
@@ -208,6 +228,13 @@ int runWindowed(Game& game) {
         events.clear();
         window->pollEvents(events);
         for (const render::InputEvent& e : events) {
+            // Replaying, the window only closes and opens the debug panel; the record plays the game.
+            if (replay != nullptr) {
+                if (e.type == render::InputEventType::CloseRequested) closing = true;
+                if (e.type == render::InputEventType::KeyDown && e.key == render::Key::F1 && !e.isRepeat)
+                    debugPanel.toggle();
+                continue;
+            }
             switch (e.type) {
             case render::InputEventType::PointerDown:
             case render::InputEventType::PointerMove:
@@ -224,17 +251,25 @@ int runWindowed(Game& game) {
                 }
                 // A showing ad covers the game: its close button is the only thing to press.
                 if (adOverlay.handlePointer(e, game.ads(), window->drawableWidth(), window->drawableHeight())) {
+                    if (recorder != nullptr)
+                        recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                          {window->drawableWidth(), window->drawableHeight()});
                     scene.cancelPointers();
                     break;
                 }
+                if (recorder != nullptr)
+                    recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                      {window->drawableWidth(), window->drawableHeight()});
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
+                if (recorder != nullptr && !e.isRepeat) recorder->key(static_cast<int>(e.key), e.rawKey, true);
                 held.key(e.key, true);
                 break;
             case render::InputEventType::KeyUp:
+                if (recorder != nullptr) recorder->key(static_cast<int>(e.key), e.rawKey, false);
                 held.key(e.key, e.type == render::InputEventType::KeyDown);
                 break;
             case render::InputEventType::GamepadAxisMotion:
@@ -242,22 +277,29 @@ int runWindowed(Game& game) {
                 if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
                 break;
             case render::InputEventType::FocusGained:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Focus);
                 audio.setPaused(false);
                 world.sendApplicationFocus(true);
                 break;
             case render::InputEventType::FocusLost:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Blur);
                 scene.cancelPointers();
                 held = HeldControls{};
                 audio.setPaused(true);
                 world.sendApplicationFocus(false);
                 break;
             case render::InputEventType::Minimised:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Pause);
                 audio.setPaused(true);
                 world.sendApplicationPause(true);
                 break;
             case render::InputEventType::Restored:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Resume);
                 audio.setPaused(false);
                 world.sendApplicationPause(false);
+                break;
+            case render::InputEventType::Resized:
+                if (recorder != nullptr) recorder->resize(window->drawableWidth(), window->drawableHeight());
                 break;
             case render::InputEventType::CloseRequested:
                 closing = true;
@@ -267,6 +309,18 @@ int runWindowed(Game& game) {
             }
         }
         if (closing) break;
+
+        if (replay != nullptr) {
+            // At the recorded pace: a frame shows for as long as it lasted in the recorded run.
+            const double wait = replay->pendingFrameSeconds() -
+                                static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+            if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            last = SDL_GetPerformanceCounter();
+            if (!replay->nextFrame()) break;
+            audio.pump(mixer);
+            window->swap();
+            continue;
+        }
 
         platform::Input& input = world.input();
         if (scene.joystick().isHeld()) {
@@ -278,9 +332,11 @@ int runWindowed(Game& game) {
             input.joystickHeld = input.joystick != glm::vec2(0.0f);
         }
         input.pointerOverUi = scene.pointerOverUi(lastPointer);
+        if (recorder != nullptr) recorder->input(input);
 
         while (channel && readControlLine(controlBuffer, controlLine)) {
             if (controlLine.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (recorder != nullptr) recorder->control(controlLine);
             std::cout << channel->handle(controlLine) << '\n' << std::flush;
         }
 
@@ -296,9 +352,20 @@ int runWindowed(Game& game) {
         if (options.frames && game.framesRun() >= *options.frames) break;
     }
     world.onRender = nullptr;
-    game.shutdown();
     audio.close(mixer);
+    if (replay != nullptr) return replay->finish();
+    game.shutdown();
     return exitCode;
+}
+
+} // namespace
+
+int runWindowed(Game& game) {
+    return runWindowLoop(game, nullptr);
+}
+
+int runWindowedReplay(ReplayPlayer& player) {
+    return runWindowLoop(player.game(), &player);
 }
 
 } // namespace bw::app
