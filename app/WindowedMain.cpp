@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,68 @@ Recorder::PointerPhase pointerPhase(render::InputEventType type) {
            : type == render::InputEventType::PointerUp ? Recorder::PointerPhase::Up
                                                         : Recorder::PointerPhase::Move;
 }
+
+// Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
+// a given frame as if it had come from the window or standard input, so that a test can drive the window's
+// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d down|up",
+// "<frame> focus|blur|minimise|restore", "<frame> control <request>". The game never sets it.
+struct ScriptedInput {
+    struct Line {
+        long long frame = 0;
+        render::InputEvent event;
+        std::string control; // a control line instead of an event
+    };
+    std::vector<Line> lines;
+    std::size_t next = 0;
+
+    static ScriptedInput fromEnvironment() {
+        ScriptedInput s;
+        const char* file = std::getenv("BW_TEST_INPUT");
+        if (file == nullptr) return s;
+        std::ifstream in(file);
+        std::string text;
+        while (std::getline(in, text)) {
+            std::istringstream ls(text);
+            Line l;
+            std::string kind;
+            if (!(ls >> l.frame >> kind)) continue;
+            render::InputEvent& e = l.event;
+            if (kind == "down" || kind == "move" || kind == "up") {
+                e.type = kind == "down"   ? render::InputEventType::PointerDown
+                         : kind == "move" ? render::InputEventType::PointerMove
+                                          : render::InputEventType::PointerUp;
+                ls >> e.pointerId >> e.x >> e.y;
+                e.isPointerHeld = kind != "up";
+            } else if (kind == "key") {
+                std::string key, dir;
+                ls >> key >> dir;
+                e.type = dir == "down" ? render::InputEventType::KeyDown : render::InputEventType::KeyUp;
+                e.key = key == "w" ? render::Key::W : key == "a" ? render::Key::A : key == "s" ? render::Key::S
+                                                                                              : render::Key::D;
+            } else if (kind == "focus" || kind == "blur" || kind == "minimise" || kind == "restore") {
+                e.type = kind == "focus"      ? render::InputEventType::FocusGained
+                         : kind == "blur"     ? render::InputEventType::FocusLost
+                         : kind == "minimise" ? render::InputEventType::Minimised
+                                              : render::InputEventType::Restored;
+            } else if (kind == "control") {
+                std::getline(ls, l.control);
+            } else {
+                continue;
+            }
+            s.lines.push_back(std::move(l));
+        }
+        return s;
+    }
+    // The events due before `frame`; control lines go to `controls`.
+    void due(long long frame, std::vector<render::InputEvent>& events, std::vector<std::string>& controls) {
+        for (; next < lines.size() && lines[next].frame <= frame; ++next) {
+            if (lines[next].control.empty())
+                events.push_back(lines[next].event);
+            else
+                controls.push_back(lines[next].control);
+        }
+    }
+};
 
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
 class ImGuiLayer {
@@ -219,6 +283,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     std::string controlBuffer, controlLine;
 
     std::vector<render::InputEvent> events;
+    ScriptedInput script = ScriptedInput::fromEnvironment();
+    std::vector<std::string> scriptedControls;
     // The scene loaded before the loop makes the first frame a scene's first frame.
     std::uint64_t loadsSeen = world.sceneLoadCount() - 1;
     std::uint64_t last = SDL_GetPerformanceCounter();
@@ -227,6 +293,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     while (!closing && !world.quitRequested) {
         events.clear();
         window->pollEvents(events);
+        scriptedControls.clear();
+        if (replay == nullptr) script.due(game.framesRun() + 1, events, scriptedControls);
         for (const render::InputEvent& e : events) {
             // Replaying, the window only closes and opens the debug panel; the record plays the game.
             if (replay != nullptr) {
@@ -334,6 +402,10 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         input.pointerOverUi = scene.pointerOverUi(lastPointer);
         if (recorder != nullptr) recorder->input(input);
 
+        for (const std::string& line : scriptedControls) {
+            if (recorder != nullptr) recorder->control(line);
+            if (channel) std::cout << channel->handle(line) << '\n' << std::flush;
+        }
         while (channel && readControlLine(controlBuffer, controlLine)) {
             if (controlLine.find_first_not_of(" \t\r") == std::string::npos) continue;
             if (recorder != nullptr) recorder->control(controlLine);
