@@ -155,8 +155,14 @@ bool Game::boot(std::string& error) {
 
     if (!startRecording(error)) return false;
 
-    const int first = options_.scene.value_or(0);
-    return w.loadSceneNow(first, error);
+    if (options_.bareScene) return w.loadSceneNow(*options_.bareScene, error);
+    constexpr int bootBuildIndex = 0;
+    if (!w.loadSceneNow(bootBuildIndex, error)) return false;
+    if (!options_.scene || *options_.scene == bootBuildIndex) return true;
+    // A returning player at the chosen scene: the boot scene's kept objects (save data, sound, ads) start as
+    // at a normal start, and the scene they would load next is replaced by the chosen one.
+    w.startPendingNow();
+    return w.loadSceneNow(*options_.scene, error);
 }
 
 bool Game::startRecording(std::string& error) {
@@ -170,6 +176,7 @@ bool Game::startRecording(std::string& error) {
     h.clockStart = impl_->clock->startTime().toBinaryText();
     h.adMode = platform::AdService::modeName(impl_->ads.mode());
     h.scene = options_.scene.value_or(-1);
+    h.bareScene = options_.bareScene.value_or(-1);
     h.autopilot = options_.autopilot;
     h.screenWidth = options_.width;
     h.screenHeight = options_.height;

@@ -147,6 +147,7 @@ bool ReplayPlayer::open(std::string& error) {
     gameOptions_ = options_;
     gameOptions_.seed = h.seed;
     gameOptions_.scene = h.scene >= 0 ? std::optional<int>(h.scene) : std::nullopt;
+    gameOptions_.bareScene = h.bareScene >= 0 ? std::optional<int>(h.bareScene) : std::nullopt;
     gameOptions_.clock.clear();
     gameOptions_.clockStored = h.clockStart;
     gameOptions_.ads = h.adMode;

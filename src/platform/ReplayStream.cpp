@@ -142,6 +142,7 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     j["clock"] = h.clockStart;
     j["ads"] = h.adMode;
     j["scene"] = h.scene;
+    j["bareScene"] = h.bareScene;
     j["autopilot"] = h.autopilot;
     j["screen"] = {h.screenWidth, h.screenHeight};
     j["windowed"] = h.windowed;
@@ -310,6 +311,7 @@ bool ReplayDecoder::open(std::string bytes, std::string& error) {
         h.clockStart = j.at("clock").get<std::string>();
         h.adMode = j.at("ads").get<std::string>();
         h.scene = j.at("scene").get<int>();
+        h.bareScene = j.value("bareScene", -1);
         h.autopilot = j.at("autopilot").get<bool>();
         h.screenWidth = j.at("screen").at(0).get<int>();
         h.screenHeight = j.at("screen").at(1).get<int>();

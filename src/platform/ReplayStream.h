@@ -23,6 +23,7 @@ struct ReplayHeader {
     std::string clockStart;   // LocalDateTime::toBinaryText of the device clock's start
     std::string adMode;       // ready | none | fail
     int scene = -1;           // --scene, or -1 for the boot scene
+    int bareScene = -1;       // --bare-scene, or -1
     bool autopilot = false;   // the autopilot played (it plays again in the replay)
     int screenWidth = 1280;   // the autopilot's and the window's size at the start
     int screenHeight = 720;
