@@ -10,12 +10,14 @@
 
 namespace bw::platform {
 class AdService;
+class PrefsStore;
 class World;
 } // namespace bw::platform
 
 namespace bw::app {
 
 class Autopilot;
+class Recorder;
 
 /// Command-line options shared by the windowed game and the headless runner.
 struct Options {
@@ -43,6 +45,12 @@ struct Options {
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
     int width = 1280;
     int height = 720;
+    std::filesystem::path recordFile; // --record: the record of this run, with state digests
+    std::filesystem::path replayFile; // --replay: play this record instead of taking input
+    bool verify = false;              // with --replay: compare the record's state digests
+    bool rollingRecord = true;        // keep the rolling record in the data folder (off in replays)
+    std::string clockStored; // the device clock's start in stored form (replays; wins over `clock`)
+    std::string fault;       // the test-only fault switch (see app/CrashHandler.h)
 };
 
 /// The game as one object: the world, its services, and one frame at a time. The headless runner and
@@ -68,8 +76,16 @@ public:
     /// The autopilot when `--autopilot` is on (it steers before every frame), else null.
     Autopilot* autopilot();
     long long framesRun() const { return framesRun_; }
+    platform::PrefsStore& prefs();
+    /// The record being written (--record or the rolling record), or null.
+    Recorder* recorder();
+    /// Writes the record so far to a new file in the data folder's replays/ (the debug panel's "Save
+    /// replay"); returns the file, or an empty path with `error` set.
+    std::filesystem::path saveReplay(std::string& error);
 
 private:
+    bool startRecording(std::string& error);
+
     struct Impl;
     Options options_;
     Impl* impl_;
@@ -85,5 +101,9 @@ int runPlaceRandom(const Options& options);
 int runHeadless(Game& game);
 /// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.
 int runWindowed(Game& game);
+/// Plays `options.replayFile` (see docs/replay.md); with `options.verify` checks its state digests.
+int runReplay(const Options& options);
+/// The program's version as records carry it.
+const char* programVersion();
 
 } // namespace bw::app

@@ -1,3 +1,4 @@
+#include "app/CrashHandler.h"
 #include "app/Runner.h"
 
 #include "platform/Log.h"
@@ -70,10 +71,23 @@ int main(int argc, char** argv) {
     std::string placeRandom;
     cli.add_option("--random-place", placeRandom,
                    "editing aid: give every object with a RandomPlacing in this scene file a fresh scale and yaw");
+    std::string recordFile, replayFile;
+    cli.add_option("--record", recordFile, "write a record of this run (inputs and state digests) to this file");
+    cli.add_option("--replay", replayFile, "play a record back (with --headless, without a window)");
+    cli.add_flag("--verify", o.verify, "with --replay: compare the state every second with the record's");
+    bool noRolling = false;
+    cli.add_flag("--no-rolling-record", noRolling, "keep no rolling record in the data folder");
     CLI11_PARSE(cli, argc, argv);
+    o.recordFile = recordFile;
+    o.replayFile = replayFile;
+    o.rollingRecord = !noRolling;
+    o.fault = bw::app::faultFromEnvironment();
 
     o.validate = validate->count() > 0;
-    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    // A replay plays in a data folder of its own (a fresh one unless given): never in the player's.
+    o.dataDir = !dataDir.empty()      ? std::filesystem::path(dataDir)
+                : !replayFile.empty() ? std::filesystem::path()
+                                      : defaultDataDir();
     o.contentDir = contentDir.empty() ? defaultContentDir(argv[0]) : std::filesystem::path(contentDir);
     if (o.untilPassed && o.untilPassedCount == 0) o.untilPassedCount = 1;
     if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
@@ -96,6 +110,8 @@ int main(int argc, char** argv) {
         o.placeRandomFile = placeRandom;
         return bw::app::runPlaceRandom(o);
     }
+
+    if (!o.replayFile.empty()) return bw::app::runReplay(o);
 
     bw::app::Game game(o);
     std::string error;
