@@ -4,12 +4,12 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "helpers/WorkerAI.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
-#include "platform/PrefsStore.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
@@ -151,16 +151,8 @@ void Secretary::Full() {
     showBubble(false);
     {
         // The offer bought and the money paid for it reach the store in one write.
-        platform::PrefsStore* store = world().services().prefs;
-        const platform::PrefsStore::Batch batch(store);
+        const ProgressWrite write(world());
         ExecuteUpdate(type, true);
-        if (store != nullptr) {
-            if (const DataManager* data = DataManager::instance.get())
-                store->setInt("currentMoney", data->currentMoney);
-            else if (const MoneyManager* wallet = walletOf(world()))
-                store->setInt("currentMoney", wallet->currentMoney);
-            store->save();
-        }
     }
     invoke("SetOffer", nextOfferSeconds);
 }

@@ -4,9 +4,9 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
+#include "core/ProgressWrite.h"
 #include "helpers/WorkerAI.h"
 #include "platform/Button.h"
-#include "platform/PrefsStore.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"
@@ -229,17 +229,10 @@ void UpgradeMenu::UpgradeButtonPressed(std::int32_t index) {
     GameObject* flowObject = world().findWithTag(tags::GameManager);
     MoneyManager* money = flowObject != nullptr ? flowObject->getComponent<MoneyManager>() : nullptr;
     LevelManger* level = levelManager.get();
+    if (money != nullptr) money->ReduceMoney(price);
     {
         // The money paid and the level bought reach the store in one write.
-        platform::PrefsStore* store = world().services().prefs;
-        const platform::PrefsStore::Batch batch(store);
-        if (money != nullptr) money->ReduceMoney(price);
-        if (store != nullptr) {
-            if (const DataManager* data = DataManager::instance.get())
-                store->setInt("currentMoney", data->currentMoney);
-            else if (money != nullptr)
-                store->setInt("currentMoney", money->currentMoney);
-        }
+        const ProgressWrite write(world());
         if (level != nullptr) level->SetUpgradeStatus(type, level->GetUpgradeStatus(type, false) + 1, true);
     }
     GameManager* flow = gameManager.get();
