@@ -1,6 +1,7 @@
 #include "core/LevelManger.h"
 
 #include "core/DataManager.h"
+#include "core/MoneyManager.h"
 #include "core/Partner.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
@@ -430,6 +431,10 @@ void LevelManger::SecretaryUpgraded(std::int32_t index) {
 void LevelManger::SaveTruckData() {
     platform::PrefsStore* store = prefs();
     if (isLevelPassed || store == nullptr) return;
+    // The orders and the wallet go in one write: a truck's payments and its remaining order always agree
+    // in the file, whenever the game is killed.
+    const platform::PrefsStore::Batch batch(store);
+    if (MoneyManager* wallet = world().findObjectOfType<MoneyManager>()) wallet->StoreMoney();
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
         Component* truck = entry != nullptr ? Partner::on(*entry, "TruckControl") : nullptr;
