@@ -1,9 +1,12 @@
 #include "app/Runner.h"
 
+#include "core/DisplaySetting.h"
+#include "core/Partner.h"
 #include "platform/AdService.h"
 #include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
+#include "platform/PrefsStore.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
@@ -30,6 +33,8 @@
 namespace bw::app {
 
 namespace {
+
+using platform::Component;
 
 constexpr float gamepadDeadZone = 0.2f;
 
@@ -98,6 +103,51 @@ double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
     return std::clamp(measured, 1e-4, 1.0 / 3.0);
 }
 
+// The back action (Escape, a phone's back button): the scene's pause menu closes the topmost panel, or
+// opens the pause panel when none is open. Nothing while an ad covers the game.
+void pressBack(Game& game) {
+    if (game.ads().isShowing()) return;
+    if (Component* menu = Partner::inScene(game.world(), "PauseMenu")) Partner::call(*menu, "Back");
+}
+
+bool storedSwitch(platform::World& world, const char* key) {
+    const platform::PrefsStore* prefs = world.services().prefs;
+    return prefs != nullptr && prefs->getInt(key, 0) == 1;
+}
+
+void flipStoredSwitch(platform::World& world, const char* key) {
+    if (platform::PrefsStore* prefs = world.services().prefs) prefs->setInt(key, storedSwitch(world, key) ? 0 : 1);
+}
+
+// The frame counter in the bottom-left corner, clear of the HUD along the top: frames per second over the
+// last half second of real time.
+class FpsCounter {
+public:
+    void frame(double seconds) {
+        elapsed_ += seconds;
+        ++frames_;
+        if (elapsed_ >= 0.5) {
+            shown_ = static_cast<int>(std::lround(static_cast<double>(frames_) / elapsed_));
+            elapsed_ = 0.0;
+            frames_ = 0;
+        }
+    }
+    void draw(render::UiDrawList& ui, int height) const {
+        render::TextStyle style;
+        style.size = std::max(16.0f, static_cast<float>(height) / 36.0f);
+        style.align = render::TextAlign::Left;
+        style.outlineWidth = 0.12f;
+        const float pad = style.size * 0.5f;
+        ui.text({pad, static_cast<float>(height) - style.size - pad, style.size * 6.0f, style.size},
+                std::to_string(shown_) + " FPS", style);
+    }
+
+private:
+    double elapsed_ = 0.0;
+    int frames_ = 0;
+    int shown_ = 0;
+};
+
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
 class ImGuiLayer {
 public:
@@ -127,6 +177,8 @@ int runWindowed(Game& game) {
     wo.width = options.width;
     wo.height = options.height;
     wo.initAudio = false; // the audio device below opens its own subsystem
+    wo.fitToDisplay = !options.sizeGiven;
+    wo.fullScreen = storedSwitch(game.world(), DisplaySetting::fullScreenKey);
     std::string error;
     std::unique_ptr<render::Window> window = render::Window::open(wo, error);
     if (!window) {
@@ -134,7 +186,7 @@ int runWindowed(Game& game) {
         return 1;
     }
     render::RendererOptions ro;
-    // A slow software renderer can draw the world at a fraction of the window's resolution.
+    // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
     if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
@@ -161,12 +213,15 @@ int runWindowed(Game& game) {
     bool screenshotPending = !options.screenshot.empty();
     bool isLastFrame = false;
     int exitCode = 0;
+    FpsCounter fps;
+    bool showFps = false;
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
         if (window->isMinimised()) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
+        if (showFps) fps.draw(list.ui, h);
         adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
@@ -192,8 +247,23 @@ int runWindowed(Game& game) {
     hooks.step = [&game](long long frames) {
         for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
     };
-    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
-                          std::string& err) { return game.controlOp(op, request, reply, err); };
+    hooks.extra = [&game, &window](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
+                                   std::string& err) {
+        // Windowed only: the last frame drawn, as a PNG at `file` (tests take several pictures in one run).
+        if (op == "screenshot") {
+            const std::string file = request.value("file", "");
+            if (file.empty()) {
+                err = "screenshot: needs \"file\"";
+                return true;
+            }
+            if (!window->saveScreenshot(file, &err)) return true;
+            reply["file"] = file;
+            reply["width"] = window->drawableWidth();
+            reply["height"] = window->drawableHeight();
+            return true;
+        }
+        return game.controlOp(op, request, reply, err);
+    };
     std::unique_ptr<platform::ControlChannel> channel;
     if (options.control) channel = std::make_unique<platform::ControlChannel>(world, hooks);
     std::string controlBuffer, controlLine;
@@ -218,7 +288,8 @@ int runWindowed(Game& game) {
                     break;
                 // The hidden corner button opens the debug panel on a touch screen, where there is no F1.
                 if (e.type == render::InputEventType::PointerDown &&
-                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()))) {
+                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()),
+                                                         static_cast<float>(window->drawableHeight()))) {
                     debugPanel.toggle();
                     break;
                 }
@@ -232,6 +303,10 @@ int runWindowed(Game& game) {
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
+                if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
+                if (e.key == render::Key::Escape && !e.isRepeat &&
+                    !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    pressBack(game);
                 held.key(e.key, true);
                 break;
             case render::InputEventType::KeyUp:
@@ -268,6 +343,11 @@ int runWindowed(Game& game) {
         }
         if (closing) break;
 
+        // Full screen and the frame counter follow their stored settings (the settings panel, F11).
+        const bool wantFullScreen = storedSwitch(world, DisplaySetting::fullScreenKey);
+        if (wantFullScreen != window->isFullScreen()) window->setFullScreen(wantFullScreen);
+        showFps = options.showFps || storedSwitch(world, DisplaySetting::showFpsKey);
+
         platform::Input& input = world.input();
         if (scene.joystick().isHeld()) {
             input.joystick = scene.joystick().axes();
@@ -287,6 +367,7 @@ int runWindowed(Game& game) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double measured = static_cast<double>(now - last) / frequency;
         last = now;
+        fps.frame(measured);
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
         game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
         loadsSeen = world.sceneLoadCount();

@@ -58,9 +58,9 @@ bool DebugPanel::callControl(platform::World& world, const std::string& op) {
     return info->call(*controls, Json::array(), refs, result, error);
 }
 
-bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth) {
-    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth && pointerY >= 0.0f &&
-           pointerY <= hiddenButtonPixels;
+bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth, float screenHeight) {
+    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth &&
+           pointerY >= screenHeight - hiddenButtonPixels && pointerY <= screenHeight;
 }
 
 void DebugPanel::recordFrame(const DebugFrameStats& stats) {
