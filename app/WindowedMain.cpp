@@ -3,6 +3,8 @@
 #include "core/DisplaySetting.h"
 #include "core/Partner.h"
 #include "platform/AdService.h"
+#include "platform/Canvas.h"
+#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
@@ -13,6 +15,7 @@
 #include "render/DebugPanel.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/ViewProjection.h"
 #include "render/Window.h"
 
 #include <SDL.h>
@@ -247,8 +250,39 @@ int runWindowed(Game& game) {
     hooks.step = [&game](long long frames) {
         for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
     };
-    hooks.extra = [&game, &window](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
-                                   std::string& err) {
+    hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
+                                          nlohmann::json& reply, std::string& err) {
+        // Windowed only: where a world point was drawn in the last frame, in pixels from the top left.
+        if (op == "screenPoint") {
+            const nlohmann::json& at = request.value("position", nlohmann::json());
+            if (!at.is_array() || at.size() != 3 || !at[0].is_number() || !at[1].is_number() || !at[2].is_number()) {
+                err = "screenPoint: \"position\" must be [x, y, z]";
+                return true;
+            }
+            const render::ViewProjection vp =
+                render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
+            const glm::vec3 p = vp.worldToScreen({at[0].get<float>(), at[1].get<float>(), at[2].get<float>()});
+            reply["pixel"] = {p.x, p.y};
+            return true;
+        }
+        // Windowed only: a screen element's laid-out rectangle in pixels (x, y from the top, width, height).
+        if (op == "screenRect") {
+            const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+            if (go == nullptr) {
+                err = "screenRect: no object " + request.value("object", std::string());
+                return true;
+            }
+            const platform::Canvas* canvas = nullptr;
+            for (const platform::Transform* t = &go->transform(); t != nullptr && canvas == nullptr; t = t->parent())
+                canvas = t->gameObject().getComponent<platform::Canvas>();
+            if (canvas == nullptr) {
+                err = "screenRect: " + go->path() + " is not on a canvas";
+                return true;
+            }
+            const glm::vec4 r = platform::UiRect::rectOf(*go) * canvas->scaleFactor();
+            reply["rect"] = {r.x, canvas->screenSize().y - r.y - r.w, r.z, r.w};
+            return true;
+        }
         // Windowed only: the last frame drawn, as a PNG at `file` (tests take several pictures in one run).
         if (op == "screenshot") {
             const std::string file = request.value("file", "");
