@@ -218,10 +218,11 @@ int runWindowed(Game& game) {
     int exitCode = 0;
     FpsCounter fps;
     bool showFps = false;
+    bool drawFrame = true;
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
-        if (window->isMinimised()) return;
+        if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
         if (showFps) fps.draw(list.ui, h);
@@ -247,21 +248,46 @@ int runWindowed(Game& game) {
     };
 
     platform::ControlChannel::Hooks hooks;
-    hooks.step = [&game](long long frames) {
-        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
+    // A control step draws only its last frame: nothing looks at the ones between, and drawing them is
+    // most of a windowed test's time.
+    hooks.step = [&game, &drawFrame](long long frames) {
+        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) {
+            drawFrame = i + 1 == frames;
+            game.frame(1.0 / 60.0);
+        }
+        drawFrame = true;
     };
     hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
                                           nlohmann::json& reply, std::string& err) {
-        // Windowed only: where a world point was drawn in the last frame, in pixels from the top left.
+        // Windowed only: where a world point was drawn in the last frame, in pixels from the top left. The
+        // point is `position`, or an object's position plus `offset`.
         if (op == "screenPoint") {
-            const nlohmann::json& at = request.value("position", nlohmann::json());
-            if (!at.is_array() || at.size() != 3 || !at[0].is_number() || !at[1].is_number() || !at[2].is_number()) {
-                err = "screenPoint: \"position\" must be [x, y, z]";
+            const auto vec3At = [&request](const char* key, glm::vec3& out) {
+                const auto it = request.find(key);
+                if (it == request.end()) return true;
+                if (!it->is_array() || it->size() != 3) return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!(*it)[static_cast<std::size_t>(i)].is_number()) return false;
+                    out[i] = (*it)[static_cast<std::size_t>(i)].get<float>();
+                }
                 return true;
+            };
+            glm::vec3 point(0.0f), offset(0.0f);
+            if (!vec3At("position", point) || !vec3At("offset", offset)) {
+                err = "screenPoint: \"position\" and \"offset\" must be [x, y, z]";
+                return true;
+            }
+            if (request.contains("object")) {
+                const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+                if (go == nullptr) {
+                    err = "screenPoint: no object " + request.value("object", std::string());
+                    return true;
+                }
+                point = go->transform().position();
             }
             const render::ViewProjection vp =
                 render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
-            const glm::vec3 p = vp.worldToScreen({at[0].get<float>(), at[1].get<float>(), at[2].get<float>()});
+            const glm::vec3 p = vp.worldToScreen(point + offset);
             reply["pixel"] = {p.x, p.y};
             return true;
         }
