@@ -84,6 +84,10 @@ void MapControl::CheckLockingStatus() {
         }
         if (static_cast<std::int32_t>(k) == here && button != nullptr) {
             setActive(buttonObject, true);
+            // The player stands in it: it reads as open (its name, no padlock), marked "here".
+            setActive(name, true);
+            setActive(lock, false);
+            if (icon != nullptr) icon->color = white;
             button->interactable = false;
             if (auto* image = buttonObject->getComponent<platform::UiImage>()) {
                 image->sprite = HereSprite;

@@ -73,11 +73,13 @@ TEST_F(MapPanel, ShowsOpenFactoriesMarksTheCurrentOneAndPulsesNewOnesOnce) {
         for (int k = 0; k < 9; ++k) {
             SCOPED_TRACE(k);
             const bool isOpen = c.open.count(k) > 0;
-            EXPECT_EQ(active(tile(k) + "/Go"), isOpen || k == here);
-            EXPECT_EQ(active(tile(k) + "/Name"), isOpen);
-            EXPECT_EQ(active(tile(k) + "/Lock"), !isOpen);
+            // The factory the player is in reads as open (no padlock), whatever the keys say.
+            const bool readsOpen = isOpen || k == here;
+            EXPECT_EQ(active(tile(k) + "/Go"), readsOpen);
+            EXPECT_EQ(active(tile(k) + "/Name"), readsOpen);
+            EXPECT_EQ(active(tile(k) + "/Lock"), !readsOpen);
             const glm::vec4 icon = object(tile(k) + "/Icon").getComponent<platform::UiImage>()->color;
-            EXPECT_EQ(icon, isOpen ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+            EXPECT_EQ(icon, readsOpen ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
             EXPECT_EQ(button(k).interactable, k != here);
             EXPECT_EQ(object(tile(k) + "/Go").getComponent<platform::UiImage>()->sprite, k == here ? "pin" : "play");
         }
