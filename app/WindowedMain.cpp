@@ -177,6 +177,8 @@ struct ScriptedInput {
                 controls.push_back(lines[next].control);
         }
     }
+};
+
 // The back action (Escape, a phone's back button): the scene's pause menu closes the topmost panel, or
 // opens the pause panel when none is open. Nothing while an ad covers the game.
 void pressBack(Game& game) {
