@@ -260,7 +260,7 @@ void LevelManger::applyStoredUpgrades() {
 
 platform::Routine LevelManger::durationCounter() {
     while (true) {
-        ++currentPlaySecond;
+        currentPlaySecond = platform::addSaturated(currentPlaySecond, 1);
         co_await platform::realSeconds(1.0f);
     }
 }
@@ -284,7 +284,7 @@ void LevelManger::start() {
 
     // Without the boot scene's save data (a factory started on its own) the counter lives in the store only.
     const std::int32_t attempts =
-        (data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0)) + 1;
+        platform::addSaturated(data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0), 1);
     if (data != nullptr) data->attempt = attempts;
     if (store != nullptr) store->setInt("attempt", attempts);
 
@@ -501,7 +501,7 @@ void LevelManger::SetAddedBonus(BonusType bonusType) {
         return;
     }
     // The raised level takes effect in the next factory, when the stored levels are applied at creation.
-    SetUpgradeStatus(raised, GetUpgradeStatus(raised, false) + 1, false);
+    SetUpgradeStatus(raised, platform::addSaturated(GetUpgradeStatus(raised, false), 1), false);
     if (store != nullptr) {
         store->setInt(flag, 1);
         store->save();
