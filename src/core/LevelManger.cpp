@@ -427,9 +427,17 @@ void LevelManger::FactoryAmountUpdated(std::int32_t newAmount) {
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("newFacotoryKey"), newAmount);
 }
 
+// The starting pile was collected, and the wallet can still pay the first zone with it: laying it out again
+// would pay it twice. A player who spent it on something else (an upgrade, equipment) gets it again rather
+// than a factory that cannot be started.
 bool LevelManger::firstMoneyTaken() const {
     const platform::PrefsStore* store = prefs();
-    return store != nullptr && store->getInt(factoryKey(firstMoneyKey), 0) == 1;
+    if (store == nullptr || store->getInt(factoryKey(firstMoneyKey), 0) != 1) return false;
+    const DataManager* data = DataManager::instance.get();
+    const GameObject* first = UnlockComponents.empty() ? nullptr : UnlockComponents.front().get();
+    const Component* zone = first != nullptr ? Partner::on(*first, "BuyZone") : nullptr;
+    const std::optional<std::int32_t> price = zone != nullptr ? intField(*zone, "requiredNum_First") : std::nullopt;
+    return data == nullptr || !price || data->currentMoney >= *price;
 }
 
 void LevelManger::FirstMoneyCollected() {
