@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include "app/Autopilot.h"
+#include "app/Recorder.h"
 
 #include "core/Partner.h"
 #include "platform/ControlChannel.h"
@@ -114,6 +115,7 @@ int runHeadless(Game& game) {
     std::string line;
     while (!game.world().quitRequested && std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (Recorder* r = game.recorder()) r->control(line);
         std::cout << channel.handle(line) << '\n' << std::flush;
     }
     game.shutdown();

@@ -1,3 +1,5 @@
+#include "app/Recorder.h"
+#include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 
 #include "core/DisplaySetting.h"
@@ -29,7 +31,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,12 +104,79 @@ bool readControlLine(std::string& buffer, std::string& line) {
 // in their first frame (the claw bringing the character in) would otherwise crawl after a load measured
 // as nothing or jump after a slow one. A run of a set number of frames (tests, screenshots) steps 1/60 s
 // per frame like the headless runner, so its last picture does not depend on how fast the machine draws.
+// Measured lengths are whole microseconds, so that a record holds them exactly in a few bytes.
 double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
     constexpr double nominal = 1.0 / 60.0;
     if (sceneStarts || fixedFrames) return nominal;
-    return std::clamp(measured, 1e-4, 1.0 / 3.0);
+    return std::round(std::clamp(measured, 1e-4, 1.0 / 3.0) * 1e6) / 1e6;
 }
 
+Recorder::PointerPhase pointerPhase(render::InputEventType type) {
+    return type == render::InputEventType::PointerDown ? Recorder::PointerPhase::Down
+           : type == render::InputEventType::PointerUp ? Recorder::PointerPhase::Up
+                                                        : Recorder::PointerPhase::Move;
+}
+
+// Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
+// a given frame as if it had come from the window or standard input, so that a test can drive the window's
+// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d down|up",
+// "<frame> focus|blur|minimise|restore", "<frame> control <request>". The game never sets it.
+struct ScriptedInput {
+    struct Line {
+        long long frame = 0;
+        render::InputEvent event;
+        std::string control; // a control line instead of an event
+    };
+    std::vector<Line> lines;
+    std::size_t next = 0;
+
+    static ScriptedInput fromEnvironment() {
+        ScriptedInput s;
+        const char* file = std::getenv("BW_TEST_INPUT");
+        if (file == nullptr) return s;
+        std::ifstream in(file);
+        std::string text;
+        while (std::getline(in, text)) {
+            std::istringstream ls(text);
+            Line l;
+            std::string kind;
+            if (!(ls >> l.frame >> kind)) continue;
+            render::InputEvent& e = l.event;
+            if (kind == "down" || kind == "move" || kind == "up") {
+                e.type = kind == "down"   ? render::InputEventType::PointerDown
+                         : kind == "move" ? render::InputEventType::PointerMove
+                                          : render::InputEventType::PointerUp;
+                ls >> e.pointerId >> e.x >> e.y;
+                e.isPointerHeld = kind != "up";
+            } else if (kind == "key") {
+                std::string key, dir;
+                ls >> key >> dir;
+                e.type = dir == "down" ? render::InputEventType::KeyDown : render::InputEventType::KeyUp;
+                e.key = key == "w" ? render::Key::W : key == "a" ? render::Key::A : key == "s" ? render::Key::S
+                                                                                              : render::Key::D;
+            } else if (kind == "focus" || kind == "blur" || kind == "minimise" || kind == "restore") {
+                e.type = kind == "focus"      ? render::InputEventType::FocusGained
+                         : kind == "blur"     ? render::InputEventType::FocusLost
+                         : kind == "minimise" ? render::InputEventType::Minimised
+                                              : render::InputEventType::Restored;
+            } else if (kind == "control") {
+                std::getline(ls, l.control);
+            } else {
+                continue;
+            }
+            s.lines.push_back(std::move(l));
+        }
+        return s;
+    }
+    // The events due before `frame`; control lines go to `controls`.
+    void due(long long frame, std::vector<render::InputEvent>& events, std::vector<std::string>& controls) {
+        for (; next < lines.size() && lines[next].frame <= frame; ++next) {
+            if (lines[next].control.empty())
+                events.push_back(lines[next].event);
+            else
+                controls.push_back(lines[next].control);
+        }
+    }
 // The back action (Escape, a phone's back button): the scene's pause menu closes the topmost panel, or
 // opens the pause panel when none is open. Nothing while an ad covers the game.
 void pressBack(Game& game) {
@@ -172,13 +243,13 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 };
 
-} // namespace
-
-int runWindowed(Game& game) {
+// The window's loop; with `replay`, the record's inputs drive the game instead of the window's.
+int runWindowLoop(Game& game, ReplayPlayer* replay) {
     const Options& options = game.options();
+    Recorder* recorder = game.recorder();
     render::WindowOptions wo;
-    wo.width = options.width;
-    wo.height = options.height;
+    wo.width = replay != nullptr ? replay->header().screenWidth : options.width;
+    wo.height = replay != nullptr ? replay->header().screenHeight : options.height;
     wo.initAudio = false; // the audio device below opens its own subsystem
     wo.fitToDisplay = !options.sizeGiven;
     wo.fullScreen = storedSwitch(game.world(), DisplaySetting::fullScreenKey);
@@ -205,6 +276,15 @@ int runWindowed(Game& game) {
     ImGuiLayer imgui(*window);
     render::DebugPanel debugPanel;
     debugPanel.setOpen(options.debugPanel);
+    if (recorder != nullptr) {
+        debugPanel.onSaveReplay = [&game] {
+            std::string saveError;
+            const std::filesystem::path file = game.saveReplay(saveError);
+            return file.empty() ? "Save replay failed: " + saveError : "Saved " + file.string();
+        };
+        debugPanel.onChange = [recorder](const nlohmann::json& request) { recorder->drawControl(request.dump()); };
+        recorder->resize(window->drawableWidth(), window->drawableHeight());
+    }
     render::AdOverlay adOverlay;
     render::AudioDevice audio;
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
@@ -222,6 +302,8 @@ int runWindowed(Game& game) {
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
+        // Replaying, the record's window lays out the UI its presses land on (the window opens at its size).
+        if (replay != nullptr) replay->layoutUi();
         if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
@@ -329,6 +411,8 @@ int runWindowed(Game& game) {
     std::string controlBuffer, controlLine;
 
     std::vector<render::InputEvent> events;
+    ScriptedInput script = ScriptedInput::fromEnvironment();
+    std::vector<std::string> scriptedControls;
     // The scene loaded before the loop makes the first frame a scene's first frame.
     std::uint64_t loadsSeen = world.sceneLoadCount() - 1;
     std::uint64_t last = SDL_GetPerformanceCounter();
@@ -337,7 +421,16 @@ int runWindowed(Game& game) {
     while (!closing && !world.quitRequested) {
         events.clear();
         window->pollEvents(events);
+        scriptedControls.clear();
+        if (replay == nullptr) script.due(game.framesRun() + 1, events, scriptedControls);
         for (const render::InputEvent& e : events) {
+            // Replaying, the window only closes and opens the debug panel; the record plays the game.
+            if (replay != nullptr) {
+                if (e.type == render::InputEventType::CloseRequested) closing = true;
+                if (e.type == render::InputEventType::KeyDown && e.key == render::Key::F1 && !e.isRepeat)
+                    debugPanel.toggle();
+                continue;
+            }
             switch (e.type) {
             case render::InputEventType::PointerDown:
             case render::InputEventType::PointerMove:
@@ -355,14 +448,21 @@ int runWindowed(Game& game) {
                 }
                 // A showing ad covers the game: its close button is the only thing to press.
                 if (adOverlay.handlePointer(e, game.ads(), window->drawableWidth(), window->drawableHeight())) {
+                    if (recorder != nullptr)
+                        recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                          {window->drawableWidth(), window->drawableHeight()});
                     scene.cancelPointers();
                     break;
                 }
+                if (recorder != nullptr)
+                    recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                      {window->drawableWidth(), window->drawableHeight()});
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
+                if (recorder != nullptr && !e.isRepeat) recorder->key(static_cast<int>(e.key), e.rawKey, true);
                 if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
                 if (e.key == render::Key::Escape && !e.isRepeat &&
                     !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
@@ -370,6 +470,7 @@ int runWindowed(Game& game) {
                 held.key(e.key, true);
                 break;
             case render::InputEventType::KeyUp:
+                if (recorder != nullptr) recorder->key(static_cast<int>(e.key), e.rawKey, false);
                 held.key(e.key, e.type == render::InputEventType::KeyDown);
                 break;
             case render::InputEventType::GamepadAxisMotion:
@@ -377,22 +478,29 @@ int runWindowed(Game& game) {
                 if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
                 break;
             case render::InputEventType::FocusGained:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Focus);
                 audio.setPaused(false);
                 world.sendApplicationFocus(true);
                 break;
             case render::InputEventType::FocusLost:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Blur);
                 scene.cancelPointers();
                 held = HeldControls{};
                 audio.setPaused(true);
                 world.sendApplicationFocus(false);
                 break;
             case render::InputEventType::Minimised:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Pause);
                 audio.setPaused(true);
                 world.sendApplicationPause(true);
                 break;
             case render::InputEventType::Restored:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Resume);
                 audio.setPaused(false);
                 world.sendApplicationPause(false);
+                break;
+            case render::InputEventType::Resized:
+                if (recorder != nullptr) recorder->resize(window->drawableWidth(), window->drawableHeight());
                 break;
             case render::InputEventType::CloseRequested:
                 closing = true;
@@ -408,6 +516,18 @@ int runWindowed(Game& game) {
         if (wantFullScreen != window->isFullScreen()) window->setFullScreen(wantFullScreen);
         showFps = options.showFps || storedSwitch(world, DisplaySetting::showFpsKey);
 
+        if (replay != nullptr) {
+            // At the recorded pace: a frame shows for as long as it lasted in the recorded run.
+            const double wait = replay->pendingFrameSeconds() -
+                                static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+            if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            last = SDL_GetPerformanceCounter();
+            if (!replay->nextFrame()) break;
+            audio.pump(mixer);
+            window->swap();
+            continue;
+        }
+
         platform::Input& input = world.input();
         if (scene.joystick().isHeld()) {
             input.joystick = scene.joystick().axes();
@@ -418,9 +538,15 @@ int runWindowed(Game& game) {
             input.joystickHeld = input.joystick != glm::vec2(0.0f);
         }
         input.pointerOverUi = scene.pointerOverUi(lastPointer);
+        if (recorder != nullptr) recorder->input(input);
 
+        for (const std::string& line : scriptedControls) {
+            if (recorder != nullptr) recorder->control(line);
+            if (channel) std::cout << channel->handle(line) << '\n' << std::flush;
+        }
         while (channel && readControlLine(controlBuffer, controlLine)) {
             if (controlLine.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (recorder != nullptr) recorder->control(controlLine);
             std::cout << channel->handle(controlLine) << '\n' << std::flush;
         }
 
@@ -437,9 +563,20 @@ int runWindowed(Game& game) {
         if (options.frames && game.framesRun() >= *options.frames) break;
     }
     world.onRender = nullptr;
-    game.shutdown();
     audio.close(mixer);
+    if (replay != nullptr) return replay->finish();
+    game.shutdown();
     return exitCode;
+}
+
+} // namespace
+
+int runWindowed(Game& game) {
+    return runWindowLoop(game, nullptr);
+}
+
+int runWindowedReplay(ReplayPlayer& player) {
+    return runWindowLoop(player.game(), &player);
 }
 
 } // namespace bw::app

@@ -2,8 +2,11 @@
 
 #include "platform/Handle.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace bw::platform {
@@ -49,8 +52,16 @@ public:
     /// The debug-controls component of the scene, or null.
     static platform::Component* findControls(const platform::World& world);
 
+    /// Set by the window when the run is recorded: the "Save replay" button calls it and shows the line it
+    /// returns (the file written, or why not).
+    std::function<std::string()> onSaveReplay;
+    /// Set by the window when the run is recorded: each change the panel makes to the game (a debug
+    /// control pressed, a field edited), as the control-channel request that does the same.
+    std::function<void(const nlohmann::json& request)> onChange;
+
 private:
     void drawControls(platform::World& world);
+    void pressControl(platform::World& world, const std::string& op);
     void drawGraph();
     void drawSounds(platform::World& world);
     void drawInspector(platform::World& world);
@@ -65,6 +76,7 @@ private:
     platform::Handle<platform::GameObject> selected_;
     std::array<char, 64> filter_{};
     std::string lastError_;
+    std::string saveReplayNote_;
 };
 
 } // namespace bw::render

@@ -20,27 +20,9 @@ void setText(const BonusCards::ObjectRef& ref, const std::string& text) {
 
 } // namespace
 
-std::string BonusCards::gives(BonusType bonus) {
-    switch (bonus) {
-    case BonusType::PlayerSpeed:
-        return "WALK FASTER";
-    case BonusType::PlayerCapacity:
-        return "CARRY MORE";
-    case BonusType::HelperSpeed:
-        return "FASTER HELPERS";
-    case BonusType::HelperCapacity:
-        return "HELPERS CARRY MORE";
-    case BonusType::DoubleIncome:
-        return "DOUBLE INCOME";
-    }
-    return {};
-}
-
 void BonusCards::update() {
     const BonusControl* bonus = Bonus.get();
     if (bonus == nullptr) return;
-    setText(Card1Gives, gives(bonus->bonusOption_1));
-    setText(Card2Gives, gives(bonus->bonusOption_2));
     const platform::Button* first = bonus->Choice_1_Button.get();
     const bool picked = first != nullptr && !first->interactable;
     if (!picked) {
@@ -62,8 +44,6 @@ BW_REGISTER_COMPONENT(BonusCards) {
     r.field("Bonus", &BonusCards::Bonus);
     r.field("Card1Price", &BonusCards::Card1Price);
     r.field("Card2Price", &BonusCards::Card2Price);
-    r.field("Card1Gives", &BonusCards::Card1Gives);
-    r.field("Card2Gives", &BonusCards::Card2Gives);
     r.field("VideoSprite", &BonusCards::VideoSprite);
 }
 
