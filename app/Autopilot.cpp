@@ -6,6 +6,7 @@
 #include "core/MoneyZone.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/NavMeshSystem.h"
 #include "platform/UiRect.h"
@@ -17,6 +18,7 @@
 #include "production/Receiver.h"
 #include "sales/CustomerPoint.h"
 #include "sales/SellingPoint.h"
+#include "sales/TruckControl.h"
 #ifdef BW_HAS_RENDER
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
@@ -92,6 +94,20 @@ int orderRoom(const CustomerPoint& cp, ResourcesType kind) {
     return room;
 }
 
+// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up).
+int truckRoom(const TruckControl& t, ResourcesType kind) {
+    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy()) return 0;
+    return std::max(0, t.remaining());
+}
+
+// Where the player stands to load a truck: the middle of its trigger volume.
+glm::vec3 loadingSpot(const TruckControl& t) {
+    for (const platform::Collider* c : t.gameObject().getComponents<platform::Collider>()) {
+        if (c->isTrigger) return t.transform().transformPoint(c->center);
+    }
+    return t.transform().position();
+}
+
 int sellingRoom(const SellingPoint& sp, ResourcesType kind) {
     if (!sp.currentCustomer.exists() || sp.isSoldOut || kind != sp.goodsType) return 0;
     return std::max(0, sp.maxGoods - static_cast<int>(sp.firstMats.size()));
@@ -141,6 +157,7 @@ struct Want {
     ResourcesType kind = ResourcesType::None;
     int ordered = 0;
     int inputRoom = 0;
+    int trucked = 0; // what the trucks at their bays still want
     int smallestPile = std::numeric_limits<int>::max();
 };
 
@@ -160,6 +177,8 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "serve-counter";
     case AutopilotGoal::ServeSellingPoint:
         return "serve-selling-point";
+    case AutopilotGoal::LoadTruck:
+        return "load-truck";
     case AutopilotGoal::FeedMachine:
         return "feed-machine";
     case AutopilotGoal::TakeProducts:
@@ -350,6 +369,10 @@ struct Autopilot::Impl {
             if (!sp->enabled() || !sp->gameObject().activeInHierarchy()) continue;
             if (const int room = sellingRoom(*sp, sp->goodsType); room > 0) entry(sp->goodsType).ordered += room;
         }
+        for (const TruckControl* t : world.findObjectsOfType<TruckControl>()) {
+            if (!t->enabled() || !t->gameObject().activeInHierarchy()) continue;
+            if (const int room = truckRoom(*t, t->goodsType); room > 0) entry(t->goodsType).trucked += room;
+        }
         for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
             if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect) continue;
             const auto pile = [&](ResourcesType k, const std::vector<Handle<GameObject>>& items, int cap) {
@@ -384,8 +407,9 @@ struct Autopilot::Impl {
                       }));
     }
 
-    // Fetching, in two tiers: first what an open order still lacks (a sale), then the kind of the machine
-    // input with the smallest pile (the machine closest to running dry); ties go to the nearer supply.
+    // Fetching, in three tiers: first what an open order still lacks (a sale), then the kind of the machine
+    // input with the smallest pile (the machine closest to running dry), then what a truck still wants;
+    // ties go to the nearer supply.
     Choice chooseFetch(const CollectedResources& stack, glm::vec3 at) const {
         const std::vector<Want> wanted = wants();
         for (const bool forOrders : {true, false}) {
@@ -410,7 +434,22 @@ struct Autopilot::Impl {
             }
             if (best.goal != AutopilotGoal::None) return best;
         }
-        return Choice{};
+        // A truck's order: carry as much of its kind as fits (orders and inputs are served first).
+        Choice best;
+        float bestD = std::numeric_limits<float>::max();
+        for (const Want& w : wanted) {
+            const int limit = w.ordered + w.trucked;
+            if (w.trucked <= 0 || carriedCount(stack, w.kind) >= limit) continue;
+            Choice c = supplyOf(w.kind, at);
+            if (c.goal == AutopilotGoal::None) continue;
+            const float d = flatDistance(c.spot, at);
+            if (d >= bestD) continue;
+            bestD = d;
+            c.kind = w.kind;
+            c.limit = limit;
+            best = c;
+        }
+        return best;
     }
 
     // The priority list. Each rule reads public state only.
@@ -448,6 +487,25 @@ struct Autopilot::Impl {
                            static_cast<int>(sp.firstMats.size()) < sp.maxGoods && carries(*stack, sp.goodsType);
                 }))
                 return choose(AutopilotGoal::ServeSellingPoint, s);
+            // A truck that wants a kind carried, unless a counter wants it more (served above); stay at
+            // the bay until loaded or nothing of its kind is left.
+            // A machine input low on the kind comes first, so a truck never starves the line it feeds.
+            const auto inputLow = [&](ResourcesType k) {
+                for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
+                    if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect || !rc->accepts(k))
+                        continue;
+                    const auto& pile = k == rc->firstType ? rc->firstInputs : rc->secondInputs;
+                    if (static_cast<int>(pile.size()) < workingPile) return true;
+                }
+                return false;
+            };
+            if (TruckControl* t = nearest(world.findObjectsOfType<TruckControl>(), at, [&](const TruckControl& tc) {
+                    return truckRoom(tc, tc.goodsType) > 0 && carries(*stack, tc.goodsType) && !inputLow(tc.goodsType);
+                })) {
+                Choice ch = choose(AutopilotGoal::LoadTruck, t);
+                ch.spot = loadingSpot(*t);
+                return ch;
+            }
             // An input below its working pile first (so that two machines of a kind both run), then any.
             const auto receivers = world.findObjectsOfType<Receiver>();
             const auto feedable = [&](const Receiver& rc, bool onlyLow) {

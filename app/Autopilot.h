@@ -21,6 +21,7 @@ enum class AutopilotGoal {
     PayBuyZone,        // stand in a buy zone the wallet can pay in full
     ServeCounter,      // hand a carried item to a counter whose customer ordered it
     ServeSellingPoint, // hand carried goods to a selling point with a customer
+    LoadTruck,         // stand at a truck's loading bay while carrying the kind it still wants
     FeedMachine,       // stand at a machine input that takes an item carried
     TakeProducts,      // stand at an output stack holding products while the stack has room
     PickUpItem,        // walk over a loose item

@@ -43,6 +43,7 @@ struct Options {
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
+    bool showFps = false;    // windowed only: the frame counter from the start (also a stored setting)
     int width = 1280;
     int height = 720;
     std::filesystem::path recordFile; // --record: the record of this run, with state digests
@@ -51,6 +52,7 @@ struct Options {
     bool rollingRecord = true;        // keep the rolling record in the data folder (off in replays)
     std::string clockStored; // the device clock's start in stored form (replays; wins over `clock`)
     std::string fault;       // the test-only fault switch (see app/CrashHandler.h)
+    bool sizeGiven = false; // `--size` was given: the window keeps it; otherwise it fits the display
 };
 
 /// The game as one object: the world, its services, and one frame at a time. The headless runner and
@@ -97,6 +99,8 @@ private:
 int runValidate(const Options& options);
 /// Editing aid: rewrites the scale and yaw of every object with a RandomPlacing in a scene or template file.
 int runPlaceRandom(const Options& options);
+/// The one line a headless run without `--quiet` ends with: scene, frames, game time and wallet.
+std::string runSummary(Game& game);
 /// Headless: the same loop without a window; frames are exactly 1/60 s of unscaled time.
 int runHeadless(Game& game);
 /// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.

@@ -2,16 +2,22 @@
 #include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 
+#include "core/DisplaySetting.h"
+#include "core/Partner.h"
 #include "platform/AdService.h"
+#include "platform/Canvas.h"
+#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
+#include "platform/PrefsStore.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
 #include "render/DebugPanel.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/ViewProjection.h"
 #include "render/Window.h"
 
 #include <SDL.h>
@@ -34,6 +40,8 @@
 namespace bw::app {
 
 namespace {
+
+using platform::Component;
 
 constexpr float gamepadDeadZone = 0.2f;
 
@@ -169,6 +177,49 @@ struct ScriptedInput {
                 controls.push_back(lines[next].control);
         }
     }
+// The back action (Escape, a phone's back button): the scene's pause menu closes the topmost panel, or
+// opens the pause panel when none is open. Nothing while an ad covers the game.
+void pressBack(Game& game) {
+    if (game.ads().isShowing()) return;
+    if (Component* menu = Partner::inScene(game.world(), "PauseMenu")) Partner::call(*menu, "Back");
+}
+
+bool storedSwitch(platform::World& world, const char* key) {
+    const platform::PrefsStore* prefs = world.services().prefs;
+    return prefs != nullptr && prefs->getInt(key, 0) == 1;
+}
+
+void flipStoredSwitch(platform::World& world, const char* key) {
+    if (platform::PrefsStore* prefs = world.services().prefs) prefs->setInt(key, storedSwitch(world, key) ? 0 : 1);
+}
+
+// The frame counter in the bottom-left corner, clear of the HUD along the top: frames per second over the
+// last half second of real time.
+class FpsCounter {
+public:
+    void frame(double seconds) {
+        elapsed_ += seconds;
+        ++frames_;
+        if (elapsed_ >= 0.5) {
+            shown_ = static_cast<int>(std::lround(static_cast<double>(frames_) / elapsed_));
+            elapsed_ = 0.0;
+            frames_ = 0;
+        }
+    }
+    void draw(render::UiDrawList& ui, int height) const {
+        render::TextStyle style;
+        style.size = std::max(16.0f, static_cast<float>(height) / 36.0f);
+        style.align = render::TextAlign::Left;
+        style.outlineWidth = 0.12f;
+        const float pad = style.size * 0.5f;
+        ui.text({pad, static_cast<float>(height) - style.size - pad, style.size * 6.0f, style.size},
+                std::to_string(shown_) + " FPS", style);
+    }
+
+private:
+    double elapsed_ = 0.0;
+    int frames_ = 0;
+    int shown_ = 0;
 };
 
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
@@ -200,6 +251,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     wo.width = replay != nullptr ? replay->header().screenWidth : options.width;
     wo.height = replay != nullptr ? replay->header().screenHeight : options.height;
     wo.initAudio = false; // the audio device below opens its own subsystem
+    wo.fitToDisplay = !options.sizeGiven;
+    wo.fullScreen = storedSwitch(game.world(), DisplaySetting::fullScreenKey);
     std::string error;
     std::unique_ptr<render::Window> window = render::Window::open(wo, error);
     if (!window) {
@@ -207,7 +260,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         return 1;
     }
     render::RendererOptions ro;
-    // A slow software renderer can draw the world at a fraction of the window's resolution.
+    // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
     if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
@@ -243,14 +296,18 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     bool screenshotPending = !options.screenshot.empty();
     bool isLastFrame = false;
     int exitCode = 0;
+    FpsCounter fps;
+    bool showFps = false;
+    bool drawFrame = true;
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
         // Replaying, the record's window lays out the UI its presses land on (the window opens at its size).
         if (replay != nullptr) replay->layoutUi();
-        if (window->isMinimised()) return;
+        if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
+        if (showFps) fps.draw(list.ui, h);
         adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
@@ -273,11 +330,82 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     };
 
     platform::ControlChannel::Hooks hooks;
-    hooks.step = [&game](long long frames) {
-        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
+    // A control step draws only its last frame: nothing looks at the ones between, and drawing them is
+    // most of a windowed test's time.
+    hooks.step = [&game, &drawFrame](long long frames) {
+        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) {
+            drawFrame = i + 1 == frames;
+            game.frame(1.0 / 60.0);
+        }
+        drawFrame = true;
     };
-    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
-                          std::string& err) { return game.controlOp(op, request, reply, err); };
+    hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
+                                          nlohmann::json& reply, std::string& err) {
+        // Windowed only: where a world point was drawn in the last frame, in pixels from the top left. The
+        // point is `position`, or an object's position plus `offset`.
+        if (op == "screenPoint") {
+            const auto vec3At = [&request](const char* key, glm::vec3& out) {
+                const auto it = request.find(key);
+                if (it == request.end()) return true;
+                if (!it->is_array() || it->size() != 3) return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!(*it)[static_cast<std::size_t>(i)].is_number()) return false;
+                    out[i] = (*it)[static_cast<std::size_t>(i)].get<float>();
+                }
+                return true;
+            };
+            glm::vec3 point(0.0f), offset(0.0f);
+            if (!vec3At("position", point) || !vec3At("offset", offset)) {
+                err = "screenPoint: \"position\" and \"offset\" must be [x, y, z]";
+                return true;
+            }
+            if (request.contains("object")) {
+                const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+                if (go == nullptr) {
+                    err = "screenPoint: no object " + request.value("object", std::string());
+                    return true;
+                }
+                point = go->transform().position();
+            }
+            const render::ViewProjection vp =
+                render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
+            const glm::vec3 p = vp.worldToScreen(point + offset);
+            reply["pixel"] = {p.x, p.y};
+            return true;
+        }
+        // Windowed only: a screen element's laid-out rectangle in pixels (x, y from the top, width, height).
+        if (op == "screenRect") {
+            const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+            if (go == nullptr) {
+                err = "screenRect: no object " + request.value("object", std::string());
+                return true;
+            }
+            const platform::Canvas* canvas = nullptr;
+            for (const platform::Transform* t = &go->transform(); t != nullptr && canvas == nullptr; t = t->parent())
+                canvas = t->gameObject().getComponent<platform::Canvas>();
+            if (canvas == nullptr) {
+                err = "screenRect: " + go->path() + " is not on a canvas";
+                return true;
+            }
+            const glm::vec4 r = platform::UiRect::rectOf(*go) * canvas->scaleFactor();
+            reply["rect"] = {r.x, canvas->screenSize().y - r.y - r.w, r.z, r.w};
+            return true;
+        }
+        // Windowed only: the last frame drawn, as a PNG at `file` (tests take several pictures in one run).
+        if (op == "screenshot") {
+            const std::string file = request.value("file", "");
+            if (file.empty()) {
+                err = "screenshot: needs \"file\"";
+                return true;
+            }
+            if (!window->saveScreenshot(file, &err)) return true;
+            reply["file"] = file;
+            reply["width"] = window->drawableWidth();
+            reply["height"] = window->drawableHeight();
+            return true;
+        }
+        return game.controlOp(op, request, reply, err);
+    };
     std::unique_ptr<platform::ControlChannel> channel;
     if (options.control) channel = std::make_unique<platform::ControlChannel>(world, hooks);
     std::string controlBuffer, controlLine;
@@ -313,7 +441,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                     break;
                 // The hidden corner button opens the debug panel on a touch screen, where there is no F1.
                 if (e.type == render::InputEventType::PointerDown &&
-                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()))) {
+                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()),
+                                                         static_cast<float>(window->drawableHeight()))) {
                     debugPanel.toggle();
                     break;
                 }
@@ -334,6 +463,10 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
                 if (recorder != nullptr && !e.isRepeat) recorder->key(static_cast<int>(e.key), e.rawKey, true);
+                if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
+                if (e.key == render::Key::Escape && !e.isRepeat &&
+                    !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    pressBack(game);
                 held.key(e.key, true);
                 break;
             case render::InputEventType::KeyUp:
@@ -378,6 +511,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         }
         if (closing) break;
 
+        // Full screen and the frame counter follow their stored settings (the settings panel, F11).
+        const bool wantFullScreen = storedSwitch(world, DisplaySetting::fullScreenKey);
+        if (wantFullScreen != window->isFullScreen()) window->setFullScreen(wantFullScreen);
+        showFps = options.showFps || storedSwitch(world, DisplaySetting::showFpsKey);
+
         if (replay != nullptr) {
             // At the recorded pace: a frame shows for as long as it lasted in the recorded run.
             const double wait = replay->pendingFrameSeconds() -
@@ -415,6 +553,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double measured = static_cast<double>(now - last) / frequency;
         last = now;
+        fps.frame(measured);
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
         game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
         loadsSeen = world.sceneLoadCount();

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
     cli.add_flag("--debug-panel", o.debugPanel, "open the debug panel from the first frame (windowed)");
+    cli.add_flag("--show-fps", o.showFps, "show the frame counter (windowed; also in the settings panel)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
     std::string placeRandom;
     cli.add_option("--random-place", placeRandom,
@@ -103,6 +104,12 @@ int main(int argc, char** argv) {
             std::cerr << "--size: expected WxH, got \"" << size << "\"\n";
             return 2;
         }
+        o.sizeGiven = true;
+    }
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "--screenshot needs a window: a headless run draws nothing (drop --headless, or run under "
+                     "xvfb-run where there is no display)\n";
+        return 2;
     }
 
     if (o.validate) return bw::app::runValidate(o);

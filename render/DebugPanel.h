@@ -41,9 +41,10 @@ public:
     /// Draws the panel: call between ImGui::NewFrame and ImGui::Render. Nothing while closed.
     void draw(platform::World& world);
 
-    /// The hidden on-screen button that opens the panel on a touch screen: a square in the top-right corner,
-    /// `hiddenButtonPixels` on a side. True when a press at `pointer` (pixels, origin top-left) lands on it.
-    static bool isOnHiddenButton(float pointerX, float pointerY, float screenWidth);
+    /// The hidden on-screen button that opens the panel on a touch screen: a square in the bottom-right
+    /// corner, `hiddenButtonPixels` on a side, clear of the HUD along the top (the wallet sits top right).
+    /// True when a press at `pointer` (pixels, origin top-left) lands on it.
+    static bool isOnHiddenButton(float pointerX, float pointerY, float screenWidth, float screenHeight);
     static constexpr float hiddenButtonPixels = 48.0f;
 
     /// Calls the debug-controls operation `op` ("SpeedUp", "LevelUp"...); false when the scene has none.

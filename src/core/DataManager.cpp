@@ -5,6 +5,7 @@
 #include "core/ProgressWrite.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/Haptics.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
@@ -37,6 +38,8 @@ void DataManager::awake() {
     helperWalkingSpeed = static_cast<float>(HelperWalkingSpeedBase);
     helperCapacity = HelperCapacityBase;
     Load();
+    // The stored vibration setting holds from boot, before any settings panel has started.
+    if (platform::Haptics* haptics = world().services().haptics) haptics->setEnabled(!m_isVibrationOff);
 }
 
 void DataManager::Load() {

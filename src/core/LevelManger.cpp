@@ -447,6 +447,8 @@ void LevelManger::SecretaryUpgraded(std::int32_t index) {
 void LevelManger::SaveTruckData() {
     platform::PrefsStore* store = prefs();
     if (isLevelPassed || store == nullptr) return;
+    // The orders and the wallet go in one write: a truck's payments and its remaining order always agree
+    // in the file, whenever the game is killed.
     const ProgressWrite write(world());
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
