@@ -69,9 +69,6 @@ void DebugPanel::pressControl(platform::World& world, const std::string& op) {
     callControl(world, op);
 }
 
-bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth) {
-    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth && pointerY >= 0.0f &&
-           pointerY <= hiddenButtonPixels;
 bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth, float screenHeight) {
     return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth &&
            pointerY >= screenHeight - hiddenButtonPixels && pointerY <= screenHeight;
