@@ -120,7 +120,7 @@ Recorder::PointerPhase pointerPhase(render::InputEventType type) {
 
 // Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
 // a given frame as if it had come from the window or standard input, so that a test can drive the window's
-// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d down|up",
+// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d|escape down|up",
 // "<frame> focus|blur|minimise|restore", "<frame> control <request>". The game never sets it.
 struct ScriptedInput {
     struct Line {
@@ -153,8 +153,11 @@ struct ScriptedInput {
                 std::string key, dir;
                 ls >> key >> dir;
                 e.type = dir == "down" ? render::InputEventType::KeyDown : render::InputEventType::KeyUp;
-                e.key = key == "w" ? render::Key::W : key == "a" ? render::Key::A : key == "s" ? render::Key::S
-                                                                                              : render::Key::D;
+                e.key = key == "w"        ? render::Key::W
+                        : key == "a"      ? render::Key::A
+                        : key == "s"      ? render::Key::S
+                        : key == "escape" ? render::Key::Escape
+                                          : render::Key::D;
             } else if (kind == "focus" || kind == "blur" || kind == "minimise" || kind == "restore") {
                 e.type = kind == "focus"      ? render::InputEventType::FocusGained
                          : kind == "blur"     ? render::InputEventType::FocusLost
@@ -518,7 +521,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
-                if (recorder != nullptr && !e.isRepeat) recorder->key(static_cast<int>(e.key), e.rawKey, true);
+                // A key the debug panel takes for typing never reached the game.
+                if (recorder != nullptr && !e.isRepeat && !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    recorder->key(static_cast<int>(e.key), e.rawKey, true);
                 if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
                 if (e.key == render::Key::Escape && !e.isRepeat &&
                     !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))

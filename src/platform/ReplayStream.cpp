@@ -242,7 +242,11 @@ void ReplayEncoder::drawControl(std::string_view line) {
 void ReplayEncoder::name(std::uint32_t id, std::string_view key) {
     op(ReplayOp::Name);
     putVarint(bytes_, id);
-    putText(bytes_, key);
+    std::size_t shared = 0;
+    while (shared < key.size() && shared < lastName_.size() && key[shared] == lastName_[shared]) ++shared;
+    putVarint(bytes_, shared);
+    putText(bytes_, key.substr(shared));
+    lastName_.assign(key);
 }
 
 void ReplayEncoder::digest(std::uint64_t frame, std::uint64_t total,
@@ -393,10 +397,17 @@ bool ReplayDecoder::next(ReplayEvent& e, std::string& error) {
     case ReplayOp::DrawControl:
         e.text = c.text();
         break;
-    case ReplayOp::Name:
+    case ReplayOp::Name: {
         e.id = static_cast<int>(c.varint());
-        e.text = c.text();
+        const std::uint64_t shared = c.varint();
+        if (shared > lastName_.size()) {
+            c.ok = false;
+            break;
+        }
+        e.text = lastName_.substr(0, shared) + c.text();
+        lastName_ = e.text;
         break;
+    }
     case ReplayOp::Digest: {
         e.count = c.varint();
         e.total = c.raw<std::uint64_t>();
