@@ -31,6 +31,7 @@ struct Options {
     std::optional<long long> frames; // stop after this many frames
     bool autopilot = false;
     std::string autopilotLog;
+    bool autopilotNoHires = false; // the autopilot hires no helper and buys no helper upgrade
     bool quiet = false;
     bool frameStats = false;  // headless: one line of frame-cost figures at the end
     std::filesystem::path frameTimesFile; // headless: every frame's cost in microseconds, one a line
