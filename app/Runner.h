@@ -33,6 +33,7 @@ struct Options {
     std::optional<long long> frames; // stop after this many frames
     bool autopilot = false;
     std::string autopilotLog;
+    bool autopilotNoHires = false; // the autopilot hires no helper and buys no helper upgrade
     bool quiet = false;
     bool frameStats = false;  // one line of frame figures at the end
     std::filesystem::path frameTimesFile; // every frame's time in microseconds, one a line

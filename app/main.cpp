@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", frames, "stop after this many frames");
     cli.add_flag("--autopilot", o.autopilot, "the autopilot plays");
     cli.add_option("--autopilot-log", o.autopilotLog, "write the autopilot's decisions to this file");
+    cli.add_flag("--autopilot-no-hires", o.autopilotNoHires,
+                 "the autopilot hires no helper at the secretary and buys no helper upgrade");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
     cli.add_flag("--frame-stats", o.frameStats, "print frame figures at the end (headless: simulated seconds per wall second and frame costs; windowed: frame times, triangles, draw calls, peak memory)");
     std::string frameTimes;
