@@ -77,8 +77,14 @@ bool Game::boot(std::string& error) {
         if (!options_.autopilotLog.empty() && !impl_->autopilot->openLog(options_.autopilotLog, error)) return false;
     }
 
-    const int first = options_.scene.value_or(0);
-    return w.loadSceneNow(first, error);
+    if (options_.bareScene) return w.loadSceneNow(*options_.bareScene, error);
+    constexpr int bootBuildIndex = 0;
+    if (!w.loadSceneNow(bootBuildIndex, error)) return false;
+    if (!options_.scene || *options_.scene == bootBuildIndex) return true;
+    // A returning player at the chosen scene: the boot scene's kept objects (save data, sound, ads) start as
+    // at a normal start, and the scene they would load next is replaced by the chosen one.
+    w.startPendingNow();
+    return w.loadSceneNow(*options_.scene, error);
 }
 
 Autopilot* Game::autopilot() {

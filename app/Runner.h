@@ -24,7 +24,8 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     std::uint64_t seed = 1;
-    std::optional<int> scene;        // start at this build index instead of the boot scene
+    std::optional<int> scene;        // the boot scene, then this build index in place of the stored factory
+    std::optional<int> bareScene;    // only this build index, without the boot scene (tests, tools)
     std::string clock;               // device clock start, local time "2026-12-23T10:00:00"
     std::string ads = "ready";       // ready | none | fail
     std::optional<long long> frames; // stop after this many frames

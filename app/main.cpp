@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "where the preferences and analytics files live");
     cli.add_option("--content", contentDir, "the content folder (scenes, templates)");
     cli.add_option("--seed", o.seed, "random seed");
-    cli.add_option("--scene", scene, "start at this build index instead of the boot scene");
+    cli.add_option("--scene", scene,
+                   "play this build index as a returning player: the boot scene's save data, sound and ads "
+                   "first, then this scene in place of the stored factory");
+    int bareScene = -1;
+    cli.add_option("--bare-scene", bareScene,
+                   "load only this build index, without the boot scene (no save data, sound or ads: tests, tools)");
     cli.add_option("--clock", o.clock, "device clock start, local time, e.g. 2026-12-23T10:00:00");
     cli.add_option("--ads", o.ads, "simulated ad service: ready, none or fail")
         ->check(CLI::IsMember({"ready", "none", "fail"}));
@@ -73,6 +78,11 @@ int main(int argc, char** argv) {
     if (o.untilPassed && o.untilPassedCount == 0) o.untilPassedCount = 1;
     if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
     if (scene >= 0) o.scene = scene;
+    if (bareScene >= 0) o.bareScene = bareScene;
+    if (o.scene && o.bareScene) {
+        std::cerr << "--scene and --bare-scene: give one of them\n";
+        return 2;
+    }
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {
         if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {

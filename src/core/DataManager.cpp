@@ -2,6 +2,7 @@
 
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
+#include "core/ProgressWrite.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/MathUtil.h"
@@ -65,6 +66,10 @@ void DataManager::start() {
 void DataManager::onApplicationPause(bool paused) {
     if (!isInstance()) return;
     if (platform::AdService* ads = world().services().ads) ads->onApplicationPause(paused);
+}
+
+void DataManager::onApplicationQuit() {
+    if (isInstance()) ProgressWrite::storeWallet(world());
 }
 
 void DataManager::PassedLv(std::int32_t buildIndex) {

@@ -1,8 +1,8 @@
 #include "core/LevelManger.h"
 
 #include "core/DataManager.h"
-#include "core/MoneyManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
 #include "platform/MathUtil.h"
@@ -64,6 +64,7 @@ constexpr const char* bonusHelperSpeedKey = "bonushelperspeed";
 constexpr const char* bonusHelperCapacityKey = "bonushelpercapacity";
 constexpr const char* bonusDoubleIncomeKey = "bonusdoubleincome";
 constexpr const char* fakeMoneyKey = "fakemoney";
+constexpr const char* firstMoneyKey = "firstMoneyKey";
 constexpr float playerTextSeconds = 4.0f;
 constexpr int tutorialBuildIndex = 1;
 constexpr float helperTextSeconds = 8.0f;
@@ -128,7 +129,7 @@ void LevelManger::awake() {
 }
 
 void LevelManger::restoreUnfinished() {
-    if (unlockIndex > 0 && firstMoney.exists()) firstMoney->setActive(false);
+    if ((unlockIndex > 0 || firstMoneyTaken()) && firstMoney.exists()) firstMoney->setActive(false);
     const int last = std::min<int>(unlockIndex, static_cast<int>(UnlockComponents.size()) - 1);
     for (int i = 0; i <= last; ++i) {
         GameObject* entry = UnlockComponents[static_cast<std::size_t>(i)].get();
@@ -158,9 +159,9 @@ void LevelManger::restoreUnfinished() {
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
         case EntryKind::UpgradeSpot:
-            entry->setActive(true);
-            break;
+        // Any other kind (a shop, a money pile, a prop) was shown by the zone that unlocked it.
         case EntryKind::None:
+            entry->setActive(true);
             break;
         }
     }
@@ -187,9 +188,8 @@ void LevelManger::restoreCompleted() {
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
         case EntryKind::UpgradeSpot:
-            entry->setActive(true);
-            break;
         case EntryKind::None:
+            entry->setActive(true);
             break;
         }
     }
@@ -313,6 +313,7 @@ void LevelManger::SetUpgradeStatus(UpgradeType upgradeType, std::int32_t level, 
     const std::string key = upgradeKey(upgradeType);
     platform::PrefsStore* store = prefs();
     if (!key.empty() && store != nullptr) {
+        const ProgressWrite write(world());
         store->setInt(key, level);
         store->save();
     }
@@ -403,10 +404,12 @@ void LevelManger::ObjectUnlocked(platform::Handle<GameObject> object) {
     const int position = firstPositionOf(*unlocked);
     if (position <= unlockIndex) return;
     unlockIndex = position;
+    const ProgressWrite write(world());
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("unlockindex"), unlockIndex);
 }
 
 void LevelManger::FactoryUnlocked() {
+    const ProgressWrite write(world());
     platform::PrefsStore* store = prefs();
     isLevelPassed = true;
     if (store != nullptr) store->setInt(factoryKey("levelpassed"), 1);
@@ -420,10 +423,23 @@ void LevelManger::FactoryUnlocked() {
 }
 
 void LevelManger::FactoryAmountUpdated(std::int32_t newAmount) {
+    const ProgressWrite write(world());
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("newFacotoryKey"), newAmount);
 }
 
+bool LevelManger::firstMoneyTaken() const {
+    const platform::PrefsStore* store = prefs();
+    return store != nullptr && store->getInt(factoryKey(firstMoneyKey), 0) == 1;
+}
+
+void LevelManger::FirstMoneyCollected() {
+    if (unlockIndex > 0 || isLevelPassed) return; // a restart hides the pile anyway
+    const ProgressWrite write(world());
+    if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey(firstMoneyKey), 1);
+}
+
 void LevelManger::SecretaryUpgraded(std::int32_t index) {
+    const ProgressWrite write(world());
     secretaryLevel = index;
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("secretaryKey"), secretaryLevel);
 }
@@ -431,10 +447,7 @@ void LevelManger::SecretaryUpgraded(std::int32_t index) {
 void LevelManger::SaveTruckData() {
     platform::PrefsStore* store = prefs();
     if (isLevelPassed || store == nullptr) return;
-    // The orders and the wallet go in one write: a truck's payments and its remaining order always agree
-    // in the file, whenever the game is killed.
-    const platform::PrefsStore::Batch batch(store);
-    if (MoneyManager* wallet = world().findObjectOfType<MoneyManager>()) wallet->StoreMoney();
+    const ProgressWrite write(world());
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
         Component* truck = entry != nullptr ? Partner::on(*entry, "TruckControl") : nullptr;
@@ -451,13 +464,14 @@ void LevelManger::ResetLevel() {
     platform::PrefsStore* store = prefs();
     if (store == nullptr) return;
     for (const char* suffix :
-         {"levelpassed", "unlockindex", "secretaryKey", "newFacotoryKey", "timeKey", "durationKey"})
+         {"levelpassed", "unlockindex", "secretaryKey", "newFacotoryKey", "timeKey", "durationKey", firstMoneyKey})
         store->deleteKey(factoryKey(suffix));
 }
 
 // ---------------------------------------------------------------- win bonuses
 
 void LevelManger::SetAddedBonus(BonusType bonusType) {
+    const ProgressWrite write(world());
     platform::PrefsStore* store = prefs();
     const char* flag = nullptr;
     UpgradeType raised = UpgradeType::Player_Speed;
@@ -571,6 +585,7 @@ BW_REGISTER_COMPONENT(LevelManger) {
     r.op("SetAddedBonus", &LevelManger::SetAddedBonus);
     r.op("CheckSavedBonus", &LevelManger::CheckSavedBonus);
     r.op("ResetLevel", &LevelManger::ResetLevel);
+    r.op("FirstMoneyCollected", &LevelManger::FirstMoneyCollected);
 }
 
 } // namespace bw

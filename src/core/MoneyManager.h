@@ -9,7 +9,8 @@
 namespace bw {
 
 // The wallet: the money of the current scene, kept equal to the save data's amount, shown in a screen
-// text, and written to the preferences store when the application pauses, loses focus or quits.
+// text, and written to the preferences store when the application pauses, loses focus or quits, when the
+// scene is left, and with every write of progress (ProgressWrite).
 // Sits on the object tagged "GameManager".
 class MoneyManager final : public platform::Component {
 public:
@@ -23,11 +24,10 @@ public:
     void onApplicationPause(bool paused) override;
     void onApplicationFocus(bool focused) override;
     void onApplicationQuit() override;
+    void onDisable() override;
 
     /// The amount the text shows now (it may still be counting up).
     std::int32_t shownAmount() const { return shown_; }
-    /// Writes the amount to the store now; inside a store batch it joins the batch's single write.
-    void StoreMoney() { store(); }
 
 private:
     void show(std::int32_t amount);

@@ -31,8 +31,29 @@ public:
     int starts = 0;
 };
 
+// Looks for partners written anywhere in the file from its awake, and may switch one off there.
+class Seeker : public Component {
+public:
+    static inline int awakes = 0;
+    Handle<GameObject> hide;
+    bool sawTag = false, sawPath = false;
+    std::size_t seekersSeen = 0;
+    int awakesAtStart = -1;
+    void awake() override {
+        ++awakes;
+        sawTag = world().findWithTag("Late") != nullptr;
+        sawPath = world().findByPath("/Late/Child") != nullptr;
+        seekersSeen = world().findObjectsOfType<Seeker>().size();
+        if (GameObject* h = hide.get()) h->setActive(false);
+    }
+    void start() override { awakesAtStart = awakes; }
+};
+
 } // namespace
 
+BW_REGISTER_COMPONENT(Seeker) {
+    r.field("hide", &Seeker::hide);
+}
 BW_REGISTER_COMPONENT(Linked) {
     r.field("speed", &Linked::speed);
     r.field("target", &Linked::target);
@@ -117,6 +138,32 @@ TEST_F(SceneLoading, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
     EXPECT_EQ(world().findObjectsOfType<Keeper>().size(), 1u);
     stepFrames(1);
     EXPECT_EQ(keeper->starts, 1);
+}
+
+// Each awake sees the whole scene, whatever the order of the file; an object switched off by an earlier
+// awake never wakes; every start comes after every awake.
+TEST_F(SceneLoading, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
+    Seeker::awakes = 0;
+    const auto file = writeContent("scenes/order.json", R"({"name": "Order", "objects": [
+        {"name": "Early", "components": [{"type": "Seeker", "hide": "/Hidden"}]},
+        {"name": "Hidden", "components": [{"type": "Seeker"}]},
+        {"name": "Late", "tag": "Late", "components": [{"type": "Seeker"}], "children": [{"name": "Child"}]}
+    ]})");
+    std::string error;
+    ASSERT_TRUE(world().loadSceneFileNow(file, 0, error)) << error;
+    stepFrames(1);
+    EXPECT_EQ(Seeker::awakes, 2);
+    for (const char* path : {"/Early", "/Late"}) {
+        SCOPED_TRACE(path);
+        const Seeker* s = world().findByPath(path)->getComponent<Seeker>();
+        EXPECT_TRUE(s->sawTag);
+        EXPECT_TRUE(s->sawPath);
+        EXPECT_EQ(s->awakesAtStart, 2);
+    }
+    // Early woke while Hidden was still on; Late woke after Early had switched it off.
+    EXPECT_EQ(world().findByPath("/Early")->getComponent<Seeker>()->seekersSeen, 3u);
+    EXPECT_EQ(world().findByPath("/Late")->getComponent<Seeker>()->seekersSeen, 2u);
+    EXPECT_EQ(world().findByPath("/Hidden")->getComponent<Seeker>()->awakesAtStart, -1);
 }
 
 TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
