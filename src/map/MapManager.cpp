@@ -2,6 +2,7 @@
 
 #include "core/DataManager.h"
 #include "core/GameTypes.h"
+#include "core/ProgressWrite.h"
 #include "fx/PopEffect.h"
 #include "platform/Animator.h"
 #include "platform/MathUtil.h"
@@ -96,6 +97,10 @@ void MapManager::start() {
     if (!mapPlayer.exists()) mapPlayer = world().findWithTag(tags::Player);
     SetMapStatus();
     startRoutine(UnlockCoro());
+}
+
+void MapManager::onDisable() {
+    ProgressWrite::storeWallet(world());
 }
 
 GameObject* MapManager::element(const std::vector<ObjectRef>& list, std::int32_t index) const {

@@ -60,6 +60,8 @@ public:
 
     void awake() override;
     void start() override;
+    // The map scene is left: the wallet carried through it is stored, as every scene change stores it.
+    void onDisable() override;
 
 private:
     platform::Routine UnlockCoro();

@@ -48,6 +48,15 @@ TEST_F(GameSettingTest, StoredVibrationOffSilencesHapticsEverywhereUntilToggled)
     EXPECT_EQ(haptics_.playedCount(HapticPreset::Success), 0);
 }
 
+// The boot scene has no settings panel: the save data applies the stored switch when it wakes.
+TEST_F(GameSettingTest, StoredVibrationOffHoldsFromBootBeforeAnySettingsPanel) {
+    prefs_.setInt("Vibration", 1);
+    world().createObject("DataManager").addComponent<DataManager>();
+    stepFrames(1);
+    haptics_.play(HapticPreset::Selection);
+    EXPECT_EQ(selections(), 0);
+}
+
 TEST_F(GameSettingTest, StoredVibrationOnLeavesHapticsAlone) {
     launch();
     haptics_.play(HapticPreset::Selection);

@@ -31,10 +31,12 @@ const char* factoryObjects = R"([
 class MoneyWithProgress : public test::CoreFixture {
 protected:
     static constexpr int factory = 3;
+    static constexpr int map = 11;
 
     void SetUp() override {
         CoreFixture::SetUp();
         writeScene(factory, factoryObjects);
+        writeScene(map, R"([{"name": "Map", "components": [{"type": "MapManager"}]}])");
         loadNow(0);
         startScene();
         loadNow(factory);
@@ -93,12 +95,20 @@ TEST_F(MoneyWithProgress, EveryProgressWriteAndEveryLeavingStoresTheWalletAsARes
         {"the factory left for the map", 70,
          [this] {
              wallet().AddMoney(5);
-             loadNow(11);
+             loadNow(map);
          },
          75, 0, 0},
+        {"the map left for the next factory", 70,
+         [this] {
+             loadNow(map);
+             startScene();
+             DataManager::instance->currentMoney = 33; // as a reward paid there would leave it
+             loadNow(factory);
+         },
+         33, 0, 0},
         {"quit in a scene without a wallet", 70,
          [this] {
-             loadNow(11);
+             loadNow(map);
              DataManager::instance->currentMoney = 12; // as a reward paid there would leave it
              world().sendApplicationQuit();
          },
