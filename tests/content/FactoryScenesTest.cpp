@@ -13,6 +13,7 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
+#include "core/PauseMenu.h"
 #include "core/Tutorial.h"
 #include "core/WinControl.h"
 #include "platform/Animation.h"
@@ -404,4 +405,56 @@ TEST(FactoryScenes, EachFactoryHasDebugControlsConfettiItsFlagAndBonusCardsInWor
         }
     }
     EXPECT_EQ(factories, 10);
+}
+
+// The back action (Escape, a phone's back button) closes the topmost panel the way its own button would,
+// and with none open pauses the game; the bonus panel is skipped, which leads on to the map.
+TEST(FactoryScenes, TheBackActionClosesTheTopmostPanelOrPauses) {
+    bw::platform::World world(bw::platform::WorldConfig{contentDir, 7});
+    std::string error;
+    ASSERT_TRUE(world.loadSceneFileNow(contentDir / "scenes/Factory2.json", firstRegularFactory, error)) << error;
+    auto* player = world.findObjectOfType<bw::Player>();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 1200 && !player->isGameStart; ++i) world.step(1.0 / 60.0); // the claw sets it down
+    ASSERT_TRUE(player->isGameStart);
+    auto* menu = world.findObjectOfType<bw::PauseMenu>();
+    auto* flow = world.findObjectOfType<bw::GameManager>();
+    ASSERT_NE(menu, nullptr) << "the canvas has no back action";
+    ASSERT_NE(flow, nullptr);
+    ASSERT_TRUE(flow->MapPanel.exists() && flow->SettingPanel.exists() && flow->BonusPanel.exists());
+    const auto open = [](const bw::GameManager::ObjectRef& panel) { return panel->activeInHierarchy(); };
+    const auto scale = [&] { return world.time().timeScale(); };
+
+    menu->Back();
+    EXPECT_TRUE(menu->isPaused());
+    EXPECT_EQ(scale(), 0.0f);
+    menu->OpenSettings(); // from the pause panel
+    ASSERT_TRUE(open(flow->SettingPanel));
+    menu->Back();
+    EXPECT_FALSE(open(flow->SettingPanel));
+    EXPECT_FALSE(menu->isPaused());
+    EXPECT_EQ(scale(), 1.0f);
+
+    flow->ShowSetting();
+    menu->Back();
+    EXPECT_FALSE(open(flow->SettingPanel));
+    EXPECT_EQ(scale(), 1.0f);
+
+    for (const bool newFactoryPulses : {false, true}) { // after a win, the new factory's button pulses
+        SCOPED_TRACE(newFactoryPulses);
+        flow->withTip = newFactoryPulses;
+        flow->ShowMap();
+        ASSERT_TRUE(open(flow->MapPanel));
+        world.step(1.0 / 60.0);
+        menu->Back();
+        EXPECT_FALSE(open(flow->MapPanel));
+        EXPECT_FALSE(menu->isPaused()) << "the map's close opened the pause panel too";
+        EXPECT_EQ(scale(), 1.0f);
+    }
+
+    flow->ShowBonusPanel();
+    menu->Back();
+    EXPECT_FALSE(menu->isPaused());
+    for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+    EXPECT_NE(world.activeSceneBuildIndex(), firstRegularFactory) << "skipping the bonus leads on to the map";
 }
