@@ -33,7 +33,8 @@ public:
     static void storeWallet(platform::World& world);
     // The amount a restart must find in the wallet: the save data's money plus what has been paid into
     // buy zones that are not finished and restart at their scene price (the factory-completing zone keeps
-    // what is still owed on it instead, so its part is not given back).
+    // what is still owed on it instead, so its part is not given back), and into anything else paid piece
+    // by piece whose component has the operation "paidToGiveBack" (a secretary's open offer).
     static std::int32_t walletToStore(platform::World& world, std::int32_t wallet);
 
 private:

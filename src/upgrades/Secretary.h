@@ -53,6 +53,9 @@ public:
 
     /// What the trigger volume's stay event runs for the body inside.
     void bodyStays(const platform::GameObject& body);
+    // What has been paid into the open offer so far. A restart opens the offer at its full price again, so
+    // the stored wallet gives this back (the op "paidToGiveBack" is what the wallet's store asks for).
+    std::int32_t paidToGiveBack(); // not const: operations are registered from plain members
 
     void start() override;
     void onTriggerStay(platform::Collider& other) override;

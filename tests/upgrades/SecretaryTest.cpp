@@ -132,6 +132,34 @@ TEST_F(SecretaryTest, AfterARestartTheBoughtOffersApplyWithoutAnnouncements) {
     EXPECT_EQ(wallet().currentMoney, 80);
 }
 
+// A restart opens a part-paid offer at its full price, so the money paid into it comes back with the wallet,
+// whether the game ends at the desk or the scene is left.
+TEST_F(SecretaryTest, MoneyPaidIntoAnOpenOfferIsStoredWithTheWallet) {
+    prefs_.setInt("Factory5unlockindex", 1);
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit at the desk" : "the scene left");
+        play(100);
+        standAtDesk(20);
+        const int paid = 40 - desk().requiredMoney;
+        ASSERT_GT(paid, 0);
+        ASSERT_EQ(wallet().currentMoney, 100 - paid);
+        if (quit)
+            world().sendApplicationQuit();
+        else
+            load(0);
+        EXPECT_EQ(storedInFile("currentMoney"), 100);
+        restart();
+        EXPECT_EQ(wallet().currentMoney, 100);
+        EXPECT_EQ(desk().requiredMoney, 40);
+    }
+    // A paid offer is kept, and its money is not given back as well.
+    spawn<UpgradesStayProbe>("Stay").onStep = [this] { desk().bodyStays(object("/Player")); };
+    stepUntil([&] { return desk().isFull; }, 60 * 10);
+    world().sendApplicationQuit();
+    EXPECT_EQ(storedInFile("Factory5secretaryKey"), 1);
+    EXPECT_EQ(storedInFile("currentMoney"), 60);
+}
+
 TEST_F(SecretaryTest, AnEmptyWalletPaysNothing) {
     prefs_.setInt("Factory5unlockindex", 1);
     play(0);
