@@ -62,6 +62,12 @@ void DebugControl::start() {
     time().setTimeScale(gameSpeed);
 }
 
+void DebugControl::update() {
+    // Panels, ads and pauses resume play at time scale 1; the stored speed takes over again from there.
+    // A pause (0) is left alone.
+    if (gameSpeed != 1.0f && time().timeScale() == 1.0f) time().setTimeScale(gameSpeed);
+}
+
 void DebugControl::showLevel() {
     showText(lvText, std::to_string(currentLv));
 }

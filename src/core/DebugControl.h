@@ -10,7 +10,8 @@ namespace bw {
 
 // The testing panel's operations, on the object tagged "GameManager" next to the game flow and the wallet:
 // jump between scenes, wipe stored progress, give or take money, change and store the game speed, count
-// seconds. The stored speed is applied whenever the panel starts, so it also holds in normal play.
+// seconds. The stored speed is applied whenever the panel starts, so it also holds in normal play, and
+// again whenever play resumes at the normal speed (a closed panel, the end of an ad).
 // Field names are part of the scene format; keep them.
 class DebugControl final : public platform::Component {
 public:
@@ -51,6 +52,7 @@ public:
     static std::string speedLabel(float speed);
 
     void start() override;
+    void update() override;
 
 private:
     void showLevel();

@@ -74,6 +74,19 @@ TEST_F(DebugControlTest, StoredSpeedHoldsForEveryLaterStartUntilReset) {
     EXPECT_FLOAT_EQ(world().time().timeScale(), 1.0f);
 }
 
+// Closing a panel or an ad resumes play at 1; the stored speed takes over again, and a pause stays a pause.
+TEST_F(DebugControlTest, TheStoredSpeedComesBackWhenPlayResumes) {
+    prefs_.setFloat("gameSpeed", 2.0f);
+    panelIn(3);
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 2.0f);
+    setTimeScale(0.0f); // a panel opens
+    stepFrames(2);
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 0.0f);
+    setTimeScale(1.0f); // and closes
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(world().time().timeScale(), 2.0f);
+}
+
 TEST_F(DebugControlTest, SpeedDownPastZeroPausesTheGame) {
     DebugControl& panel = panelIn(2);
     for (int i = 0; i < 5; ++i) panel.SpeedDown();
