@@ -229,6 +229,8 @@ void MapManager::StartOver() {
         prefs->deleteAll();
         for (std::size_t i = 0; i < values.size(); ++i) SetUpgradeKey(keptKeys()[i], values[i]);
         prefs->save();
+        // The wallet carried on is the one kept (leaving the map stores the carried wallet again).
+        if (DataManager* data = DataManager::instance.get()) data->currentMoney = CheckUpgradeKey("currentMoney");
     }
     world().loadScene(firstFactoryBuildIndex);
 }
