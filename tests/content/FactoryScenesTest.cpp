@@ -19,6 +19,8 @@
 #include "platform/Animation.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Haptics.h"
+#include "platform/PrefsStore.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
 #include "platform/UiText.h"
@@ -31,6 +33,7 @@
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
 #include "sales/CustomerPoint.h"
+#include "support/SceneFixture.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
@@ -457,4 +460,64 @@ TEST(FactoryScenes, TheBackActionClosesTheTopmostPanelOrPauses) {
     EXPECT_FALSE(menu->isPaused());
     for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
     EXPECT_NE(world.activeSceneBuildIndex(), firstRegularFactory) << "skipping the bonus leads on to the map";
+}
+
+// Every factory's settings button opens the settings panel, and its sound and vibration toggles are in the
+// store at once (another connection to the file reads them) and silence what they name.
+TEST(FactoryScenes, EachFactorysSettingsToggleSoundAndVibrationAndStoreThemAtOnce) {
+    bw::test::TempDir data;
+    bw::platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(data.path()).ok);
+    bw::platform::Haptics haptics;
+    bw::platform::World world(bw::platform::WorldConfig{contentDir, 7});
+    world.services().prefs = &prefs;
+    world.services().haptics = &haptics;
+    std::string error;
+    ASSERT_TRUE(world.loadSceneFileNow(contentDir / "scenes/Boot.json", 0, error)) << error; // the save data
+    world.step(1.0 / 60.0);
+    const auto stored = [&](const char* key) {
+        bw::platform::PrefsStore other;
+        EXPECT_TRUE(other.open(data.path()).ok);
+        return other.getInt(key, -1);
+    };
+    const auto click = [&](const char* path) {
+        GameObject* button = world.findByPath(path);
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_TRUE(button->activeInHierarchy()) << path;
+        button->getComponent<Button>()->Click();
+        world.step(1.0 / 60.0);
+    };
+
+    std::ifstream buildFile(contentDir / "build.json");
+    const nlohmann::json scenes = nlohmann::json::parse(buildFile)["scenes"];
+    int factories = 0;
+    for (std::size_t index = 1; index < scenes.size(); ++index) {
+        const std::string file = scenes[index].get<std::string>();
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(world.loadSceneFileNow(contentDir / file, static_cast<int>(index), error)) << error;
+        world.step(1.0 / 60.0);
+        auto* flow = world.findObjectOfType<bw::GameManager>();
+        if (world.findObjectOfType<bw::LevelManger>() == nullptr || flow == nullptr) continue;
+        ++factories;
+        auto* player = world.findObjectOfType<bw::Player>();
+        ASSERT_NE(player, nullptr);
+        for (int i = 0; i < 1200 && !player->isGameStart; ++i) world.step(1.0 / 60.0);
+
+        const bool soundWasOff = stored("Sound") == 1, vibrationWasOff = stored("Vibration") == 1;
+        click("/Canvas/SettingsButton");
+        ASSERT_TRUE(flow->SettingPanel.exists() && flow->SettingPanel->activeInHierarchy());
+        EXPECT_EQ(world.time().timeScale(), 0.0f);
+        click("/Canvas/SettingPanel/Card/Sound/Toggle");
+        EXPECT_EQ(stored("Sound"), soundWasOff ? 0 : 1);
+        click("/Canvas/SettingPanel/Card/Vibration/Toggle");
+        EXPECT_EQ(stored("Vibration"), vibrationWasOff ? 0 : 1);
+        const int before = haptics.playedCount(bw::platform::HapticPreset::Selection);
+        haptics.play(bw::platform::HapticPreset::Selection);
+        EXPECT_EQ(haptics.playedCount(bw::platform::HapticPreset::Selection) - before, vibrationWasOff ? 1 : 0);
+        click("/Canvas/SettingPanel/Card/Close");
+        EXPECT_FALSE(flow->SettingPanel->activeInHierarchy());
+        EXPECT_EQ(world.time().timeScale(), 1.0f);
+    }
+    EXPECT_GE(factories, 10);
+    world.services() = {};
 }
