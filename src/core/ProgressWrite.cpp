@@ -32,8 +32,7 @@ std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t w
                 amount += std::max<std::int64_t>(0, paid.get<std::int64_t>());
         }
     }
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ProgressWrite::storeWallet(platform::World& world) {
