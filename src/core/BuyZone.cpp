@@ -59,6 +59,18 @@ void BuyZone::onApplicationQuit() {
     storeOwed();
 }
 
+std::int32_t BuyZone::owedOnLeaving() {
+    return UnlockFactory && !isFull && requiredNum_First < scenePrice_ ? requiredNum_First : 0;
+}
+
+void BuyZone::onDisable() {
+    if (owedOnLeaving() > 0) storeOwed();
+}
+
+void BuyZone::onDestroy() {
+    ProgressWrite::giveBack(world(), paidToGiveBack());
+}
+
 void BuyZone::start() {
     gameFlow_ = world().findWithTag(tags::GameManager);
     player_ = world().findWithTag(tags::Player);
@@ -270,6 +282,7 @@ platform::Routine BuyZone::grow() {
 using bw::BuyZone;
 
 BW_REGISTER_COMPONENT(BuyZone) {
+    r.op("owedOnLeaving", &BuyZone::owedOnLeaving);
     r.field("requiredNum_First", &BuyZone::requiredNum_First);
     r.field("firstType", &BuyZone::firstType);
     r.field("secondType", &BuyZone::secondType);

@@ -67,6 +67,15 @@ public:
     void start() override;
     void update() override;
     void onApplicationQuit() override;
+    // What the completing zone still asks once paying has begun, else 0: stored when the scene is left,
+    // by the zone or by the level manager, whichever goes last (the op "owedOnLeaving"), so the order of
+    // the scene file does not matter.
+    std::int32_t owedOnLeaving(); // not const: operations are registered from plain members
+
+    // The scene is left with the zone unfinished: the completing zone stores what is still owed, any other
+    // zone gives what was paid into it back to the wallet (it comes back at its scene price).
+    void onDisable() override;
+    void onDestroy() override;
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
 

@@ -554,6 +554,15 @@ void LevelManger::onApplicationFocus(bool focused) {
 
 void LevelManger::onDisable() {
     storeLeaving();
+    // A completing zone still in the scene, part-paid: what is owed on it is stored while this manager can.
+    for (const auto& entry : UnlockComponents) {
+        const GameObject* go = entry.get();
+        platform::Component* zone = go != nullptr && go->activeInHierarchy() ? Partner::on(*go, "BuyZone") : nullptr;
+        platform::Json owed;
+        if (zone != nullptr && Partner::call(*zone, "owedOnLeaving", nullptr, &owed) && owed.is_number_integer() &&
+            owed.get<std::int64_t>() > 0)
+            FactoryAmountUpdated(owed.get<std::int32_t>());
+    }
 }
 
 // Quitting the program leaves the scene as well; the scene's objects are not disabled one by one then.

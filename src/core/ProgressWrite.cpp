@@ -2,8 +2,10 @@
 
 #include "core/BuyZone.h"
 #include "core/DataManager.h"
+#include "core/MoneyManager.h"
 #include "core/Partner.h"
 #include "platform/GameObject.h"
+#include "platform/MathUtil.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -33,6 +35,16 @@ std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t w
         }
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
+}
+
+void ProgressWrite::giveBack(platform::World& world, std::int32_t amount) {
+    if (amount <= 0) return;
+    if (MoneyManager* wallet = world.findObjectOfType<MoneyManager>()) {
+        wallet->AddMoney(amount); // keeps the save data in step
+        return;
+    }
+    if (DataManager* data = DataManager::instance.get())
+        data->currentMoney = platform::addSaturated(data->currentMoney, amount);
 }
 
 void ProgressWrite::storeWallet(platform::World& world) {

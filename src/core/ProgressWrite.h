@@ -36,6 +36,9 @@ public:
     // what is still owed on it instead, so its part is not given back), and into anything else paid piece
     // by piece whose component has the operation "paidToGiveBack" (a secretary's open offer).
     static std::int32_t walletToStore(platform::World& world, std::int32_t wallet);
+    // Puts `amount` back into the wallet (the scene's wallet if it is still there, else the save data's):
+    // money paid into something that goes away unfinished, with the scene left, is the player's again.
+    static void giveBack(platform::World& world, std::int32_t amount);
 
 private:
     platform::World& world_;

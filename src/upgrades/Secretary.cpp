@@ -91,6 +91,10 @@ std::int32_t Secretary::paidToGiveBack() {
     return std::max(0, UpgradeOffers[static_cast<std::size_t>(currentOfferIndex)].price - requiredMoney);
 }
 
+void Secretary::onDestroy() {
+    ProgressWrite::giveBack(world(), paidToGiveBack());
+}
+
 void Secretary::ZoomToNextOffer() {
     if (!isWaitingZoom) return;
     if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))

@@ -58,6 +58,8 @@ public:
     std::int32_t paidToGiveBack(); // not const: operations are registered from plain members
 
     void start() override;
+    // Gone with the scene while an offer is part-paid: what was paid is the player's again.
+    void onDestroy() override;
     void onTriggerStay(platform::Collider& other) override;
 
 private:

@@ -11,6 +11,9 @@
 #include "core/Partner.h"
 #include "platform/World.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <functional>
 
 using namespace bw;
@@ -116,6 +119,7 @@ TEST_F(MoneyWithProgress, EveryProgressWriteAndEveryLeavingStoresTheWalletAsARes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        loadNow(map); // the last case's factory is left (storing what leaving stores) before the store is wiped
         prefs_.deleteAll();
         DataManager::instance->currentMoney = c.startMoney;
         loadNow(factory);
@@ -134,6 +138,45 @@ TEST_F(MoneyWithProgress, EveryProgressWriteAndEveryLeavingStoresTheWalletAsARes
             EXPECT_EQ(prefs_.getInt("Factory3newFacotoryKey", 0), c.storedOwed);
         }
         EXPECT_EQ(prefs_.getInt("Factory3unlockindex", 0), c.storedIndex);
+    }
+}
+
+// A factory left with a zone part-paid (for the map, or another factory) finds the zone at its scene price
+// when it comes back, so the part paid goes back into the wallet, in memory as in the store; the completing
+// zone keeps what is still owed instead. Which object the scene file holds first does not matter.
+TEST_F(MoneyWithProgress, AFactoryLeftWithAZonePartPaidKeepsEveryCoin) {
+    nlohmann::json reversed = nlohmann::json::parse(factoryObjects);
+    std::reverse(reversed.begin(), reversed.end());
+    for (const bool walletFirst : {true, false}) {
+        SCOPED_TRACE(walletFirst ? "the wallet first in the file" : "the wallet last in the file");
+        writeScene(factory, walletFirst ? std::string(factoryObjects) : reversed.dump());
+        loadNow(map);
+        prefs_.deleteAll();
+        DataManager::instance->currentMoney = 20;
+        loadNow(factory);
+        startScene();
+        payInto("/Zone1");
+        ASSERT_EQ(wallet().currentMoney, 0);
+        loadNow(map);
+        startScene();
+        EXPECT_EQ(prefs_.getInt("currentMoney", -1), 20);
+        EXPECT_EQ(DataManager::instance->currentMoney, 20);
+        loadNow(factory);
+        startScene();
+        EXPECT_EQ(wallet().currentMoney, 20);
+        EXPECT_EQ(zone("/Zone1").requiredNum_First, 50);
+
+        // The completing zone, left while paying.
+        DataManager::instance->currentMoney = wallet().currentMoney = 200;
+        payInto("/Zone1");
+        zone("/Finish").PlayerEntered();
+        stepFrames(61 + 20);
+        const int owed = zone("/Finish").requiredNum_First, left = wallet().currentMoney;
+        ASSERT_LT(owed, 100);
+        loadNow(map);
+        EXPECT_EQ(prefs_.getInt("Factory3newFacotoryKey", 0), owed);
+        EXPECT_EQ(prefs_.getInt("currentMoney", -1), left);
+        EXPECT_EQ(DataManager::instance->currentMoney, left);
     }
 }
 

@@ -143,10 +143,12 @@ TEST_F(SecretaryTest, MoneyPaidIntoAnOpenOfferIsStoredWithTheWallet) {
         const int paid = 40 - desk().requiredMoney;
         ASSERT_GT(paid, 0);
         ASSERT_EQ(wallet().currentMoney, 100 - paid);
-        if (quit)
+        if (quit) {
             world().sendApplicationQuit();
-        else
+        } else {
             load(0);
+            EXPECT_EQ(DataManager::instance->currentMoney, 100) << "the wallet carried on";
+        }
         EXPECT_EQ(storedInFile("currentMoney"), 100);
         restart();
         EXPECT_EQ(wallet().currentMoney, 100);
