@@ -157,7 +157,8 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
-    putText(out, j.dump());
+    // A stored text that is not UTF-8 is recorded with its bad bytes replaced, as the control session shows it.
+    putText(out, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return out;
 }
 
