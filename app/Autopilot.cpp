@@ -590,6 +590,14 @@ struct Autopilot::Impl {
             if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) return current;
         }
 
+        // At a truck's bay it stays until the truck is loaded or it carries none of the truck's kind.
+        if (stack != nullptr && current.goal == AutopilotGoal::LoadTruck) {
+            const GameObject* target = current.target.get();
+            const TruckControl* truck = target != nullptr ? target->getComponent<TruckControl>() : nullptr;
+            if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && carries(*stack, truck->goodsType))
+                return current;
+        }
+
         if (stack != nullptr && stack->count() > 0) {
             if (CustomerPoint* c = nearest(world.findObjectsOfType<CustomerPoint>(), at, [&](const CustomerPoint& cp) {
                     if (!cp.currentCustomer.exists()) return false;
