@@ -109,10 +109,11 @@ int truckRoom(const TruckControl& t, ResourcesType kind) {
     return std::max(0, t.remaining());
 }
 
-// Where the player stands to load a truck: the middle of its trigger volume.
+// Where the player stands to load a truck: the middle of its trigger volume, at the truck's full size (a
+// truck popping in or bouncing as a box lands is scaled for a moment; its volume's place is not).
 glm::vec3 loadingSpot(const TruckControl& t) {
     for (const platform::Collider* c : t.gameObject().getComponents<platform::Collider>()) {
-        if (c->isTrigger) return t.transform().transformPoint(c->center);
+        if (c->isTrigger) return t.transform().position() + t.transform().rotation() * c->center;
     }
     return t.transform().position();
 }
