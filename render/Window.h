@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/FramePacer.h"
 #include "render/Image.h"
 #include "render/InputEvent.h"
 
@@ -24,6 +25,10 @@ struct WindowOptions {
     int msaaSamples = 0;     // 0: none; multisampling costs a lot under software rendering
     double targetFps = 60.0; // frame pacing when the swap interval cannot be set; 0 disables pacing
     bool initAudio = true;   // audio is optional: a failure leaves `hasAudio()` false
+    /// Shrinks the size (keeping its shape) to fit the display's usable area, for a default window on a
+    /// small screen; a size asked for explicitly keeps its pixels.
+    bool fitToDisplay = false;
+    bool fullScreen = false; // borderless full screen on the desktop's resolution
 };
 
 // The SDL2 window with its OpenGL ES 3.0 context. Turns SDL events into InputEvents, paces frames to
@@ -40,7 +45,8 @@ public:
 
     /// Drains SDL's queue and appends the translated events (previous contents are kept).
     void pollEvents(std::vector<InputEvent>& out);
-    /// Presents the frame, then waits out the rest of the frame period if pacing is on.
+    /// Presents the frame, then, without vertical sync, waits out the rest of the frame period when the
+    /// frame was on time (a late frame never waits; see FramePacer).
     void swap();
     /// The back buffer as it stands (call before `swap`), top row first, alpha forced opaque.
     Image readPixels() const;
@@ -51,8 +57,12 @@ public:
     bool hasVsync() const { return hasVsync_; }
     bool hasAudio() const { return hasAudio_; }
     bool isMinimised() const { return isMinimised_; }
-    void setPacing(double targetFps) { targetFps_ = targetFps; }
+    void setPacing(double targetFps) { pacer_.setPeriod(targetFps > 0.0 ? 1.0 / targetFps : 0.0); }
     void setTitle(const std::string& title);
+    /// Borderless full screen at the desktop's resolution, or back to the window it was; the drawable
+    /// size follows (a Resized event arrives with the new size).
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
     /// Renderer and version strings of the context, for logs and the debug panel.
     std::string glDescription() const;
     SDL_Window* sdlWindow() const { return window_; }
@@ -77,8 +87,7 @@ private:
     bool hasAudio_ = false;
     bool isMinimised_ = false;
     bool isMouseHeld_ = false;
-    double targetFps_ = 60.0;
-    std::uint64_t nextFrameTicks_ = 0;
+    FramePacer pacer_;
     std::vector<void*> gamepads_;
     std::array<std::int64_t, 10> fingerIds_{};
     std::array<bool, 10> fingerUsed_{};

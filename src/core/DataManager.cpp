@@ -2,8 +2,10 @@
 
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
+#include "core/ProgressWrite.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/Haptics.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
@@ -36,6 +38,8 @@ void DataManager::awake() {
     helperWalkingSpeed = static_cast<float>(HelperWalkingSpeedBase);
     helperCapacity = HelperCapacityBase;
     Load();
+    // The stored vibration setting holds from boot, before any settings panel has started.
+    if (platform::Haptics* haptics = world().services().haptics) haptics->setEnabled(!m_isVibrationOff);
 }
 
 void DataManager::Load() {
@@ -65,6 +69,10 @@ void DataManager::start() {
 void DataManager::onApplicationPause(bool paused) {
     if (!isInstance()) return;
     if (platform::AdService* ads = world().services().ads) ads->onApplicationPause(paused);
+}
+
+void DataManager::onApplicationQuit() {
+    if (isInstance()) ProgressWrite::storeWallet(world());
 }
 
 void DataManager::PassedLv(std::int32_t buildIndex) {

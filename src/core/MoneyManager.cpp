@@ -2,6 +2,7 @@
 
 #include "core/DataManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
@@ -55,10 +56,7 @@ platform::Routine MoneyManager::countUp(std::int32_t from, std::int32_t to) {
 }
 
 void MoneyManager::store() {
-    DataManager* data = DataManager::instance.get();
-    platform::PrefsStore* prefs = world().services().prefs;
-    if (data == nullptr || prefs == nullptr) return;
-    prefs->setInt("currentMoney", data->currentMoney);
+    ProgressWrite::storeWallet(world());
 }
 
 void MoneyManager::onApplicationPause(bool paused) {
@@ -71,6 +69,11 @@ void MoneyManager::onApplicationFocus(bool focused) {
 
 // Ending without a pause or focus event (a closed window, a terminated process) must not lose money.
 void MoneyManager::onApplicationQuit() {
+    store();
+}
+
+// The scene is left (for the map, another factory, a reload): the next scene may have no wallet.
+void MoneyManager::onDisable() {
     store();
 }
 

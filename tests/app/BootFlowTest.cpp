@@ -214,3 +214,26 @@ TEST(BootFlow, AReadOnlyDataFolderResumesTheStoredProgressAndSaysItCannotBeSaved
 }
 
 } // namespace
+
+// The debug panel's stored game speed holds in normal play, in every factory: the panel's controls sit on
+// each factory's game flow object and apply the stored speed when the factory starts.
+TEST(BootFlow, TheStoredGameSpeedAppliesInEveryFactory) {
+    for (const int factory : {1, 2, 7}) {
+        SCOPED_TRACE(factory);
+        bw::test::TempDir data;
+        {
+            bw::platform::PrefsStore store;
+            ASSERT_TRUE(store.open(data.path()).ok);
+            store.setInt("buildLvIndex", factory);
+            store.setFloat("gameSpeed", 1.5f);
+        }
+        const Session s = runHeadless(data.path(), {{{"op", "step"}, {"frames", 3}},
+                                                    {{"op", "scene"}},
+                                                    {{"op", "step"}, {"frames", 60}}});
+        ASSERT_EQ(s.replies.size(), 3u);
+        EXPECT_EQ(s.replies[1].value("buildIndex", -1), factory);
+        const double scaled = s.replies[2]["time"].get<double>() - s.replies[0]["time"].get<double>();
+        const double real = s.replies[2]["unscaledTime"].get<double>() - s.replies[0]["unscaledTime"].get<double>();
+        EXPECT_NEAR(scaled / real, 1.5, 0.01);
+    }
+}

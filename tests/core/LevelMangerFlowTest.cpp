@@ -120,12 +120,13 @@ TEST_F(LevelMangerFlowTest, TheTutorialHidesOnceTheTutorialFactoryHasProgress) {
     }
 }
 
-TEST_F(LevelMangerFlowTest, ResetLevelDeletesExactlyTheSixProgressKeysOfItsFactory) {
+TEST_F(LevelMangerFlowTest, ResetLevelDeletesExactlyTheProgressKeysOfItsFactory) {
     boot();
     loadNow(3);
     prefs_.deleteAll();
     const std::set<std::string> progress = {"Factory3levelpassed",    "Factory3unlockindex", "Factory3secretaryKey",
-                                            "Factory3newFacotoryKey", "Factory3timeKey",     "Factory3durationKey"};
+                                            "Factory3newFacotoryKey", "Factory3timeKey",     "Factory3durationKey",
+                                            "Factory3firstMoneyKey"};
     const std::set<std::string> kept = {"Factory3helperUnlockKey", "Factory3truckKey5", "Factory4unlockindex",
                                         "Factory4levelpassed",     "playSpeedKey",      "buildLvIndex"};
     for (const std::string& k : progress) prefs_.setInt(k, 1);
