@@ -270,6 +270,23 @@ std::string fileUri(const fs::path& path) {
     return uri;
 }
 
+// Which of the file's -wal/-shm/-journal exist now.
+std::array<bool, siblingSuffixes.size()> existingSiblings(const fs::path& path) {
+    std::array<bool, siblingSuffixes.size()> found{};
+    std::error_code ec;
+    for (std::size_t i = 0; i < siblingSuffixes.size(); ++i)
+        found[i] = fs::exists(withSuffix(path, siblingSuffixes[i]), ec);
+    return found;
+}
+
+// Removes the journal files that a failed open created beside the file. SQLite gives them the file's own
+// permissions: a -shm made while the file was read-only would keep every later connection read-only.
+void removeNewSiblings(const fs::path& path, const std::array<bool, siblingSuffixes.size()>& before) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < siblingSuffixes.size(); ++i)
+        if (!before[i]) fs::remove(withSuffix(path, siblingSuffixes[i]), ec);
+}
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -326,6 +343,7 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
     closed_ = false;
     path_ = dataDir / fileName;
     PrefsOpenResult result;
+    const auto siblingsBefore = existingSiblings(path_);
     if (openWritable(result, true)) return result;
     lastAttempt_ = steadySeconds();
     // A file that cannot be written may still be read: its progress holds for this run, and what the
@@ -340,6 +358,7 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
         fileUnread_ = true;
         log().error("{}; keeping preferences in memory for this run (trying again later)", result.error);
     }
+    removeNewSiblings(path_, siblingsBefore);
     return result;
 }
 
@@ -418,6 +437,13 @@ bool PrefsStore::openWritable(PrefsOpenResult& result, bool loadValues) {
             continue;
         }
 
+        // SQLite opens a file it may not write read-only without a word; the store would then keep that
+        // connection and never see the file take writes again.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            sqlite3_close(db);
+            return fail("cannot be written (read-only)");
+        }
+
         // The file is ours (or new). Load everything (unless the memory is ahead of it), then switch to
         // the write-ahead log.
         if (loadValues) loadEntries(db, values_);
@@ -476,7 +502,11 @@ void PrefsStore::catchUp(bool force) {
         }
         fileUnread_ = false;
         PrefsOpenResult ignored;
-        if (!openWritable(ignored, false)) return;
+        const auto siblingsBefore = existingSiblings(path_);
+        if (!openWritable(ignored, false)) {
+            removeNewSiblings(path_, siblingsBefore);
+            return;
+        }
         // The file may hold what the memory never read (a store opened on nothing readable): the memory
         // is what this run played with, so it wins.
         unsaved_ = true;

@@ -537,35 +537,39 @@ void storeProgress(const TempDir& dir) {
 
 } // namespace
 
-// A read-only data folder: the stored progress is read, writes wait in memory, and once the folder takes
-// writes again the store catches up with everything the run wrote.
-TEST(PrefsStore, AReadOnlyFolderIsReadAndWrittenOnceItTakesWritesAgain) {
-    TempDir dir;
-    storeProgress(dir);
-    fs::permissions(dir.file(PrefsStore::fileName), readOnly);
-    fs::permissions(dir.path, readOnlyFolder);
-    const int code = inChild(
-        [&](const std::function<bool()>& stop) -> int {
-            PrefsStore store;
-            const PrefsOpenResult opened = store.open(dir.path);
-            if (opened.ok || !opened.readOnly) return 1;
-            if (store.getInt("Tutorialunlockindex") != 3 || store.getString("Sound") != "on") return 2;
-            if (store.canSave() || store.setInt("currentMoney", 77)) return 3;
-            store.retrySaving();
-            if (store.canSave() || !stop()) return 4;
-            if (!store.save() || !store.canSave()) return 5;
-            return 0;
-        },
-        true,
-        [&] {
-            fs::permissions(dir.path, fs::perms::all);
-            fs::permissions(dir.file(PrefsStore::fileName), fs::perms::all);
-        });
-    EXPECT_EQ(code, 0);
-    PrefsStore reopened;
-    ASSERT_TRUE(reopened.open(dir.path).ok);
-    EXPECT_EQ(reopened.getInt("currentMoney"), 77);
-    EXPECT_EQ(reopened.getInt("Tutorialunlockindex"), 3);
+// A read-only data folder, or a read-only file in a folder that may be written: the stored progress is
+// read, writes wait in memory, and once the file takes writes again the store catches up with everything
+// the run wrote.
+TEST(PrefsStore, AReadOnlyStoreIsReadAndWrittenOnceItTakesWritesAgain) {
+    for (const bool folderToo : {true, false}) {
+        SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
+        TempDir dir;
+        storeProgress(dir);
+        fs::permissions(dir.file(PrefsStore::fileName), readOnly);
+        if (folderToo) fs::permissions(dir.path, readOnlyFolder);
+        const int code = inChild(
+            [&](const std::function<bool()>& stop) -> int {
+                PrefsStore store;
+                const PrefsOpenResult opened = store.open(dir.path);
+                if (opened.ok || !opened.readOnly) return 1;
+                if (store.getInt("Tutorialunlockindex") != 3 || store.getString("Sound") != "on") return 2;
+                if (store.canSave() || store.setInt("currentMoney", 77)) return 3;
+                store.retrySaving();
+                if (store.canSave() || !stop()) return 4;
+                if (!store.save() || !store.canSave()) return 5;
+                return 0;
+            },
+            true,
+            [&] {
+                fs::permissions(dir.path, fs::perms::all);
+                fs::permissions(dir.file(PrefsStore::fileName), fs::perms::all);
+            });
+        EXPECT_EQ(code, 0);
+        PrefsStore reopened;
+        ASSERT_TRUE(reopened.open(dir.path).ok);
+        EXPECT_EQ(reopened.getInt("currentMoney"), 77);
+        EXPECT_EQ(reopened.getInt("Tutorialunlockindex"), 3);
+    }
 }
 
 // A file that cannot even be read holds progress the run never saw: once the folder takes writes, it
