@@ -682,10 +682,11 @@ bool PrefsStore::execute(sqlite3_stmt* statement, std::string_view what) {
 }
 
 void PrefsStore::reportWriteFailure(std::string_view what, int code) {
-    // One line for the first failure; a full disk would otherwise log on every write.
-    if (writeFailures_++ == 0) {
-        log().error("prefs: [{}] {} failed: {}; the value is kept in memory and written once the file takes "
-                    "writes again",
+    // One line when the file starts refusing writes (again); a full disk would otherwise log on every write.
+    ++writeFailures_;
+    if (!unsaved_) {
+        log().error("prefs: [{}] {} failed: {}; progress cannot be saved for now: the value is kept in memory "
+                    "and written once the file takes writes again",
                     path_.string(), what, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
     }
 }
