@@ -1,6 +1,8 @@
 #include "app/Runner.h"
 
 #include "app/Autopilot.h"
+#include "app/CrashHandler.h"
+#include "app/Recorder.h"
 
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
@@ -10,7 +12,11 @@
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+
+#include "bw_version.h"
 
 namespace bw::app {
 
@@ -22,8 +28,70 @@ struct Game::Impl {
     platform::AdService ads;
     std::unique_ptr<platform::DeviceClock> clock;
     std::unique_ptr<Autopilot> autopilot;
+    std::unique_ptr<Recorder> recorder;
     bool shutDown = false;
 };
+
+namespace {
+
+constexpr const char* replaysFolder = "replays";
+constexpr const char* rollingName = "rolling.bwr";
+constexpr const char* rollingPreviousName = "rolling.1.bwr";
+// A rolling record past this size stops (a session of days); crash reports and saved copies kept.
+constexpr std::size_t rollingMaxBytes = 64u << 20;
+constexpr std::size_t keptCrashReports = 5;
+constexpr std::size_t keptSavedReplays = 10;
+
+// The game whose record a crash report takes (one game per process).
+Game* crashingGame = nullptr;
+
+std::string localStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Leaves the newest `keep` files of `dir` whose names start with `prefix`.
+void pruneOldest(const std::filesystem::path& dir, const std::string& prefix, std::size_t keep) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) files.push_back(e.path());
+    if (files.size() <= keep) return;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + keep < files.size(); ++i) std::filesystem::remove(files[i], ec);
+}
+
+// A unique new file name in `dir`: prefix, local time, and a counter when that name is taken.
+std::filesystem::path freshName(const std::filesystem::path& dir, const std::string& prefix) {
+    const std::string stamp = localStamp();
+    std::filesystem::path p = dir / (prefix + stamp + ".bwr");
+    for (int n = 2; std::filesystem::exists(p); ++n) p = dir / (prefix + stamp + "-" + std::to_string(n) + ".bwr");
+    return p;
+}
+
+void writeCrashReport(const std::string& description) {
+    Game* game = crashingGame;
+    if (game == nullptr || game->recorder() == nullptr) return;
+    std::string text = "crash in frame " + std::to_string(game->framesRun() + 1) + ": " + description + "log:\n";
+    for (const std::string& line : platform::recentLogLines()) text += "  " + line + "\n";
+    const std::filesystem::path dir = game->recorder()->file().parent_path();
+    const std::filesystem::path file = freshName(dir, "crash-");
+    if (game->recorder()->writeCrashReport(file.c_str(), static_cast<std::uint64_t>(game->framesRun() + 1), text))
+        std::fprintf(stderr, "crash: report written to %s (replay it with --replay)\n", file.c_str());
+    else
+        std::fprintf(stderr, "crash: could not write a report to %s\n", file.c_str());
+    pruneOldest(dir, "crash-", keptCrashReports);
+}
+
+} // namespace
+
+const char* programVersion() {
+    return BW_VERSION;
+}
 
 Game::Game(const Options& options) : options_(options), impl_(new Impl) {
     impl_->ads.setMode(platform::AdService::modeFromName(options_.ads).value_or(platform::AdMode::Ready));
@@ -53,7 +121,15 @@ bool Game::boot(std::string& error) {
     if (!analyticsError.empty()) platform::log().warn("analytics: {}; events are dropped", analyticsError);
 
     auto unscaled = [&w] { return w.time().unscaledTime(); };
-    if (!options_.clock.empty()) {
+    if (!options_.clockStored.empty()) {
+        std::string clockError;
+        const auto start = platform::LocalDateTime::fromBinaryText(options_.clockStored, &clockError);
+        if (!start) {
+            error = "the record's clock start: " + clockError;
+            return false;
+        }
+        impl_->clock = std::make_unique<platform::DeviceClock>(*start, unscaled);
+    } else if (!options_.clock.empty()) {
         std::string clockError;
         const auto start = platform::LocalDateTime::parse(options_.clock, &clockError);
         if (!start) {
@@ -75,10 +151,90 @@ bool Game::boot(std::string& error) {
     if (options_.autopilot) {
         impl_->autopilot = std::make_unique<Autopilot>(w, options_.seed, glm::ivec2(options_.width, options_.height));
         if (!options_.autopilotLog.empty() && !impl_->autopilot->openLog(options_.autopilotLog, error)) return false;
+        impl_->autopilot->setHiresHelpers(!options_.autopilotNoHires);
     }
 
-    const int first = options_.scene.value_or(0);
-    return w.loadSceneNow(first, error);
+    if (!startRecording(error)) return false;
+
+    if (options_.bareScene) return w.loadSceneNow(*options_.bareScene, error);
+    constexpr int bootBuildIndex = 0;
+    if (!w.loadSceneNow(bootBuildIndex, error)) return false;
+    if (!options_.scene || *options_.scene == bootBuildIndex) return true;
+    // A returning player at the chosen scene: the boot scene's kept objects (save data, sound, ads) start as
+    // at a normal start, and the scene they would load next is replaced by the chosen one.
+    w.startPendingNow();
+    return w.loadSceneNow(*options_.scene, error);
+}
+
+bool Game::startRecording(std::string& error) {
+    const bool rolling = options_.recordFile.empty() && options_.rollingRecord && options_.replayFile.empty();
+    if (options_.recordFile.empty() && !rolling) return true;
+    platform::ReplayHeader h;
+    h.programVersion = programVersion();
+    h.contentHash = platform::hashContentDir(options_.contentDir, error);
+    if (h.contentHash.empty()) return false;
+    h.seed = options_.seed;
+    h.clockStart = impl_->clock->startTime().toBinaryText();
+    h.adMode = platform::AdService::modeName(impl_->ads.mode());
+    h.scene = options_.scene.value_or(-1);
+    h.bareScene = options_.bareScene.value_or(-1);
+    h.autopilot = options_.autopilot;
+    h.screenWidth = options_.width;
+    h.screenHeight = options_.height;
+    h.windowed = !options_.headless;
+    h.digests = !options_.recordFile.empty();
+    h.fault = options_.fault;
+    h.startedAt = platform::DeviceClock::machineNow().toIso();
+    h.prefs = impl_->prefs.entries();
+
+    Recorder::Settings settings;
+    if (rolling) {
+        // The previous run's record stays beside this one.
+        const std::filesystem::path dir = options_.dataDir / replaysFolder;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::filesystem::rename(dir / rollingName, dir / rollingPreviousName, ec);
+        settings.file = dir / rollingName;
+        settings.maxBytes = rollingMaxBytes;
+    } else {
+        settings.file = options_.recordFile;
+        settings.digests = true;
+    }
+    impl_->recorder = std::make_unique<Recorder>();
+    std::string recordError;
+    if (!impl_->recorder->start(h, settings, recordError)) {
+        impl_->recorder.reset();
+        if (!rolling) {
+            error = "--record: " + recordError;
+            return false;
+        }
+        platform::log().warn("record: {}; this run keeps no rolling record", recordError);
+        return true;
+    }
+    crashingGame = this;
+    installCrashHandler(writeCrashReport);
+    return true;
+}
+
+Recorder* Game::recorder() {
+    return impl_->recorder && impl_->recorder->isRecording() ? impl_->recorder.get() : nullptr;
+}
+
+platform::PrefsStore& Game::prefs() {
+    return impl_->prefs;
+}
+
+std::filesystem::path Game::saveReplay(std::string& error) {
+    Recorder* r = recorder();
+    if (r == nullptr) {
+        error = "this run keeps no record";
+        return {};
+    }
+    const std::filesystem::path dir = options_.dataDir / replaysFolder;
+    const std::filesystem::path file = freshName(dir, "saved-");
+    if (!r->saveCopy(file, error)) return {};
+    pruneOldest(dir, "saved-", keptSavedReplays);
+    return file;
 }
 
 Autopilot* Game::autopilot() {
@@ -90,12 +246,16 @@ platform::AdService& Game::ads() {
 }
 
 void Game::frame(double unscaledSeconds) {
+    // The frame is in the record before anything in it can crash, so a replay runs the crashing frame too.
+    if (impl_->recorder) impl_->recorder->frame(unscaledSeconds);
+    if (!options_.fault.empty()) fireFault(options_.fault, framesRun_ + 1);
     // The ad service runs on real time and delivers its events before the frame.
     impl_->ads.update(static_cast<float>(unscaledSeconds));
     // The autopilot holds the joystick as a person's hand would, for the whole frame.
     if (impl_->autopilot) impl_->autopilot->beforeFrame();
     impl_->world->step(unscaledSeconds);
     ++framesRun_;
+    if (impl_->recorder) impl_->recorder->afterFrame(static_cast<std::uint64_t>(framesRun_), *impl_->world, &impl_->prefs);
 }
 
 bool Game::controlOp(const std::string& op, const nlohmann::json& r, nlohmann::json& reply, std::string& error) {
@@ -143,6 +303,8 @@ void Game::shutdown() {
     impl_->world->sendApplicationPause(true);
     impl_->world->sendApplicationQuit();
     impl_->prefs.save();
+    if (impl_->recorder) impl_->recorder->finish(static_cast<std::uint64_t>(framesRun_));
+    if (crashingGame == this) crashingGame = nullptr;
 }
 
 } // namespace bw::app

@@ -1,7 +1,9 @@
 #include "app/Runner.h"
 
 #include "app/Autopilot.h"
+#include "app/Recorder.h"
 
+#include "core/Partner.h"
 #include "platform/ControlChannel.h"
 #include "platform/World.h"
 
@@ -50,6 +52,23 @@ bool writeFrameTimes(const std::filesystem::path& file, const std::vector<float>
 }
 } // namespace
 
+std::string runSummary(Game& game) {
+    platform::World& world = game.world();
+    const std::string& name = world.activeSceneName();
+    std::string line = "scene " + (name.empty() ? std::string("(none)") : name) + " (" +
+                       std::to_string(world.activeSceneBuildIndex()) + "), " + std::to_string(game.framesRun()) +
+                       " frames";
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, ", game time %.1f s", world.time().time());
+    line += seconds;
+    line += ", wallet ";
+    const platform::GameObject* flow = world.findWithTag("GameManager");
+    const platform::Component* wallet = flow != nullptr ? Partner::on(*flow, "MoneyManager") : nullptr;
+    const auto money = wallet != nullptr ? Partner::get(*wallet, "currentMoney") : std::nullopt;
+    line += money && money->is_number_integer() ? std::to_string(money->get<long long>()) : std::string("-");
+    return line;
+}
+
 int runHeadless(Game& game) {
     if (!game.options().control) {
         // With the autopilot, one status line per wall second for a person watching a long run.
@@ -79,6 +98,7 @@ int runHeadless(Game& game) {
         }
         if (const Autopilot* a = game.autopilot(); a != nullptr && !game.options().quiet)
             std::cout << a->statusLine() << '\n';
+        if (!game.options().quiet) std::cout << runSummary(game) << '\n' << std::flush;
         game.shutdown();
         return 0;
     }
@@ -95,6 +115,7 @@ int runHeadless(Game& game) {
     std::string line;
     while (!game.world().quitRequested && std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (Recorder* r = game.recorder()) r->control(line);
         std::cout << channel.handle(line) << '\n' << std::flush;
     }
     game.shutdown();

@@ -1,3 +1,4 @@
+#include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 
 #include <iostream>
@@ -7,6 +8,10 @@
 namespace bw::app {
 int runWindowed(Game&) {
     std::cerr << "beltworks: this build has no window; run with --headless\n";
+    return 2;
+}
+int runWindowedReplay(ReplayPlayer&) {
+    std::cerr << "beltworks: this build has no window; replay with --headless\n";
     return 2;
 }
 } // namespace bw::app

@@ -10,12 +10,14 @@
 
 namespace bw::platform {
 class AdService;
+class PrefsStore;
 class World;
 } // namespace bw::platform
 
 namespace bw::app {
 
 class Autopilot;
+class Recorder;
 
 /// Command-line options shared by the windowed game and the headless runner.
 struct Options {
@@ -24,12 +26,14 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     std::uint64_t seed = 1;
-    std::optional<int> scene;        // start at this build index instead of the boot scene
+    std::optional<int> scene;        // the boot scene, then this build index in place of the stored factory
+    std::optional<int> bareScene;    // only this build index, without the boot scene (tests, tools)
     std::string clock;               // device clock start, local time "2026-12-23T10:00:00"
     std::string ads = "ready";       // ready | none | fail
     std::optional<long long> frames; // stop after this many frames
     bool autopilot = false;
     std::string autopilotLog;
+    bool autopilotNoHires = false; // the autopilot hires no helper and buys no helper upgrade
     bool quiet = false;
     bool frameStats = false;  // one line of frame figures at the end
     std::filesystem::path frameTimesFile; // every frame's time in microseconds, one a line
@@ -40,8 +44,16 @@ struct Options {
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
+    bool showFps = false;    // windowed only: the frame counter from the start (also a stored setting)
     int width = 1280;
     int height = 720;
+    std::filesystem::path recordFile; // --record: the record of this run, with state digests
+    std::filesystem::path replayFile; // --replay: play this record instead of taking input
+    bool verify = false;              // with --replay: compare the record's state digests
+    bool rollingRecord = true;        // keep the rolling record in the data folder (off in replays)
+    std::string clockStored; // the device clock's start in stored form (replays; wins over `clock`)
+    std::string fault;       // the test-only fault switch (see app/CrashHandler.h)
+    bool sizeGiven = false; // `--size` was given: the window keeps it; otherwise it fits the display
 };
 
 /// The game as one object: the world, its services, and one frame at a time. The headless runner and
@@ -67,8 +79,16 @@ public:
     /// The autopilot when `--autopilot` is on (it steers before every frame), else null.
     Autopilot* autopilot();
     long long framesRun() const { return framesRun_; }
+    platform::PrefsStore& prefs();
+    /// The record being written (--record or the rolling record), or null.
+    Recorder* recorder();
+    /// Writes the record so far to a new file in the data folder's replays/ (the debug panel's "Save
+    /// replay"); returns the file, or an empty path with `error` set.
+    std::filesystem::path saveReplay(std::string& error);
 
 private:
+    bool startRecording(std::string& error);
+
     struct Impl;
     Options options_;
     Impl* impl_;
@@ -80,9 +100,15 @@ private:
 int runValidate(const Options& options);
 /// Editing aid: rewrites the scale and yaw of every object with a RandomPlacing in a scene or template file.
 int runPlaceRandom(const Options& options);
+/// The one line a headless run without `--quiet` ends with: scene, frames, game time and wallet.
+std::string runSummary(Game& game);
 /// Headless: the same loop without a window; frames are exactly 1/60 s of unscaled time.
 int runHeadless(Game& game);
 /// Windowed: SDL2 window, GLES3 rendering, input; frames follow the real clock.
 int runWindowed(Game& game);
+/// Plays `options.replayFile` (see docs/replay.md); with `options.verify` checks its state digests.
+int runReplay(const Options& options);
+/// The program's version as records carry it.
+const char* programVersion();
 
 } // namespace bw::app

@@ -1,15 +1,23 @@
+#include "app/Recorder.h"
+#include "app/ReplayPlayer.h"
 #include "app/Runner.h"
 
+#include "core/DisplaySetting.h"
+#include "core/Partner.h"
 #include "platform/AdService.h"
+#include "platform/Canvas.h"
+#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
+#include "platform/PrefsStore.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
 #include "render/DebugPanel.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/ViewProjection.h"
 #include "render/Window.h"
 
 #include <SDL.h>
@@ -26,12 +34,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace bw::app {
 
 namespace {
+
+using platform::Component;
 
 constexpr float gamepadDeadZone = 0.2f;
 
@@ -94,12 +105,128 @@ bool readControlLine(std::string& buffer, std::string& line) {
 // in their first frame (the claw bringing the character in) would otherwise crawl after a load measured
 // as nothing or jump after a slow one. A run of a set number of frames (tests, screenshots) steps 1/60 s
 // per frame like the headless runner, so its last picture does not depend on how fast the machine draws.
+// Measured lengths are whole microseconds, so that a record holds them exactly in a few bytes.
 double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
     constexpr double nominal = 1.0 / 60.0;
     if (sceneStarts || fixedFrames) return nominal;
-    return std::clamp(measured, 1e-4, 1.0 / 3.0);
+    return std::round(std::clamp(measured, 1e-4, 1.0 / 3.0) * 1e6) / 1e6;
 }
 
+Recorder::PointerPhase pointerPhase(render::InputEventType type) {
+    return type == render::InputEventType::PointerDown ? Recorder::PointerPhase::Down
+           : type == render::InputEventType::PointerUp ? Recorder::PointerPhase::Up
+                                                        : Recorder::PointerPhase::Move;
+}
+
+// Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
+// a given frame as if it had come from the window or standard input, so that a test can drive the window's
+// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d|escape down|up",
+// "<frame> focus|blur|minimise|restore", "<frame> control <request>". The game never sets it.
+struct ScriptedInput {
+    struct Line {
+        long long frame = 0;
+        render::InputEvent event;
+        std::string control; // a control line instead of an event
+    };
+    std::vector<Line> lines;
+    std::size_t next = 0;
+
+    static ScriptedInput fromEnvironment() {
+        ScriptedInput s;
+        const char* file = std::getenv("BW_TEST_INPUT");
+        if (file == nullptr) return s;
+        std::ifstream in(file);
+        std::string text;
+        while (std::getline(in, text)) {
+            std::istringstream ls(text);
+            Line l;
+            std::string kind;
+            if (!(ls >> l.frame >> kind)) continue;
+            render::InputEvent& e = l.event;
+            if (kind == "down" || kind == "move" || kind == "up") {
+                e.type = kind == "down"   ? render::InputEventType::PointerDown
+                         : kind == "move" ? render::InputEventType::PointerMove
+                                          : render::InputEventType::PointerUp;
+                ls >> e.pointerId >> e.x >> e.y;
+                e.isPointerHeld = kind != "up";
+            } else if (kind == "key") {
+                std::string key, dir;
+                ls >> key >> dir;
+                e.type = dir == "down" ? render::InputEventType::KeyDown : render::InputEventType::KeyUp;
+                e.key = key == "w"        ? render::Key::W
+                        : key == "a"      ? render::Key::A
+                        : key == "s"      ? render::Key::S
+                        : key == "escape" ? render::Key::Escape
+                                          : render::Key::D;
+            } else if (kind == "focus" || kind == "blur" || kind == "minimise" || kind == "restore") {
+                e.type = kind == "focus"      ? render::InputEventType::FocusGained
+                         : kind == "blur"     ? render::InputEventType::FocusLost
+                         : kind == "minimise" ? render::InputEventType::Minimised
+                                              : render::InputEventType::Restored;
+            } else if (kind == "control") {
+                std::getline(ls, l.control);
+            } else {
+                continue;
+            }
+            s.lines.push_back(std::move(l));
+        }
+        return s;
+    }
+    // The events due before `frame`; control lines go to `controls`.
+    void due(long long frame, std::vector<render::InputEvent>& events, std::vector<std::string>& controls) {
+        for (; next < lines.size() && lines[next].frame <= frame; ++next) {
+            if (lines[next].control.empty())
+                events.push_back(lines[next].event);
+            else
+                controls.push_back(lines[next].control);
+        }
+    }
+};
+
+// The back action (Escape, a phone's back button): the scene's pause menu closes the topmost panel, or
+// opens the pause panel when none is open. Nothing while an ad covers the game.
+void pressBack(Game& game) {
+    if (game.ads().isShowing()) return;
+    if (Component* menu = Partner::inScene(game.world(), "PauseMenu")) Partner::call(*menu, "Back");
+}
+
+bool storedSwitch(platform::World& world, const char* key) {
+    const platform::PrefsStore* prefs = world.services().prefs;
+    return prefs != nullptr && prefs->getInt(key, 0) == 1;
+}
+
+void flipStoredSwitch(platform::World& world, const char* key) {
+    if (platform::PrefsStore* prefs = world.services().prefs) prefs->setInt(key, storedSwitch(world, key) ? 0 : 1);
+}
+
+// The frame counter in the bottom-left corner, clear of the HUD along the top: frames per second over the
+// last half second of real time.
+class FpsCounter {
+public:
+    void frame(double seconds) {
+        elapsed_ += seconds;
+        ++frames_;
+        if (elapsed_ >= 0.5) {
+            shown_ = static_cast<int>(std::lround(static_cast<double>(frames_) / elapsed_));
+            elapsed_ = 0.0;
+            frames_ = 0;
+        }
+    }
+    void draw(render::UiDrawList& ui, int height) const {
+        render::TextStyle style;
+        style.size = std::max(16.0f, static_cast<float>(height) / 36.0f);
+        style.align = render::TextAlign::Left;
+        style.outlineWidth = 0.12f;
+        const float pad = style.size * 0.5f;
+        ui.text({pad, static_cast<float>(height) - style.size - pad, style.size * 6.0f, style.size},
+                std::to_string(shown_) + " FPS", style);
+    }
+
+private:
+    double elapsed_ = 0.0;
+    int frames_ = 0;
+    int shown_ = 0;
+};
 // What one presented frame took (from the start of one loop turn to the next, pacing included) and drew.
 struct FrameRecord {
     float ms;
@@ -165,14 +292,16 @@ public:
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
 };
 
-} // namespace
-
-int runWindowed(Game& game) {
+// The window's loop; with `replay`, the record's inputs drive the game instead of the window's.
+int runWindowLoop(Game& game, ReplayPlayer* replay) {
     const Options& options = game.options();
+    Recorder* recorder = game.recorder();
     render::WindowOptions wo;
-    wo.width = options.width;
-    wo.height = options.height;
+    wo.width = replay != nullptr ? replay->header().screenWidth : options.width;
+    wo.height = replay != nullptr ? replay->header().screenHeight : options.height;
     wo.initAudio = false; // the audio device below opens its own subsystem
+    wo.fitToDisplay = !options.sizeGiven;
+    wo.fullScreen = storedSwitch(game.world(), DisplaySetting::fullScreenKey);
     std::string error;
     std::unique_ptr<render::Window> window = render::Window::open(wo, error);
     if (!window) {
@@ -183,7 +312,7 @@ int runWindowed(Game& game) {
     if (const char* pacing = std::getenv("BW_FRAME_PACING"); pacing != nullptr && std::string(pacing) == "0")
         window->setPacing(0.0);
     render::RendererOptions ro;
-    // A slow software renderer can draw the world at a fraction of the window's resolution.
+    // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
     if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
@@ -199,6 +328,15 @@ int runWindowed(Game& game) {
     ImGuiLayer imgui(*window);
     render::DebugPanel debugPanel;
     debugPanel.setOpen(options.debugPanel);
+    if (recorder != nullptr) {
+        debugPanel.onSaveReplay = [&game] {
+            std::string saveError;
+            const std::filesystem::path file = game.saveReplay(saveError);
+            return file.empty() ? "Save replay failed: " + saveError : "Saved " + file.string();
+        };
+        debugPanel.onChange = [recorder](const nlohmann::json& request) { recorder->drawControl(request.dump()); };
+        recorder->resize(window->drawableWidth(), window->drawableHeight());
+    }
     render::AdOverlay adOverlay;
     render::AudioDevice audio;
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
@@ -217,12 +355,18 @@ int runWindowed(Game& game) {
     bool screenshotPending = !options.screenshot.empty();
     bool isLastFrame = false;
     int exitCode = 0;
+    FpsCounter fps;
+    bool showFps = false;
+    bool drawFrame = true;
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
-        if (window->isMinimised()) return;
+        // Replaying, the record's window lays out the UI its presses land on (the window opens at its size).
+        if (replay != nullptr) replay->layoutUi();
+        if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
         scene.build(world, list, w, h);
+        if (showFps) fps.draw(list.ui, h);
         adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
@@ -245,16 +389,89 @@ int runWindowed(Game& game) {
     };
 
     platform::ControlChannel::Hooks hooks;
-    hooks.step = [&game](long long frames) {
-        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) game.frame(1.0 / 60.0);
+    // A control step draws only its last frame: nothing looks at the ones between, and drawing them is
+    // most of a windowed test's time.
+    hooks.step = [&game, &drawFrame](long long frames) {
+        for (long long i = 0; i < frames && !game.world().quitRequested; ++i) {
+            drawFrame = i + 1 == frames;
+            game.frame(1.0 / 60.0);
+        }
+        drawFrame = true;
     };
-    hooks.extra = [&game](const std::string& op, const nlohmann::json& request, nlohmann::json& reply,
-                          std::string& err) { return game.controlOp(op, request, reply, err); };
+    hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
+                                          nlohmann::json& reply, std::string& err) {
+        // Windowed only: where a world point was drawn in the last frame, in pixels from the top left. The
+        // point is `position`, or an object's position plus `offset`.
+        if (op == "screenPoint") {
+            const auto vec3At = [&request](const char* key, glm::vec3& out) {
+                const auto it = request.find(key);
+                if (it == request.end()) return true;
+                if (!it->is_array() || it->size() != 3) return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!(*it)[static_cast<std::size_t>(i)].is_number()) return false;
+                    out[i] = (*it)[static_cast<std::size_t>(i)].get<float>();
+                }
+                return true;
+            };
+            glm::vec3 point(0.0f), offset(0.0f);
+            if (!vec3At("position", point) || !vec3At("offset", offset)) {
+                err = "screenPoint: \"position\" and \"offset\" must be [x, y, z]";
+                return true;
+            }
+            if (request.contains("object")) {
+                const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+                if (go == nullptr) {
+                    err = "screenPoint: no object " + request.value("object", std::string());
+                    return true;
+                }
+                point = go->transform().position();
+            }
+            const render::ViewProjection vp =
+                render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
+            const glm::vec3 p = vp.worldToScreen(point + offset);
+            reply["pixel"] = {p.x, p.y};
+            return true;
+        }
+        // Windowed only: a screen element's laid-out rectangle in pixels (x, y from the top, width, height).
+        if (op == "screenRect") {
+            const platform::GameObject* go = game.world().findByPath(request.value("object", ""));
+            if (go == nullptr) {
+                err = "screenRect: no object " + request.value("object", std::string());
+                return true;
+            }
+            const platform::Canvas* canvas = nullptr;
+            for (const platform::Transform* t = &go->transform(); t != nullptr && canvas == nullptr; t = t->parent())
+                canvas = t->gameObject().getComponent<platform::Canvas>();
+            if (canvas == nullptr) {
+                err = "screenRect: " + go->path() + " is not on a canvas";
+                return true;
+            }
+            const glm::vec4 r = platform::UiRect::rectOf(*go) * canvas->scaleFactor();
+            reply["rect"] = {r.x, canvas->screenSize().y - r.y - r.w, r.z, r.w};
+            return true;
+        }
+        // Windowed only: the last frame drawn, as a PNG at `file` (tests take several pictures in one run).
+        if (op == "screenshot") {
+            const std::string file = request.value("file", "");
+            if (file.empty()) {
+                err = "screenshot: needs \"file\"";
+                return true;
+            }
+            if (!window->saveScreenshot(file, &err)) return true;
+            reply["file"] = file;
+            reply["width"] = window->drawableWidth();
+            reply["height"] = window->drawableHeight();
+            return true;
+        }
+        return game.controlOp(op, request, reply, err);
+    };
     std::unique_ptr<platform::ControlChannel> channel;
     if (options.control) channel = std::make_unique<platform::ControlChannel>(world, hooks);
     std::string controlBuffer, controlLine;
 
     std::vector<render::InputEvent> events;
+    ScriptedInput script = ScriptedInput::fromEnvironment();
+    std::vector<std::string> scriptedControls;
     // The scene loaded before the loop makes the first frame a scene's first frame.
     std::uint64_t loadsSeen = world.sceneLoadCount() - 1;
     std::uint64_t last = SDL_GetPerformanceCounter();
@@ -263,7 +480,16 @@ int runWindowed(Game& game) {
     while (!closing && !world.quitRequested) {
         events.clear();
         window->pollEvents(events);
+        scriptedControls.clear();
+        if (replay == nullptr) script.due(game.framesRun() + 1, events, scriptedControls);
         for (const render::InputEvent& e : events) {
+            // Replaying, the window only closes and opens the debug panel; the record plays the game.
+            if (replay != nullptr) {
+                if (e.type == render::InputEventType::CloseRequested) closing = true;
+                if (e.type == render::InputEventType::KeyDown && e.key == render::Key::F1 && !e.isRepeat)
+                    debugPanel.toggle();
+                continue;
+            }
             switch (e.type) {
             case render::InputEventType::PointerDown:
             case render::InputEventType::PointerMove:
@@ -274,23 +500,38 @@ int runWindowed(Game& game) {
                     break;
                 // The hidden corner button opens the debug panel on a touch screen, where there is no F1.
                 if (e.type == render::InputEventType::PointerDown &&
-                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()))) {
+                    render::DebugPanel::isOnHiddenButton(e.x, e.y, static_cast<float>(window->drawableWidth()),
+                                                         static_cast<float>(window->drawableHeight()))) {
                     debugPanel.toggle();
                     break;
                 }
                 // A showing ad covers the game: its close button is the only thing to press.
                 if (adOverlay.handlePointer(e, game.ads(), window->drawableWidth(), window->drawableHeight())) {
+                    if (recorder != nullptr)
+                        recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                          {window->drawableWidth(), window->drawableHeight()});
                     scene.cancelPointers();
                     break;
                 }
+                if (recorder != nullptr)
+                    recorder->pointer(pointerPhase(e.type), e.pointerId, {e.x, e.y},
+                                      {window->drawableWidth(), window->drawableHeight()});
                 scene.handlePointer(e);
                 lastPointer = {e.x, e.y};
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
+                // A key the debug panel takes for typing never reached the game.
+                if (recorder != nullptr && !e.isRepeat && !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    recorder->key(static_cast<int>(e.key), e.rawKey, true);
+                if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
+                if (e.key == render::Key::Escape && !e.isRepeat &&
+                    !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    pressBack(game);
                 held.key(e.key, true);
                 break;
             case render::InputEventType::KeyUp:
+                if (recorder != nullptr) recorder->key(static_cast<int>(e.key), e.rawKey, false);
                 held.key(e.key, e.type == render::InputEventType::KeyDown);
                 break;
             case render::InputEventType::GamepadAxisMotion:
@@ -298,22 +539,29 @@ int runWindowed(Game& game) {
                 if (e.axis == render::GamepadAxis::LeftY) held.pad.y = e.axisValue;
                 break;
             case render::InputEventType::FocusGained:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Focus);
                 audio.setPaused(false);
                 world.sendApplicationFocus(true);
                 break;
             case render::InputEventType::FocusLost:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Blur);
                 scene.cancelPointers();
                 held = HeldControls{};
                 audio.setPaused(true);
                 world.sendApplicationFocus(false);
                 break;
             case render::InputEventType::Minimised:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Pause);
                 audio.setPaused(true);
                 world.sendApplicationPause(true);
                 break;
             case render::InputEventType::Restored:
+                if (recorder != nullptr) recorder->app(Recorder::AppEvent::Resume);
                 audio.setPaused(false);
                 world.sendApplicationPause(false);
+                break;
+            case render::InputEventType::Resized:
+                if (recorder != nullptr) recorder->resize(window->drawableWidth(), window->drawableHeight());
                 break;
             case render::InputEventType::CloseRequested:
                 closing = true;
@@ -323,6 +571,23 @@ int runWindowed(Game& game) {
             }
         }
         if (closing) break;
+
+        // Full screen and the frame counter follow their stored settings (the settings panel, F11).
+        const bool wantFullScreen = storedSwitch(world, DisplaySetting::fullScreenKey);
+        if (wantFullScreen != window->isFullScreen()) window->setFullScreen(wantFullScreen);
+        showFps = options.showFps || storedSwitch(world, DisplaySetting::showFpsKey);
+
+        if (replay != nullptr) {
+            // At the recorded pace: a frame shows for as long as it lasted in the recorded run.
+            const double wait = replay->pendingFrameSeconds() -
+                                static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+            if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            last = SDL_GetPerformanceCounter();
+            if (!replay->nextFrame()) break;
+            audio.pump(mixer);
+            window->swap();
+            continue;
+        }
 
         platform::Input& input = world.input();
         if (scene.joystick().isHeld()) {
@@ -334,15 +599,22 @@ int runWindowed(Game& game) {
             input.joystickHeld = input.joystick != glm::vec2(0.0f);
         }
         input.pointerOverUi = scene.pointerOverUi(lastPointer);
+        if (recorder != nullptr) recorder->input(input);
 
+        for (const std::string& line : scriptedControls) {
+            if (recorder != nullptr) recorder->control(line);
+            if (channel) std::cout << channel->handle(line) << '\n' << std::flush;
+        }
         while (channel && readControlLine(controlBuffer, controlLine)) {
             if (controlLine.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (recorder != nullptr) recorder->control(controlLine);
             std::cout << channel->handle(controlLine) << '\n' << std::flush;
         }
 
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double measured = static_cast<double>(now - last) / frequency;
         last = now;
+        fps.frame(measured);
         // The turn that just ended (its events, its frame, its swap and wait) is the frame a player saw.
         if (timed && framesSinceLoad > warmUpFrames)
             records.push_back({static_cast<float>(measured * 1000.0), renderer->stats().triangles,
@@ -370,9 +642,20 @@ int runWindowed(Game& game) {
             exitCode = 1;
         }
     }
-    game.shutdown();
     audio.close(mixer);
+    if (replay != nullptr) return replay->finish();
+    game.shutdown();
     return exitCode;
+}
+
+} // namespace
+
+int runWindowed(Game& game) {
+    return runWindowLoop(game, nullptr);
+}
+
+int runWindowedReplay(ReplayPlayer& player) {
+    return runWindowLoop(player.game(), &player);
 }
 
 } // namespace bw::app

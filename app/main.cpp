@@ -1,3 +1,4 @@
+#include "app/CrashHandler.h"
 #include "app/Runner.h"
 
 #include "platform/Log.h"
@@ -43,13 +44,20 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "where the preferences and analytics files live");
     cli.add_option("--content", contentDir, "the content folder (scenes, templates)");
     cli.add_option("--seed", o.seed, "random seed");
-    cli.add_option("--scene", scene, "start at this build index instead of the boot scene");
+    cli.add_option("--scene", scene,
+                   "play this build index as a returning player: the boot scene's save data, sound and ads "
+                   "first, then this scene in place of the stored factory");
+    int bareScene = -1;
+    cli.add_option("--bare-scene", bareScene,
+                   "load only this build index, without the boot scene (no save data, sound or ads: tests, tools)");
     cli.add_option("--clock", o.clock, "device clock start, local time, e.g. 2026-12-23T10:00:00");
     cli.add_option("--ads", o.ads, "simulated ad service: ready, none or fail")
         ->check(CLI::IsMember({"ready", "none", "fail"}));
     cli.add_option("--frames", frames, "stop after this many frames");
     cli.add_flag("--autopilot", o.autopilot, "the autopilot plays");
     cli.add_option("--autopilot-log", o.autopilotLog, "write the autopilot's decisions to this file");
+    cli.add_flag("--autopilot-no-hires", o.autopilotNoHires,
+                 "the autopilot hires no helper at the secretary and buys no helper upgrade");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
     cli.add_flag("--frame-stats", o.frameStats, "print frame figures at the end (headless: simulated seconds per wall second and frame costs; windowed: frame times, triangles, draw calls, peak memory)");
     std::string frameTimes;
@@ -61,24 +69,49 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
     cli.add_option("--size", size, "window size WxH (windowed)");
     cli.add_flag("--debug-panel", o.debugPanel, "open the debug panel from the first frame (windowed)");
+    cli.add_flag("--show-fps", o.showFps, "show the frame counter (windowed; also in the settings panel)");
     auto* validate = cli.add_option("--validate", o.validateFiles, "check scene files and exit")->expected(0, -1);
     std::string placeRandom;
     cli.add_option("--random-place", placeRandom,
                    "editing aid: give every object with a RandomPlacing in this scene file a fresh scale and yaw");
+    std::string recordFile, replayFile;
+    cli.add_option("--record", recordFile, "write a record of this run (inputs and state digests) to this file");
+    cli.add_option("--replay", replayFile, "play a record back (with --headless, without a window)");
+    cli.add_flag("--verify", o.verify, "with --replay: compare the state every second with the record's");
+    bool noRolling = false;
+    cli.add_flag("--no-rolling-record", noRolling, "keep no rolling record in the data folder");
     CLI11_PARSE(cli, argc, argv);
+    o.recordFile = recordFile;
+    o.replayFile = replayFile;
+    o.rollingRecord = !noRolling;
+    o.fault = bw::app::faultFromEnvironment();
 
     o.validate = validate->count() > 0;
-    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    // A replay plays in a data folder of its own (a fresh one unless given): never in the player's.
+    o.dataDir = !dataDir.empty()      ? std::filesystem::path(dataDir)
+                : !replayFile.empty() ? std::filesystem::path()
+                                      : defaultDataDir();
     o.contentDir = contentDir.empty() ? defaultContentDir(argv[0]) : std::filesystem::path(contentDir);
     if (o.untilPassed && o.untilPassedCount == 0) o.untilPassedCount = 1;
     if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
     if (scene >= 0) o.scene = scene;
+    if (bareScene >= 0) o.bareScene = bareScene;
+    if (o.scene && o.bareScene) {
+        std::cerr << "--scene and --bare-scene: give one of them\n";
+        return 2;
+    }
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {
         if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
             std::cerr << "--size: expected WxH, got \"" << size << "\"\n";
             return 2;
         }
+        o.sizeGiven = true;
+    }
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "--screenshot needs a window: a headless run draws nothing (drop --headless, or run under "
+                     "xvfb-run where there is no display)\n";
+        return 2;
     }
 
     if (o.validate) return bw::app::runValidate(o);
@@ -86,6 +119,8 @@ int main(int argc, char** argv) {
         o.placeRandomFile = placeRandom;
         return bw::app::runPlaceRandom(o);
     }
+
+    if (!o.replayFile.empty()) return bw::app::runReplay(o);
 
     bw::app::Game game(o);
     std::string error;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace bw::bench {
@@ -42,18 +43,25 @@ public:
     void onTriggerStay(platform::Collider&) override { counts.stay += counting; }
 };
 
+// A character walking its row as a kinematic capsule through the physics: every tick its script adds
+// gravity to its velocity and moves it with the body's character move, which stands it on the floor
+// (one floor contact per tick) and takes the fall out of the velocity.
 class Walker final : public platform::Component {
 public:
     float speed = 3.0f, dir = 1.0f, width = 0.0f;
+    glm::vec3 velocity{0.0f};
+    platform::Rigidbody* body = nullptr;
+    void start() override { body = getComponent<platform::Rigidbody>(); }
     void fixedUpdate() override {
-        platform::Transform& t = transform();
-        glm::vec3 p = t.position();
-        p.x += dir * speed * time().deltaTime();
-        t.setPosition(p);
-        if (dir > 0.0f && p.x >= width) {
+        velocity.x = dir * speed;
+        velocity.z = 0.0f;
+        velocity.y -= 9.8f * time().fixedDeltaTime();
+        velocity = body->moveAndSlide(velocity);
+        const float x = transform().position().x;
+        if (dir > 0.0f && x >= width) {
             dir = -1.0f;
             counts.turns += counting;
-        } else if (dir < 0.0f && p.x <= 0.0f) {
+        } else if (dir < 0.0f && x <= 0.0f) {
             dir = 1.0f;
             counts.turns += counting;
         }
@@ -109,7 +117,16 @@ struct PeerResult {
     long long physicsTicks = 0;
     std::vector<double> frameMs;
     double buildMs = 0.0;
+    /// Processor time of this thread over the window: unlike the frame times, it leaves out the time the
+    /// thread waited for the core while other programs ran on it.
+    double windowCpuMs = 0.0;
 };
+
+inline double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 /// Builds the scene in a fresh world, runs the warm-up and the measuring window, and reports.
 inline PeerResult runPeerWorkload(const PeerConfig& cfg) {
@@ -178,11 +195,13 @@ inline PeerResult runPeerWorkload(const PeerConfig& cfg) {
     const std::uint64_t ticksBefore = world.time().fixedStepCount();
     peer::counting = true;
     result.frameMs.reserve(static_cast<std::size_t>(cfg.frames));
+    const double cpuStart = threadCpuMs();
     for (int f = 0; f < cfg.frames; ++f) {
         const auto t0 = Clock::now();
         world.step(1.0 / 60.0);
         result.frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    result.windowCpuMs = threadCpuMs() - cpuStart;
     peer::counting = false;
     result.physicsTicks = static_cast<long long>(world.time().fixedStepCount() - ticksBefore);
     result.counts = peer::counts;

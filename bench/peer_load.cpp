@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         {"frame_ms_median", at(0.5)},
         {"frame_ms_p95", at(0.95)},
         {"frame_ms_max", sorted.empty() ? 0.0 : sorted.back()},
+        {"cpu_ms_mean", sorted.empty() ? 0.0 : r.windowCpuMs / static_cast<double>(sorted.size())},
         {"events_window",
          {{"enters", r.counts.enters},
           {"exits", r.counts.exits},

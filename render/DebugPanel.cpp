@@ -6,6 +6,7 @@
 #include "platform/World.h"
 
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -58,9 +59,19 @@ bool DebugPanel::callControl(platform::World& world, const std::string& op) {
     return info->call(*controls, Json::array(), refs, result, error);
 }
 
-bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth) {
-    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth && pointerY >= 0.0f &&
-           pointerY <= hiddenButtonPixels;
+void DebugPanel::pressControl(platform::World& world, const std::string& op) {
+    if (Component* controls = findControls(world); controls != nullptr && onChange)
+        onChange(Json{{"op", "call"},
+                      {"object", controls->gameObject().path()},
+                      {"component", controls->typeInfo()->name},
+                      {"method", op},
+                      {"args", Json::array()}});
+    callControl(world, op);
+}
+
+bool DebugPanel::isOnHiddenButton(float pointerX, float pointerY, float screenWidth, float screenHeight) {
+    return pointerX >= screenWidth - hiddenButtonPixels && pointerX <= screenWidth &&
+           pointerY >= screenHeight - hiddenButtonPixels && pointerY <= screenHeight;
 }
 
 void DebugPanel::recordFrame(const DebugFrameStats& stats) {
@@ -78,6 +89,14 @@ void DebugPanel::draw(platform::World& world) {
                              ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug (F1)", &open_)) {
         drawGraph();
+        if (onSaveReplay) {
+            if (ImGui::Button("Save replay")) saveReplayNote_ = onSaveReplay();
+            if (!saveReplayNote_.empty()) {
+                ImGui::PushTextWrapPos(0.0f);
+                ImGui::TextUnformatted(saveReplayNote_.c_str());
+                ImGui::PopTextWrapPos();
+            }
+        }
         if (ImGui::CollapsingHeader("Controls", ImGuiTreeNodeFlags_DefaultOpen)) drawControls(world);
         if (ImGui::CollapsingHeader("Sound")) drawSounds(world);
         if (ImGui::CollapsingHeader("Inspector", ImGuiTreeNodeFlags_DefaultOpen)) drawInspector(world);
@@ -118,7 +137,7 @@ void DebugPanel::drawControls(platform::World& world) {
             if (!first) ImGui::SameLine();
             first = false;
             // Operations that load a scene do so at the end of the frame, after this panel is drawn.
-            if (ImGui::Button(b.label)) callControl(world, b.op);
+            if (ImGui::Button(b.label)) pressControl(world, b.op);
         }
     };
     row(sceneButtons);
@@ -126,7 +145,7 @@ void DebugPanel::drawControls(platform::World& world) {
     row(speedButtons);
     row(timeButtons);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.6f, 0.15f, 0.15f, 1.0f));
-    if (ImGui::Button("Reset all saved data")) callControl(world, "BtnResetAll");
+    if (ImGui::Button("Reset all saved data")) pressControl(world, "BtnResetAll");
     ImGui::PopStyleColor();
 }
 
@@ -229,6 +248,12 @@ void DebugPanel::drawSelected(platform::World& world) {
                         ImGui::TextWrapped("%s: %s", f.name.c_str(), value.dump().c_str());
                     }
                     if (changed) {
+                        if (onChange)
+                            onChange(Json{{"op", "set"},
+                                          {"object", go->path()},
+                                          {"component", c->typeInfo()->name},
+                                          {"field", f.name},
+                                          {"value", edited}});
                         std::string error;
                         if (!f.set(*c, edited, refs, error)) lastError_ = f.name + ": " + error;
                     }

@@ -2,8 +2,11 @@
 
 #include "platform/Handle.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace bw::platform {
@@ -38,9 +41,10 @@ public:
     /// Draws the panel: call between ImGui::NewFrame and ImGui::Render. Nothing while closed.
     void draw(platform::World& world);
 
-    /// The hidden on-screen button that opens the panel on a touch screen: a square in the top-right corner,
-    /// `hiddenButtonPixels` on a side. True when a press at `pointer` (pixels, origin top-left) lands on it.
-    static bool isOnHiddenButton(float pointerX, float pointerY, float screenWidth);
+    /// The hidden on-screen button that opens the panel on a touch screen: a square in the bottom-right
+    /// corner, `hiddenButtonPixels` on a side, clear of the HUD along the top (the wallet sits top right).
+    /// True when a press at `pointer` (pixels, origin top-left) lands on it.
+    static bool isOnHiddenButton(float pointerX, float pointerY, float screenWidth, float screenHeight);
     static constexpr float hiddenButtonPixels = 48.0f;
 
     /// Calls the debug-controls operation `op` ("SpeedUp", "LevelUp"...); false when the scene has none.
@@ -48,8 +52,16 @@ public:
     /// The debug-controls component of the scene, or null.
     static platform::Component* findControls(const platform::World& world);
 
+    /// Set by the window when the run is recorded: the "Save replay" button calls it and shows the line it
+    /// returns (the file written, or why not).
+    std::function<std::string()> onSaveReplay;
+    /// Set by the window when the run is recorded: each change the panel makes to the game (a debug
+    /// control pressed, a field edited), as the control-channel request that does the same.
+    std::function<void(const nlohmann::json& request)> onChange;
+
 private:
     void drawControls(platform::World& world);
+    void pressControl(platform::World& world, const std::string& op);
     void drawGraph();
     void drawSounds(platform::World& world);
     void drawInspector(platform::World& world);
@@ -64,6 +76,7 @@ private:
     platform::Handle<platform::GameObject> selected_;
     std::array<char, 64> filter_{};
     std::string lastError_;
+    std::string saveReplayNote_;
 };
 
 } // namespace bw::render

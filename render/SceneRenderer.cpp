@@ -201,9 +201,10 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
     if (camera != nullptr) {
         list.camera.position = camera->transform().position();
         list.camera.rotation = camera->transform().rotation();
-        // Half the height; a window too narrow for the camera's minimum width sees more, width first.
+        // Half the height, framed for the window's shape; a window too narrow for the camera's minimum width
+        // sees more, width first.
         const float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
-        list.camera.orthographicSize = std::max(camera->orthographicSize, camera->minimumWidth * 0.5f / aspect);
+        list.camera.orthographicSize = camera->viewHalfHeight(aspect);
         list.camera.nearPlane = camera->nearClipPlane;
         list.camera.farPlane = camera->farClipPlane;
         list.clearColor = camera->backgroundColor;

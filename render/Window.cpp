@@ -36,6 +36,7 @@ Key translateKey(SDL_Keycode k) {
     case SDLK_KP_ENTER:
         return Key::Enter;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // a phone's back button
         return Key::Escape;
     case SDLK_BACKSPACE:
         return Key::Backspace;
@@ -133,14 +134,23 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // Leave room for the window's frame and title bar.
+        const double fit = std::min({1.0, 0.92 * usable.w / width, 0.88 * usable.h / height});
+        width = std::max(1, static_cast<int>(width * fit));
+        height = std::max(1, static_cast<int>(height * fit));
+    }
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  flags);
     if (w->window_ == nullptr && options.msaaSamples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
+                                      width, height, flags);
     }
     if (w->window_ == nullptr) {
         error = std::string("window: cannot create the window: ") + SDL_GetError();
@@ -179,6 +189,16 @@ Window::~Window() {
 void Window::refreshDrawableSize() {
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
     SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+}
+
+void Window::setFullScreen(bool on) {
+    if (on == isFullScreen()) return;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    refreshDrawableSize();
+}
+
+bool Window::isFullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::setTitle(const std::string& title) {

@@ -25,6 +25,10 @@ struct WindowOptions {
     int msaaSamples = 0;     // 0: none; multisampling costs a lot under software rendering
     double targetFps = 60.0; // frame pacing when the swap interval cannot be set; 0 disables pacing
     bool initAudio = true;   // audio is optional: a failure leaves `hasAudio()` false
+    /// Shrinks the size (keeping its shape) to fit the display's usable area, for a default window on a
+    /// small screen; a size asked for explicitly keeps its pixels.
+    bool fitToDisplay = false;
+    bool fullScreen = false; // borderless full screen on the desktop's resolution
 };
 
 // The SDL2 window with its OpenGL ES 3.0 context. Turns SDL events into InputEvents, paces frames to
@@ -55,6 +59,10 @@ public:
     bool isMinimised() const { return isMinimised_; }
     void setPacing(double targetFps) { pacer_.setPeriod(targetFps > 0.0 ? 1.0 / targetFps : 0.0); }
     void setTitle(const std::string& title);
+    /// Borderless full screen at the desktop's resolution, or back to the window it was; the drawable
+    /// size follows (a Resized event arrives with the new size).
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
     /// Renderer and version strings of the context, for logs and the debug panel.
     std::string glDescription() const;
     SDL_Window* sdlWindow() const { return window_; }

@@ -93,9 +93,12 @@ def game_manager(extra_flow=None):
 
 def camera(background=(0.62, 0.8, 0.93, 1)):
     """The tilted camera. Its position in the scene is the offset it keeps from the player (the camera
-    takes it as its offset at start): 18 up and 16 back at 50 degrees puts the player mid-picture."""
+    takes it as its offset at start): 18 up and 16 back at 50 degrees puts the player mid-picture. The view
+    scales frame the hall close enough that the character stands about 7% of the window's height, in a
+    portrait phone and a landscape desktop window alike."""
     return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 18, -16], "rotation": [50, 0, 0],
-            "components": [{"type": "Camera", "backgroundColor": list(background)},
+            "components": [{"type": "Camera", "portraitViewScale": 0.75, "landscapeViewScale": 0.68,
+                            "backgroundColor": list(background)},
                            {"type": "MultipleTargetsCamera", "offset": [0, 18, -16], "cam": "/Main Camera",
                             "gameManager": "/GameManager"}]}
 

@@ -6,6 +6,7 @@
 #include "platform/Animation.h"
 #include "platform/Button.h"
 #include "platform/UiImage.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -14,7 +15,7 @@ namespace {
 constexpr int tutorialBuildIndex = 1;
 constexpr int bonusTypeCount = 5;
 
-std::string pictureOf(const std::vector<std::string>& images, BonusType t) {
+std::string entryOf(const std::vector<std::string>& images, BonusType t) {
     const auto i = static_cast<std::size_t>(t);
     return i < images.size() ? images[i] : std::string();
 }
@@ -42,8 +43,10 @@ void BonusControl::SetBonus() {
             bonusOption_2 = static_cast<BonusType>(random().range(0, bonusTypeCount));
         } while (bonusOption_2 == bonusOption_1);
     }
-    if (platform::UiImage* img = Choice_1_Img.get()) img->sprite = pictureOf(OptionImages, bonusOption_1);
-    if (platform::UiImage* img = Choice_2_Img.get()) img->sprite = pictureOf(OptionImages, bonusOption_2);
+    if (platform::UiImage* img = Choice_1_Img.get()) img->sprite = entryOf(OptionImages, bonusOption_1);
+    if (platform::UiImage* img = Choice_2_Img.get()) img->sprite = entryOf(OptionImages, bonusOption_2);
+    if (platform::UiText* text = Choice_1_Text.get()) text->text = entryOf(OptionTexts, bonusOption_1);
+    if (platform::UiText* text = Choice_2_Text.get()) text->text = entryOf(OptionTexts, bonusOption_2);
 }
 
 void BonusControl::addBonus(BonusType bonus) {
@@ -96,6 +99,9 @@ using bw::BonusControl;
 
 BW_REGISTER_COMPONENT(BonusControl) {
     r.field("OptionImages", &BonusControl::OptionImages);
+    r.field("OptionTexts", &BonusControl::OptionTexts);
+    r.field("Choice_1_Text", &BonusControl::Choice_1_Text);
+    r.field("Choice_2_Text", &BonusControl::Choice_2_Text);
     r.field("TickImg", &BonusControl::TickImg);
     r.field("Choice_1_Img", &BonusControl::Choice_1_Img);
     r.field("Choice_2_Img", &BonusControl::Choice_2_Img);

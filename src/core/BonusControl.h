@@ -11,6 +11,7 @@ namespace bw::platform {
 class Animation;
 class Button;
 class UiImage;
+class UiText;
 } // namespace bw::platform
 
 namespace bw {
@@ -27,6 +28,10 @@ public:
     platform::Handle<platform::UiImage> Choice_1_Img, Choice_2_Img;
     platform::Handle<platform::Button> Choice_1_Button, Choice_2_Button;
     platform::Handle<platform::Animation> optionAnimation, PanelAnimation;
+    // What each bonus does, in words ("SPEED UP", "CARRY MORE", ...), by its number, shown on the two cards
+    // under their pictures.
+    std::vector<std::string> OptionTexts;
+    platform::Handle<platform::UiText> Choice_1_Text, Choice_2_Text;
 
     // Run-time state.
     BonusType bonusOption_1 = BonusType::PlayerSpeed;

@@ -4,6 +4,7 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
@@ -38,6 +39,24 @@ void playHaptic(platform::World& w, platform::HapticPreset preset) {
 MoneyManager* BuyZone::wallet() const {
     GameObject* flow = gameFlow_.get();
     return flow != nullptr ? flow->getComponent<MoneyManager>() : nullptr;
+}
+
+void BuyZone::awake() {
+    scenePrice_ = requiredNum_First;
+}
+
+std::int32_t BuyZone::paidToGiveBack() const {
+    if (isFull || UnlockFactory) return 0;
+    return std::max(0, scenePrice_ - requiredNum_First);
+}
+
+void BuyZone::storeOwed() {
+    if (!UnlockFactory || isFull) return;
+    if (LevelManger* level = world().findObjectOfType<LevelManger>()) level->FactoryAmountUpdated(requiredNum_First);
+}
+
+void BuyZone::onApplicationQuit() {
+    storeOwed();
 }
 
 void BuyZone::start() {
@@ -87,10 +106,7 @@ void BuyZone::PlayerLeft() {
     isDeducting = false;
     contactTime = 0.0f;
     deductAmount = 1.0f;
-    if (UnlockFactory) {
-        if (LevelManger* level = world().findObjectOfType<LevelManger>())
-            level->FactoryAmountUpdated(requiredNum_First);
-    }
+    storeOwed();
 }
 
 void BuyZone::StartDeduct() {
@@ -119,6 +135,7 @@ void BuyZone::update() {
         } else if (w->currentMoney <= 0) {
             // The player still stands inside: paying resumes on the first frame with money.
             Stopdeduct();
+            storeOwed();
         }
         return;
     }
@@ -168,9 +185,10 @@ platform::Routine BuyZone::payingAnimation() {
 
 void BuyZone::paid() {
     // Everything a paid zone records (the unlocked objects one by one, or the completion) reaches the
-    // file as one write: a process killed halfway would otherwise leave an unlock index pointing between
-    // buy zones, and the restored factory would show none.
-    const platform::PrefsStore::Batch batch(world().services().prefs);
+    // file as one write with the wallet: a process killed halfway would otherwise leave an unlock index
+    // pointing between buy zones (the restored factory would show none), or keep the purchase and give
+    // back the money paid for it.
+    const ProgressWrite write(world());
     isFull = true;
     LevelManger* level = world().findObjectOfType<LevelManger>();
     SoundManager* sound = SoundManager::instance.get();

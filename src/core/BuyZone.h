@@ -59,14 +59,23 @@ public:
     void PlayerEntered();
     void PlayerLeft();
 
+    // Money paid into this zone that a restart would give back: a zone that is not finished restarts at
+    // its scene price, except the factory-completing zone, whose amount still owed is stored instead.
+    std::int32_t paidToGiveBack() const;
+
+    void awake() override;
     void start() override;
     void update() override;
+    void onApplicationQuit() override;
     void onTriggerEnter(platform::Collider& other) override;
     void onTriggerExit(platform::Collider& other) override;
 
 private:
     MoneyManager* wallet() const;
     void paid();
+    // Paying stops (the player left, the wallet ran dry, the program ends): the factory-completing zone
+    // stores what is still owed on it, with the wallet, in one write.
+    void storeOwed();
     void showNumbers();
     platform::Routine payingAnimation();
     platform::Routine affordabilityHint();
@@ -75,6 +84,7 @@ private:
     ObjectRef gameFlow_;
     ObjectRef player_;
     bool animating_ = false;
+    std::int32_t scenePrice_ = 0;
 };
 
 } // namespace bw

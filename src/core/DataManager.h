@@ -68,6 +68,8 @@ public:
     void awake() override;
     void start() override;
     void onApplicationPause(bool paused) override;
+    // The game may end in a scene without a wallet (the map): the amount carried is stored here too.
+    void onApplicationQuit() override;
 
 private:
     bool isInstance() const;

@@ -2,6 +2,7 @@
 
 #include "core/DataManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
 #include "platform/MathUtil.h"
@@ -63,6 +64,7 @@ constexpr const char* bonusHelperSpeedKey = "bonushelperspeed";
 constexpr const char* bonusHelperCapacityKey = "bonushelpercapacity";
 constexpr const char* bonusDoubleIncomeKey = "bonusdoubleincome";
 constexpr const char* fakeMoneyKey = "fakemoney";
+constexpr const char* firstMoneyKey = "firstMoneyKey";
 constexpr float playerTextSeconds = 4.0f;
 constexpr int tutorialBuildIndex = 1;
 constexpr float helperTextSeconds = 8.0f;
@@ -127,7 +129,7 @@ void LevelManger::awake() {
 }
 
 void LevelManger::restoreUnfinished() {
-    if (unlockIndex > 0 && firstMoney.exists()) firstMoney->setActive(false);
+    if ((unlockIndex > 0 || firstMoneyTaken()) && firstMoney.exists()) firstMoney->setActive(false);
     const int last = std::min<int>(unlockIndex, static_cast<int>(UnlockComponents.size()) - 1);
     for (int i = 0; i <= last; ++i) {
         GameObject* entry = UnlockComponents[static_cast<std::size_t>(i)].get();
@@ -157,9 +159,9 @@ void LevelManger::restoreUnfinished() {
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
         case EntryKind::UpgradeSpot:
-            entry->setActive(true);
-            break;
+        // Any other kind (a shop, a money pile, a prop) was shown by the zone that unlocked it.
         case EntryKind::None:
+            entry->setActive(true);
             break;
         }
     }
@@ -186,9 +188,8 @@ void LevelManger::restoreCompleted() {
         case EntryKind::HelperUnlockSpot:
         case EntryKind::Helper:
         case EntryKind::UpgradeSpot:
-            entry->setActive(true);
-            break;
         case EntryKind::None:
+            entry->setActive(true);
             break;
         }
     }
@@ -259,7 +260,7 @@ void LevelManger::applyStoredUpgrades() {
 
 platform::Routine LevelManger::durationCounter() {
     while (true) {
-        ++currentPlaySecond;
+        currentPlaySecond = platform::addSaturated(currentPlaySecond, 1);
         co_await platform::realSeconds(1.0f);
     }
 }
@@ -283,7 +284,7 @@ void LevelManger::start() {
 
     // Without the boot scene's save data (a factory started on its own) the counter lives in the store only.
     const std::int32_t attempts =
-        (data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0)) + 1;
+        platform::addSaturated(data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0), 1);
     if (data != nullptr) data->attempt = attempts;
     if (store != nullptr) store->setInt("attempt", attempts);
 
@@ -312,6 +313,7 @@ void LevelManger::SetUpgradeStatus(UpgradeType upgradeType, std::int32_t level, 
     const std::string key = upgradeKey(upgradeType);
     platform::PrefsStore* store = prefs();
     if (!key.empty() && store != nullptr) {
+        const ProgressWrite write(world());
         store->setInt(key, level);
         store->save();
     }
@@ -402,10 +404,12 @@ void LevelManger::ObjectUnlocked(platform::Handle<GameObject> object) {
     const int position = firstPositionOf(*unlocked);
     if (position <= unlockIndex) return;
     unlockIndex = position;
+    const ProgressWrite write(world());
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("unlockindex"), unlockIndex);
 }
 
 void LevelManger::FactoryUnlocked() {
+    const ProgressWrite write(world());
     platform::PrefsStore* store = prefs();
     isLevelPassed = true;
     if (store != nullptr) store->setInt(factoryKey("levelpassed"), 1);
@@ -419,10 +423,31 @@ void LevelManger::FactoryUnlocked() {
 }
 
 void LevelManger::FactoryAmountUpdated(std::int32_t newAmount) {
+    const ProgressWrite write(world());
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("newFacotoryKey"), newAmount);
 }
 
+// The starting pile was collected, and the wallet can still pay the first zone with it: laying it out again
+// would pay it twice. A player who spent it on something else (an upgrade, equipment) gets it again rather
+// than a factory that cannot be started.
+bool LevelManger::firstMoneyTaken() const {
+    const platform::PrefsStore* store = prefs();
+    if (store == nullptr || store->getInt(factoryKey(firstMoneyKey), 0) != 1) return false;
+    const DataManager* data = DataManager::instance.get();
+    const GameObject* first = UnlockComponents.empty() ? nullptr : UnlockComponents.front().get();
+    const Component* zone = first != nullptr ? Partner::on(*first, "BuyZone") : nullptr;
+    const std::optional<std::int32_t> price = zone != nullptr ? intField(*zone, "requiredNum_First") : std::nullopt;
+    return data == nullptr || !price || data->currentMoney >= *price;
+}
+
+void LevelManger::FirstMoneyCollected() {
+    if (unlockIndex > 0 || isLevelPassed) return; // a restart hides the pile anyway
+    const ProgressWrite write(world());
+    if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey(firstMoneyKey), 1);
+}
+
 void LevelManger::SecretaryUpgraded(std::int32_t index) {
+    const ProgressWrite write(world());
     secretaryLevel = index;
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("secretaryKey"), secretaryLevel);
 }
@@ -430,6 +455,9 @@ void LevelManger::SecretaryUpgraded(std::int32_t index) {
 void LevelManger::SaveTruckData() {
     platform::PrefsStore* store = prefs();
     if (isLevelPassed || store == nullptr) return;
+    // The orders and the wallet go in one write: a truck's payments and its remaining order always agree
+    // in the file, whenever the game is killed.
+    const ProgressWrite write(world());
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
         Component* truck = entry != nullptr ? Partner::on(*entry, "TruckControl") : nullptr;
@@ -446,13 +474,14 @@ void LevelManger::ResetLevel() {
     platform::PrefsStore* store = prefs();
     if (store == nullptr) return;
     for (const char* suffix :
-         {"levelpassed", "unlockindex", "secretaryKey", "newFacotoryKey", "timeKey", "durationKey"})
+         {"levelpassed", "unlockindex", "secretaryKey", "newFacotoryKey", "timeKey", "durationKey", firstMoneyKey})
         store->deleteKey(factoryKey(suffix));
 }
 
 // ---------------------------------------------------------------- win bonuses
 
 void LevelManger::SetAddedBonus(BonusType bonusType) {
+    const ProgressWrite write(world());
     platform::PrefsStore* store = prefs();
     const char* flag = nullptr;
     UpgradeType raised = UpgradeType::Player_Speed;
@@ -480,7 +509,7 @@ void LevelManger::SetAddedBonus(BonusType bonusType) {
         return;
     }
     // The raised level takes effect in the next factory, when the stored levels are applied at creation.
-    SetUpgradeStatus(raised, GetUpgradeStatus(raised, false) + 1, false);
+    SetUpgradeStatus(raised, platform::addSaturated(GetUpgradeStatus(raised, false), 1), false);
     if (store != nullptr) {
         store->setInt(flag, 1);
         store->save();
@@ -566,6 +595,7 @@ BW_REGISTER_COMPONENT(LevelManger) {
     r.op("SetAddedBonus", &LevelManger::SetAddedBonus);
     r.op("CheckSavedBonus", &LevelManger::CheckSavedBonus);
     r.op("ResetLevel", &LevelManger::ResetLevel);
+    r.op("FirstMoneyCollected", &LevelManger::FirstMoneyCollected);
 }
 
 } // namespace bw

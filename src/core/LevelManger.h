@@ -54,8 +54,12 @@ public:
     void SaveTruckData();
     void SetAddedBonus(BonusType bonusType);
     void CheckSavedBonus();
-    // Forgets this factory's progress: its six progress keys (the helper unlock and truck orders stay).
+    // Forgets this factory's progress: its six progress keys and the first pile's flag (the helper unlock
+    // and truck orders stay).
     void ResetLevel();
+    // The money pile that starts the factory has been collected: stored (with the wallet) so that a
+    // restart before the first purchase does not lay it out again. Called by that pile.
+    void FirstMoneyCollected();
 
     // Key names: the game-wide key of an upgrade type, the per-factory one for the helper unlock, empty
     // for types that store no level.
@@ -82,6 +86,7 @@ private:
     void refreshPlayer();
     void announce(platform::GameObject& target, const std::string& text, float lifeSeconds);
     int firstPositionOf(const platform::GameObject& object) const;
+    bool firstMoneyTaken() const;
     platform::PrefsStore* prefs() const;
 
     platform::Routine durationCounter();

@@ -9,7 +9,8 @@
 namespace bw {
 
 // The wallet: the money of the current scene, kept equal to the save data's amount, shown in a screen
-// text, and written to the preferences store when the application pauses, loses focus or quits.
+// text, and written to the preferences store when the application pauses, loses focus or quits, when the
+// scene is left, and with every write of progress (ProgressWrite).
 // Sits on the object tagged "GameManager".
 class MoneyManager final : public platform::Component {
 public:
@@ -23,6 +24,7 @@ public:
     void onApplicationPause(bool paused) override;
     void onApplicationFocus(bool focused) override;
     void onApplicationQuit() override;
+    void onDisable() override;
 
     /// The amount the text shows now (it may still be counting up).
     std::int32_t shownAmount() const { return shown_; }

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/GameTypes.h"
+#include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
 #include "core/SoundManager.h"
@@ -175,6 +176,9 @@ void MoneyZone::CollectMoney() {
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
     if (MoneyManager* wallet = walletOf(gameFlow_)) wallet->AddMoney(actualAmount);
     actualAmount = 0;
+    // The factory's starting pile is laid out again by a restart until it is known to be taken.
+    if (LevelManger* level = world().findObjectOfType<LevelManger>(); level != nullptr && level->firstMoney.get() == &gameObject())
+        level->FirstMoneyCollected();
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayMoneySound();
 }
 

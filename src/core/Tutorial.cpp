@@ -3,8 +3,14 @@
 #include "core/BuyZone.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
+#include "core/GameTypes.h"
 #include "core/Partner.h"
+#include "platform/UiRect.h"
 #include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/ResourcesItem.h"
+
+#include <cmath>
 #include "player/MultipleTargetsCamera.h"
 
 namespace bw {
@@ -29,6 +35,85 @@ glm::vec3 positionOf(const Tutorial::ObjectRef& ref) {
 void Tutorial::start() {
     gameFlow_ = world().findWithTag("GameManager");
     player_ = world().findWithTag("Player");
+    showHint();
+}
+
+std::string Tutorial::hintFor(std::int32_t step, int carries, bool fedMachine, std::int32_t finishPrice) {
+    switch (step) {
+    case 0:
+        return "Walk over the money to collect it";
+    case 1:
+        return "Stand on the yellow zone to buy a machine";
+    case 2:
+        if (carries == 2) return "Take the ducks to the counter";
+        if (carries == 1) return "Bring it to the machine";
+        return fedMachine ? "Pick up the ducks from the machine" : "Pick up plastic";
+    case 3:
+        return "Collect your money";
+    case 4:
+        return "Buy a second machine";
+    case 5:
+        return "Sell ducks until you have " + std::to_string(finishPrice);
+    case 6:
+        return "Stand on the green zone to finish the factory";
+    default:
+        return {};
+    }
+}
+
+// A drag during the claw's entrance moves nothing, so it does not count as the first steer.
+bool Tutorial::playerMaySteer() const {
+    const GameObject* p = player_.get();
+    platform::Component* controller = p != nullptr ? Partner::on(*p, "Player") : nullptr;
+    if (controller == nullptr) return true;
+    const auto steering = Partner::get(*controller, "isGameStart");
+    return !steering || !steering->is_boolean() || steering->get<bool>();
+}
+
+// 0 nothing, 1 the raw material, 2 the product: what the top of the player's stack is.
+int Tutorial::playerCarries() const {
+    const GameObject* p = player_.get();
+    const auto* stack = p != nullptr ? p->getComponent<CollectedResources>() : nullptr;
+    if (stack == nullptr || stack->collectedResources.empty()) return 0;
+    const GameObject* top = stack->collectedResources.back().get();
+    const auto* item = top != nullptr ? top->getComponent<ResourcesItem>() : nullptr;
+    if (item == nullptr) return 0;
+    return item->resourcesType == ResourcesType::Plastic ? 1 : 2;
+}
+
+void Tutorial::showHint() {
+    const int carries = step == 2 ? playerCarries() : 0;
+    if (carries == 1) fedMachine_ = true;
+    const BuyZone* zone = unlockFactory.get();
+    std::string line = hintFor(step, carries, fedMachine_, zone != nullptr ? zone->requiredNum_First : 0);
+    // Before the first steer the line explains the hand beside it.
+    if (step == 0 && !hasSteered && hintHand.exists()) line = "Drag anywhere to walk";
+    if (line != hint || (hintPanel.exists() && hintPanel->activeSelf() == line.empty())) {
+        hint = line;
+        if (GameObject* panel = hintPanel.get()) panel->setActive(!hint.empty());
+        if (const GameObject* text = hintText.get()) {
+            if (platform::Component* label = Partner::on(*text, "UiText")) Partner::set(*label, "text", hint);
+        }
+    }
+}
+
+// The hand slides to and fro across its place (as a finger dragging the stick) until the first steer.
+void Tutorial::moveHand() {
+    GameObject* hand = hintHand.get();
+    if (hand == nullptr) return;
+    if (!hasSteered && world().input().joystickHeld && world().input().joystick != glm::vec2(0.0f) &&
+        playerMaySteer())
+        hasSteered = true;
+    if (hasSteered) {
+        if (hand->activeSelf()) hand->setActive(false);
+        return;
+    }
+    if (!hand->activeSelf()) hand->setActive(true);
+    handTime_ += static_cast<float>(time().unscaledDeltaTime());
+    if (auto* rect = hand->getComponent<platform::UiRect>()) {
+        if (!handHome_) handHome_ = rect->anchoredPosition;
+        rect->anchoredPosition = *handHome_ + glm::vec2(140.0f * std::sin(handTime_ * 2.4f), 0.0f);
+    }
 }
 
 std::int32_t Tutorial::walletMoney() const {
@@ -121,6 +206,8 @@ void Tutorial::update() {
     default:
         break;
     }
+    showHint();
+    moveHand();
 }
 
 void Tutorial::LookAtDesk() {
@@ -142,7 +229,12 @@ BW_REGISTER_COMPONENT(Tutorial) {
     r.field("buyerDesk", &Tutorial::buyerDesk);
     r.field("moneyZone", &Tutorial::moneyZone);
     r.field("unlockFactory", &Tutorial::unlockFactory);
+    r.field("hintPanel", &Tutorial::hintPanel);
+    r.field("hintText", &Tutorial::hintText);
+    r.field("hintHand", &Tutorial::hintHand);
     r.field("step", &Tutorial::step);
+    r.field("hint", &Tutorial::hint);
+    r.field("hasSteered", &Tutorial::hasSteered);
     r.op("CollectedMoney", &Tutorial::CollectedMoney);
     r.op("LookAtDesk", &Tutorial::LookAtDesk);
 }

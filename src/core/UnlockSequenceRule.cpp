@@ -2,7 +2,9 @@
 // manager and the buy zones do with it: a paid zone shows its objects and reports each; the level manager
 // keeps the furthest position reported, and a restart restores every entry up to it and shows only the buy
 // zone standing there. So a zone unlocks entries after it, the last of them is the next zone, no entry is
-// left out between two zones, and the last zone completes the factory.
+// left out between two zones, and the last zone completes the factory. A restart shows each entry up to the
+// stored index, whatever it carries, and nothing else: so an entry must not sit below a hidden object that
+// nothing shows, and nothing the restore cannot make again (a hired machine operator) may hang on an entry.
 
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
@@ -61,6 +63,19 @@ void checkEntries(const UnlockSequence& sequence, std::vector<SceneProblem>& pro
             problems.push_back({where, "LevelManger: no buy zone unlocks " + at(*entry, position) +
                                            ", so it would appear only after a restart; only the first entry "
                                            "stands in the factory without one"});
+            continue;
+        }
+        // What a restart cannot bring back: the level manager shows the entry itself, not what holds it.
+        if (sequence.stepOf(*entry) >= UnlockSequence::never) {
+            problems.push_back({where, "LevelManger: " + at(*entry, position) +
+                                           " stays hidden when bought and after a restart: an object above it is "
+                                           "hidden and nothing shows it"});
+        }
+        const BuyZone* zone = zoneOn(*entry);
+        if (zone != nullptr && zone->isUnlockWorker) {
+            problems.push_back({where, "LevelManger: " + at(*entry, position) +
+                                           " hires a machine operator, which a restart does not bring back: the "
+                                           "paid zone stays hidden and the operator is gone"});
         }
     }
 }

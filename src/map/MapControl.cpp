@@ -27,6 +27,7 @@ constexpr float pulseSmall = 0.9f;
 constexpr float pulseLarge = 1.1f;
 constexpr float pulseHalfSeconds = 1.0f;
 constexpr float pulseStartSeconds = 0.5f;
+constexpr int pulsesWithoutClose = 2; // the close button comes back after a new button's first two pulses
 constexpr float moveOutSeconds = 4.0f;
 constexpr glm::vec4 white{1.0f};
 constexpr glm::vec4 silhouette{0.0f, 0.0f, 0.0f, 1.0f};
@@ -51,6 +52,8 @@ glm::vec2 MapControl::snapPosition(glm::vec2 contentPivot, glm::vec2 targetPivot
 }
 
 void MapControl::onEnable() {
+    // A pulse that hid the close button ended with the panel; a new one hides it again below.
+    if (Button* close = closeButton.get()) close->gameObject().setActive(true);
     CheckLockingStatus();
 }
 
@@ -81,6 +84,10 @@ void MapControl::CheckLockingStatus() {
         }
         if (static_cast<std::int32_t>(k) == here && button != nullptr) {
             setActive(buttonObject, true);
+            // The player stands in it: it reads as open (its name, no padlock), marked "here".
+            setActive(name, true);
+            setActive(lock, false);
+            if (icon != nullptr) icon->color = white;
             button->interactable = false;
             if (auto* image = buttonObject->getComponent<platform::UiImage>()) {
                 image->sprite = HereSprite;
@@ -131,12 +138,19 @@ Routine MapControl::pulseHalf(Handle<Button> button, float from, float to, bool 
 }
 
 Routine MapControl::ButtonFlow(Handle<Button> button) {
+    // Real time throughout: the map is opened with the time scale at 0. The close button is away only for
+    // the button's first pulses, so that the map can always be closed.
     if (Button* close = closeButton.get()) close->gameObject().setActive(false);
-    co_await platform::seconds(pulseStartSeconds);
-    // Ends only with the panel: its routines stop when it is hidden.
+    co_await platform::realSeconds(pulseStartSeconds);
+    for (int pulse = 0; pulse < pulsesWithoutClose && button.exists(); ++pulse) {
+        co_await pulseHalf(button, pulseSmall, pulseLarge, true);
+        co_await pulseHalf(button, pulseLarge, pulseSmall, true);
+    }
+    if (Button* close = closeButton.get()) close->gameObject().setActive(true);
+    // Then on until the panel hides: its routines stop with it.
     while (button.exists()) {
-        co_await pulseHalf(button, pulseSmall, pulseLarge, false);
-        co_await pulseHalf(button, pulseLarge, pulseSmall, false);
+        co_await pulseHalf(button, pulseSmall, pulseLarge, true);
+        co_await pulseHalf(button, pulseLarge, pulseSmall, true);
     }
 }
 

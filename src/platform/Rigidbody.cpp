@@ -63,6 +63,16 @@ bool Rigidbody::isSleeping() const {
     return s != nullptr && physicsId != 0 && s->physics().isSleeping(bodyId(physicsId));
 }
 
+glm::vec3 Rigidbody::moveAndSlide(glm::vec3 velocity) {
+    PhysicsSystem* s = world().findSystem<PhysicsSystem>();
+    if (s == nullptr || physicsId == 0 || !isKinematic) return velocity;
+    const detail::PhysicsWorld::SlideResult r =
+        s->physics().moveAndSlide(bodyId(physicsId), velocity, time().fixedDeltaTime(), {0.0f, 1.0f, 0.0f});
+    onFloor_ = r.onFloor;
+    transform().setPosition(r.position);
+    return r.velocity;
+}
+
 } // namespace bw::platform
 
 using bw::platform::Rigidbody;

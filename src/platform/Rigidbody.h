@@ -30,12 +30,22 @@ public:
     /// Engine use: pushes changed settings (mass, drag, flags) to the simulation.
     void refreshSettings();
     bool isSleeping() const;
+    /// The character move, for a kinematic body: moves it by `velocity` over one fixed step, pushed out of
+    /// the static solids it meets and sliding along them (its transform follows), and returns the velocity
+    /// left once the parts into those solids are removed. Other bodies and triggers are no obstacle. A
+    /// dynamic body is left alone.
+    glm::vec3 moveAndSlide(glm::vec3 velocity);
+    /// Whether the last `moveAndSlide` ended standing on a solid.
+    bool isOnFloor() const { return onFloor_; }
 
     void onEnable() override;
     void onDisable() override;
 
     /// Engine use: the body id in the physics world (0 while not registered).
     std::uint64_t physicsId = 0;
+
+private:
+    bool onFloor_ = false;
 };
 
 } // namespace bw::platform

@@ -5,6 +5,7 @@
 #include "platform/Reflection.h"
 #include "platform/SceneLoader.h"
 #include "platform/WorldRefResolver.h"
+#include "platform/detail/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -466,7 +467,8 @@ std::pair<std::string_view, int> splitOrdinal(std::string_view part) {
     const std::string_view digits = part.substr(hash + 1);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
         return {part, 1};
-    return {part.substr(0, hash), std::stoi(std::string(digits))};
+    // An ordinal beyond int range (or 0) names no object.
+    return {part.substr(0, hash), detail::parseOrdinal(digits).value_or(0)};
 }
 } // namespace
 
@@ -513,8 +515,13 @@ bool World::readBuildList(std::string& error) {
         error = "scene: [" + file.string() + "] cannot be read";
         return false;
     }
+    Json j;
+    std::string parseError;
+    if (!detail::parseJson(in, j, parseError)) {
+        error = "scene: [" + file.string() + "] " + parseError;
+        return false;
+    }
     try {
-        const Json j = Json::parse(in);
         if (!j.contains("scenes") || !j["scenes"].is_array()) {
             error = "scene: [" + file.string() + "] expected an object with a \"scenes\" array";
             return false;
@@ -573,6 +580,7 @@ bool World::loadSceneFileNow(const std::filesystem::path& file, int buildIndex, 
         return false;
     }
     lastLoadError_.clear();
+    pendingLoad_ = -1;
     unloadScene();
     commitScene(std::move(staged.roots), std::move(staged.name), buildIndex);
     return true;
@@ -590,8 +598,26 @@ void World::commitScene(std::vector<GameObject*> roots, std::string name, int bu
     sceneName_ = std::move(name);
     sceneBuildIndex_ = buildIndex;
     ++sceneLoads_;
-    // Every object of the scene is created and awoken before any of them starts.
-    for (GameObject* root : roots) adopt(*root);
+    // The whole scene joins before any hook runs, so that a look-up from any awake (by tag, type or path)
+    // sees every object of the file whatever its place in it. Then every active component wakes, in file
+    // order; all of them start before the first update. An awake that activates, deactivates or destroys
+    // an object not woken yet is honoured: the walk skips what is no longer active and what woke already.
+    std::vector<GameObject*> tree;
+    for (GameObject* root : roots) collectSubtree(*root, tree);
+    for (GameObject* go : tree) {
+        go->adopted_ = true;
+        const Transform* parent = go->transform().parent();
+        go->activeInHierarchy_ =
+            go->activeSelf_ && !go->isPrototype_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
+    }
+    for (GameObject* go : tree) {
+        // Walk by index over a snapshot size: an awake may add components.
+        const std::size_t n = go->components_.size();
+        for (std::size_t i = 0; i < n && i < go->components_.size(); ++i) {
+            if (go->destroyed_ || !go->activeInHierarchy_) break;
+            activateComponent(*go->components_[i]);
+        }
+    }
     for (WorldSystem* s : systemOrder_) s->sceneLoaded();
 }
 

@@ -141,10 +141,13 @@ public:
     /// Loads at the end of the frame: every non-persistent object is destroyed, the new scene's objects
     /// are created and awoken, then started before the next update.
     void loadScene(int buildIndex);
-    /// Loads a scene file at once (start-up, tests). On error nothing changes and `error` names the
-    /// file, the object path and the field.
+    /// Loads a scene file at once (start-up, tests), in place of any load asked for with loadScene and not
+    /// yet done. On error nothing changes and `error` names the file, the object path and the field.
     bool loadSceneNow(int buildIndex, std::string& error);
     bool loadSceneFileNow(const std::filesystem::path& file, int buildIndex, std::string& error);
+    /// Runs, outside any frame, the starts that are due (start-up: the boot scene's objects start before a
+    /// scene is loaded in place of the one they ask for). Careful: a start may ask for a scene load.
+    void startPendingNow() { runPendingStarts(); }
     /// The error of the last failed load, empty after a successful one.
     const std::string& lastLoadError() const { return lastLoadError_; }
     std::uint64_t sceneLoadCount() const { return sceneLoads_; }

@@ -46,6 +46,12 @@ void enableColliders(const Handle<GameObject>& object, bool enabled) {
 
 // ---------------------------------------------------------------- set-up
 
+// The stack is the object's own: resolved at creation, so that the level manager can set its capacity
+// whichever of the two starts first.
+void Player::awake() {
+    collectedResources = getComponent<CollectedResources>();
+}
+
 void Player::start() {
     gameManager = world().findWithTag("GameManager");
     playerStatus = PlayerStatus::Idle;
@@ -54,7 +60,7 @@ void Player::start() {
     // The body never sleeps, so a velocity change always takes.
     if (platform::Rigidbody* body = rb.get()) body->sleepThreshold = 0.0f;
     if (GameObject* stick = world().findWithTag("Joystick")) joystick = stick->getComponent<platform::Joystick>();
-    collectedResources = getComponent<CollectedResources>();
+    if (!collectedResources.exists()) collectedResources = getComponent<CollectedResources>();
 
     cameraTransform = world().findWithTag("MainCamera");
     if (GameObject* cam = cameraTransform.get()) cameraAngle = cameraYawDegrees(cam->transform().forward());

@@ -81,6 +81,7 @@ public:
     void StartDust();
     void StopDust();
 
+    void awake() override;
     void start() override;
     void update() override;
     void fixedUpdate() override;

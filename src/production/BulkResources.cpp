@@ -20,24 +20,38 @@ void BulkResources::start() {
     if (GameObject* go = world().findWithTag("GameManager")) gameManager = go->getComponent<GameManager>();
     SetProduct();
     FinishProduct* pile = finishProduct.get();
-    const GameObject* original = OutputObject.get();
     if (pile == nullptr) return;
     pile->SetFinishProduct(outputType);
     pile->Capacity = amount;
-    if (original == nullptr) return;
-    for (int n = 0; n < amount; ++n) {
-        GameObject* item = world().instantiate(*original, &transform());
-        if (item == nullptr) continue;
-        if (ResourcesItem* info = item->getComponent<ResourcesItem>()) info->setEnabled(false);
-        // A loose item's solid collider and body go; its trigger volume stays, switched off.
-        for (platform::Collider* c : item->getComponents<platform::Collider>()) {
-            if (c->isTrigger)
-                c->setEnabled(false);
-            else
-                world().destroy(*c);
-        }
-        if (platform::Rigidbody* body = item->getComponent<platform::Rigidbody>()) world().destroy(*body);
-        pile->ReceiveProduct(item);
+    if (!OutputObject.exists()) return;
+    for (int n = 0; n < amount; ++n) addItem();
+    if (refillInterval > 0.0f) startRoutine(refill());
+}
+
+void BulkResources::addItem() {
+    FinishProduct* pile = finishProduct.get();
+    const GameObject* original = OutputObject.get();
+    if (pile == nullptr || original == nullptr) return;
+    GameObject* item = world().instantiate(*original, &transform());
+    if (item == nullptr) return;
+    if (ResourcesItem* info = item->getComponent<ResourcesItem>()) info->setEnabled(false);
+    // A loose item's solid collider and body go; its trigger volume stays, switched off.
+    for (platform::Collider* c : item->getComponents<platform::Collider>()) {
+        if (c->isTrigger)
+            c->setEnabled(false);
+        else
+            world().destroy(*c);
+    }
+    if (platform::Rigidbody* body = item->getComponent<platform::Rigidbody>()) world().destroy(*body);
+    pile->ReceiveProduct(item);
+}
+
+platform::Routine BulkResources::refill() {
+    while (true) {
+        co_await platform::seconds(refillInterval);
+        const FinishProduct* pile = finishProduct.get();
+        if (pile == nullptr) co_return;
+        if (static_cast<std::int32_t>(pile->Outputs.size()) < amount) addItem();
     }
 }
 
@@ -51,5 +65,6 @@ BW_REGISTER_COMPONENT(BulkResources) {
     r.field("amount", &BulkResources::amount);
     r.field("gameManager", &BulkResources::gameManager);
     r.field("OutputObject", &BulkResources::OutputObject);
+    r.field("refillInterval", &BulkResources::refillInterval);
     r.op("SetProduct", &BulkResources::SetProduct);
 }

@@ -31,7 +31,8 @@ struct Session {
 };
 
 // Runs the program on `dataDir` with these control requests; it quits when its input ends.
-Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json>& requests) {
+Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json>& requests,
+                    const std::string& options = {}) {
     const std::filesystem::path input = dataDir.parent_path() / (dataDir.filename().string() + "-requests.jsonl");
     {
         std::ofstream out(input);
@@ -39,7 +40,7 @@ Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json
     }
     const std::string command = std::string("'") + BW_BINARY_DIR +
                                 "/beltworks' --headless --control --quiet --data-dir '" + dataDir.string() +
-                                "' --content '" + contentDir.string() + "' < '" + input.string() + "' 2>/dev/null";
+                                "' --content '" + contentDir.string() + "' " + options + " < '" + input.string() + "' 2>/dev/null";
     Session session;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return session;
@@ -111,4 +112,71 @@ TEST(BootFlow, ResumesTheStoredFactoryAndCountsEveryEntry) {
     }
 }
 
+// `--scene N` plays N as a returning player: the stored wallet applies and what is earned is stored;
+// `--bare-scene N` loads N alone, without the boot scene's save data.
+TEST(BootFlow, SceneOptionPlaysAsAReturningPlayerAndBareSceneLoadsTheSceneAlone) {
+    bw::test::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data).ok);
+        prefs.setInt("currentMoney", 500);
+        prefs.setInt("buildLvIndex", 3);
+    }
+    const std::vector<Json> requests = {
+        {{"op", "scene"}},
+        {{"op", "find"}, {"type", "DataManager"}},
+        {{"op", "step"}, {"frames", 3}},
+        {{"op", "get"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"field", "currentMoney"}},
+        {{"op", "call"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"method", "AddMoney"},
+         {"args", {25}}},
+        {{"op", "app"}, {"event", "quit"}},
+    };
+    const Session returning = runHeadless(data, requests, "--scene 2");
+    ASSERT_EQ(returning.exitCode, 0);
+    ASSERT_EQ(returning.replies.size(), requests.size());
+    EXPECT_EQ(returning.replies[0]["name"], sceneNameAt(2));
+    EXPECT_EQ(returning.replies[1]["objects"], Json::array({"/DataManager"}));
+    EXPECT_EQ(returning.replies[3]["value"], 500);
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data).ok);
+        EXPECT_EQ(prefs.getInt("currentMoney"), 525);
+        EXPECT_EQ(prefs.getInt("buildLvIndex"), 2);
+    }
+
+    const Session bare = runHeadless(data, requests, "--bare-scene 2");
+    ASSERT_EQ(bare.replies.size(), requests.size());
+    EXPECT_EQ(bare.replies[0]["name"], sceneNameAt(2));
+    EXPECT_EQ(bare.replies[1]["objects"], Json::array());
+    EXPECT_EQ(bare.replies[3]["value"], 0);
+
+    // A build index outside the list stops the start with its number.
+    const Session outside = runHeadless(data, {}, "--scene 99");
+    EXPECT_NE(outside.exitCode, 0);
+}
+
 } // namespace
+
+// The debug panel's stored game speed holds in normal play, in every factory: the panel's controls sit on
+// each factory's game flow object and apply the stored speed when the factory starts.
+TEST(BootFlow, TheStoredGameSpeedAppliesInEveryFactory) {
+    for (const int factory : {1, 2, 7}) {
+        SCOPED_TRACE(factory);
+        bw::test::TempDir data;
+        {
+            bw::platform::PrefsStore store;
+            ASSERT_TRUE(store.open(data.path()).ok);
+            store.setInt("buildLvIndex", factory);
+            store.setFloat("gameSpeed", 1.5f);
+        }
+        const Session s = runHeadless(data.path(), {{{"op", "step"}, {"frames", 3}},
+                                                    {{"op", "scene"}},
+                                                    {{"op", "step"}, {"frames", 60}}});
+        ASSERT_EQ(s.replies.size(), 3u);
+        EXPECT_EQ(s.replies[1].value("buildIndex", -1), factory);
+        const double scaled = s.replies[2]["time"].get<double>() - s.replies[0]["time"].get<double>();
+        const double real = s.replies[2]["unscaledTime"].get<double>() - s.replies[0]["unscaledTime"].get<double>();
+        EXPECT_NEAR(scaled / real, 1.5, 0.01);
+    }
+}

@@ -49,7 +49,7 @@ Json factory() {
       {"name": "LevelManger", "components": [{"type": "LevelManger",
           "UnlockComponents": ["/Zone1", "/Belt", "/Zone2", "/Painter", "/End"]}]},
       {"name": "Pile", "components": [{"type": "FinishProduct"},
-          {"type": "BulkResources", "outputType": 17, "amount": 40, "finishProduct": "/Pile"}]},
+          {"type": "BulkResources", "outputType": 17, "amount": 40, "refillInterval": 1, "finishProduct": "/Pile"}]},
       {"name": "Zone1", "components": [{"type": "BuyZone", "requiredNum_First": 10, "UnlockObjs": ["/Belt", "/Zone2"]}]},
       {"name": "Belt", "active": false, "components": [
           {"type": "MachineController", "outputType": 1, "isRequiredInput": true, "firstInputType": 17,
@@ -157,6 +157,38 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
         {[](Json& s) { unlocks(s, "Zone2") = {"/Painter"}; },
          "/Zone2: BuyZone: unlocks no further buy zone, so the factory cannot go on after it (and a restart shows no "
          "zone)"},
+        {[](Json& s) { // the shop's counter under a hidden stand that nothing shows
+             sequence(s) = {"/Zone1", "/Belt", "/Stand/Desk", "/Zone2", "/Painter", "/End"};
+             object(s, "Stand") = {{"name", "Stand"}, {"active", false}, {"children", {{{"name", "Desk"}, {"active", false}}}}};
+             unlocks(s, "Zone1") = {"/Belt", "/Stand/Desk", "/Zone2"};
+         },
+         "/LevelManger: LevelManger: /Stand/Desk at 2 stays hidden when bought and after a restart: an object above "
+         "it is hidden and nothing shows it"},
+        {[](Json& s) {
+             sequence(s) = {"/Zone1", "/Belt", "/Hire", "/Zone2", "/Painter", "/End"};
+             object(s, "Hire") = {{"name", "Hire"},
+                                  {"active", false},
+                                  {"components", {{{"type", "BuyZone"}, {"requiredNum_First", 5}, {"isUnlockWorker", true}}}}};
+             unlocks(s, "Zone1") = {"/Belt", "/Hire", "/Zone2"};
+         },
+         "/LevelManger: LevelManger: /Hire at 2 hires a machine operator, which a restart does not bring back: the "
+         "paid zone stays hidden and the operator is gone"},
+        // Raw material that runs out.
+        {[](Json& s) { component(s, "Pile", "BulkResources").erase("refillInterval"); },
+         "/Belt: MachineController: takes Plastic (17), which runs out: every source of it runs dry (/Pile (a pile "
+         "that is never refilled: give it a refillInterval))"},
+        {[](Json& s) { // the painter's ducks come from a loose one only
+             component(s, "Painter", "MachineController")["firstInputType"] = 4;
+             object(s, "Loose") = {{"name", "Loose"}, {"components", {{{"type", "ResourcesItem"}, {"resourcesType", 4}}}}};
+         },
+         "/Painter: MachineController: takes PopIt (4), which runs out: every source of it runs dry (only loose "
+         "items)"},
+        {[](Json& s) {
+             component(s, "Pile", "BulkResources").erase("refillInterval");
+             component(s, "Pile", "FinishProduct")["isSellable"] = true;
+         },
+         "/Pile: BulkResources: fills a sellable stack but is never refilled, so its customers stop once it is "
+         "empty; give it a refillInterval"},
         // The machines' inputs.
         {[](Json& s) { component(s, "Painter", "MachineController")["firstInputType"] = 40; },
          "/Painter: MachineController: takes Wood (40), which nothing in the scene makes (no pile, loose item or "

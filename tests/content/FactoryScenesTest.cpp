@@ -8,15 +8,19 @@
 // stands above what it points at.
 
 #include "core/BonusControl.h"
+#include "core/DebugControl.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
 #include "core/Tutorial.h"
+#include "core/WinControl.h"
 #include "platform/Animation.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleEffect.h"
+#include "platform/UiText.h"
 #include "platform/SceneLoader.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
@@ -343,4 +347,61 @@ TEST(FactoryScenes, TheBonusPanelOffersTheOtherOptionForAVideoAfterTheFreePick) 
     ASSERT_NE(picture, nullptr);
     EXPECT_GE(picture->anchoredPosition.y - picture->sizeDelta.y / 2, box->sizeDelta.y / 2)
         << "the option's picture overlaps the tick";
+}
+
+// Every factory played to its win as the game flow plays it: the debug panel finds its controls on the game
+// flow object, the confetti goes off over the player, the win panel shows the factory's own flag, and the
+// bonus cards name their bonuses in words as well as in pictures.
+TEST(FactoryScenes, EachFactoryHasDebugControlsConfettiItsFlagAndBonusCardsInWords) {
+    std::ifstream buildFile(contentDir / "build.json");
+    const nlohmann::json scenes = nlohmann::json::parse(buildFile)["scenes"];
+    int factories = 0;
+    for (std::size_t index = 1; index < scenes.size(); ++index) { // the boot scene moves on at once
+        const std::string file = scenes[index].get<std::string>();
+        SCOPED_TRACE(file);
+        bw::platform::World world(bw::platform::WorldConfig{contentDir, 7});
+        std::string error;
+        ASSERT_TRUE(world.loadSceneFileNow(contentDir / file, static_cast<int>(index), error)) << error;
+        world.step(1.0 / 60.0);
+        if (world.findObjectOfType<bw::LevelManger>() == nullptr) continue;
+        ++factories;
+        auto* flow = world.findObjectOfType<bw::GameManager>();
+        ASSERT_NE(flow, nullptr);
+        EXPECT_NE(flow->gameObject().getComponent<bw::DebugControl>(), nullptr) << "the debug panel (F1) finds nothing";
+
+        // The bonus cards: picture and words of the same bonus.
+        flow->ShowBonusPanel();
+        world.step(1.0 / 60.0);
+        const auto* bonus = flow->BonusPanel->getComponent<bw::BonusControl>();
+        ASSERT_NE(bonus, nullptr);
+        ASSERT_TRUE(bonus->Choice_1_Text.exists() && bonus->Choice_2_Text.exists()) << "the bonus cards have no words";
+        ASSERT_EQ(bonus->OptionTexts.size(), bonus->OptionImages.size());
+        EXPECT_EQ(bonus->Choice_1_Text->text, bonus->OptionTexts[static_cast<std::size_t>(bonus->bonusOption_1)]);
+        EXPECT_EQ(bonus->Choice_2_Text->text, bonus->OptionTexts[static_cast<std::size_t>(bonus->bonusOption_2)]);
+        EXPECT_NE(bonus->Choice_1_Text->text, bonus->Choice_2_Text->text);
+        flow->BonusPanel->setActive(false);
+
+        // The confetti over the player.
+        ASSERT_TRUE(flow->WinEffect.exists()) << "no win effect";
+        EXPECT_FALSE(flow->WinEffect->activeSelf()) << "the confetti goes off before the win";
+        EXPECT_NE(flow->WinEffect->getComponent<bw::platform::ParticleEffect>(), nullptr);
+        const GameObject* player = world.findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        flow->Win();
+        EXPECT_TRUE(flow->WinEffect->activeInHierarchy());
+        const glm::vec3 at = flow->WinEffect->transform().position(), p = player->transform().position();
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(at, glm::vec3(p.x, 8.0f, p.z + 3.0f), 1e-3f)));
+
+        // The win panel's flag of this factory (the panel has flags up to build index 9).
+        const auto* winFlags = flow->WinPanel->getComponent<bw::WinControl>();
+        ASSERT_NE(winFlags, nullptr) << "the win panel has no flags";
+        ASSERT_EQ(winFlags->Flags.size(), 9u);
+        flow->CallWinPanel();
+        for (int i = 0; i < 120; ++i) world.step(1.0 / 60.0);
+        for (std::size_t k = 0; k < winFlags->Flags.size(); ++k) {
+            ASSERT_TRUE(winFlags->Flags[k].exists());
+            EXPECT_EQ(winFlags->Flags[k]->activeSelf(), static_cast<int>(k) == static_cast<int>(index) - 1) << k;
+        }
+    }
+    EXPECT_EQ(factories, 10);
 }

@@ -5,6 +5,7 @@
 #include "core/Partner.h"
 #include "platform/World.h"
 
+#include <limits>
 #include <set>
 
 using namespace bw;
@@ -76,6 +77,12 @@ TEST_F(LevelMangerFlowTest, EnteringAFactoryStoresItCountsTheAttemptAndSendsOneS
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], (Json{{"kind", "progression"}, {"status", "start"}, {"name", "Factory3"}}));
     EXPECT_EQ(starts[1]["name"], "Factory4");
+
+    // A count stored at the integer limit stays there instead of wrapping.
+    DataManager::instance->attempt = std::numeric_limits<std::int32_t>::max();
+    loadNow(3);
+    startScene();
+    EXPECT_EQ(prefs_.getInt("attempt"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(LevelMangerFlowTest, CompletingTheFactoryMarksItMovesOnAndResetsTheAttempts) {
@@ -113,12 +120,13 @@ TEST_F(LevelMangerFlowTest, TheTutorialHidesOnceTheTutorialFactoryHasProgress) {
     }
 }
 
-TEST_F(LevelMangerFlowTest, ResetLevelDeletesExactlyTheSixProgressKeysOfItsFactory) {
+TEST_F(LevelMangerFlowTest, ResetLevelDeletesExactlyTheProgressKeysOfItsFactory) {
     boot();
     loadNow(3);
     prefs_.deleteAll();
     const std::set<std::string> progress = {"Factory3levelpassed",    "Factory3unlockindex", "Factory3secretaryKey",
-                                            "Factory3newFacotoryKey", "Factory3timeKey",     "Factory3durationKey"};
+                                            "Factory3newFacotoryKey", "Factory3timeKey",     "Factory3durationKey",
+                                            "Factory3firstMoneyKey"};
     const std::set<std::string> kept = {"Factory3helperUnlockKey", "Factory3truckKey5", "Factory4unlockindex",
                                         "Factory4levelpassed",     "playSpeedKey",      "buildLvIndex"};
     for (const std::string& k : progress) prefs_.setInt(k, 1);

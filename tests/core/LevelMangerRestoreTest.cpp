@@ -12,7 +12,8 @@ using bw::platform::LocalDateTime;
 namespace {
 
 // Positions of the unlock sequence: 0 Zone0, 1 Machine1, 2 Zone2, 3 Desk3, 4 Zone4 (completes the
-// factory), 5 Truck5, 6 empty, 7 Trash6, 8 Decor7 (no known component).
+// factory), 5 Truck5, 6 empty, 7 Trash6, 8 Decor7 (no known component: a shop or a pile stands there in
+// a real factory, and is shown once the index has passed it like everything else).
 const char* factoryObjects = R"([
     {"name": "FirstMoney"},
     {"name": "B1"}, {"name": "B2"}, {"name": "B3"}, {"name": "B4"},
@@ -70,15 +71,18 @@ TEST_F(LevelMangerRestoreTest, UnfinishedFactoryShowsOnlyTheCurrentZoneAndRestor
         const char* flags; // FirstMoney, Zone0, Machine1, Zone2, Desk3, Zone4, Truck5, Trash6, Decor7
         int zone4Price;
         int truckOrder;
+        bool firstMoneyTaken = false;
     };
     const Case cases[] = {
         {"first visit", std::nullopt, "110000000", 500, 10},
+        {"first pile taken, nothing bought", std::nullopt, "010000000", 500, 10, true},
         {"zones at 0 and 2 bought, 4 current", 4, "001011000", 120, 10},
-        {"index beyond the list", 50, "001010110", 500, 6},
+        {"index beyond the list", 50, "001010111", 500, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.storedIndex) prefs_.setInt("Factory3unlockindex", *c.storedIndex);
+        if (c.firstMoneyTaken) prefs_.setInt("Factory3firstMoneyKey", 1);
         loadNow(factory);
         EXPECT_EQ(level().unlockIndex, c.storedIndex.value_or(0));
         EXPECT_EQ(activeFlags(), c.flags);
@@ -99,7 +103,7 @@ TEST_F(LevelMangerRestoreTest, CompletedFactoryShowsEverythingButBuyZonesAndKeep
     prefs_.setInt("Factory3unlockindex", 4);
     loadNow(factory);
     EXPECT_TRUE(level().isLevelPassed);
-    EXPECT_EQ(activeFlags(), "001010110");
+    EXPECT_EQ(activeFlags(), "001010111");
     expectMachineRestored();
     EXPECT_EQ(field("/Desk3", "Secretary", "currentOfferIndex"), 2);
     EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 10);

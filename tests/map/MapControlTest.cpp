@@ -73,11 +73,13 @@ TEST_F(MapPanel, ShowsOpenFactoriesMarksTheCurrentOneAndPulsesNewOnesOnce) {
         for (int k = 0; k < 9; ++k) {
             SCOPED_TRACE(k);
             const bool isOpen = c.open.count(k) > 0;
-            EXPECT_EQ(active(tile(k) + "/Go"), isOpen || k == here);
-            EXPECT_EQ(active(tile(k) + "/Name"), isOpen);
-            EXPECT_EQ(active(tile(k) + "/Lock"), !isOpen);
+            // The factory the player is in reads as open (no padlock), whatever the keys say.
+            const bool readsOpen = isOpen || k == here;
+            EXPECT_EQ(active(tile(k) + "/Go"), readsOpen);
+            EXPECT_EQ(active(tile(k) + "/Name"), readsOpen);
+            EXPECT_EQ(active(tile(k) + "/Lock"), !readsOpen);
             const glm::vec4 icon = object(tile(k) + "/Icon").getComponent<platform::UiImage>()->color;
-            EXPECT_EQ(icon, isOpen ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+            EXPECT_EQ(icon, readsOpen ? glm::vec4(1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
             EXPECT_EQ(button(k).interactable, k != here);
             EXPECT_EQ(object(tile(k) + "/Go").getComponent<platform::UiImage>()->sprite, k == here ? "pin" : "play");
         }
@@ -94,26 +96,51 @@ TEST_F(MapPanel, ShowsOpenFactoriesMarksTheCurrentOneAndPulsesNewOnesOnce) {
     }
 }
 
-TEST_F(MapPanel, NewButtonPulsesInScaledTimeAndTheTipPulseInRealTime) {
+// The map is open with the game paused (time scale 0), so both pulses run in real time, and the close button
+// that a new button's pulse hides comes back after its first two pulses: the map can always be closed.
+TEST_F(MapPanel, PulsesRunWhileTheGameIsPausedAndTheCloseButtonAlwaysComesBack) {
+    const std::string close = "/MapPanel/BG/Window/Close";
     prefs_.setInt("unlock_1", 0);
     prefs_.setInt("unlock_2", 1);
     MapControl& map = open(5); // ShowMap paused the game
+    ASSERT_EQ(world().time().timeScale(), 0.0f);
     map.FirstButtonEffect();
     stepFrames(30);
     EXPECT_NEAR(scaleOf(0), 1.0f, 0.02f); // half of the first half: 0.9 -> 1.1
-    EXPECT_FLOAT_EQ(scaleOf(1), 1.0f);    // waits for scaled time
+    EXPECT_NEAR(scaleOf(1), 0.9f, 0.02f); // the new button waited half a second, then starts small
+    EXPECT_FALSE(active(close));
     stepFrames(60);
     EXPECT_NEAR(scaleOf(0), 1.0f, 0.02f); // on its way back down
-    setTimeScale(1.0f);
-    stepFrames(30 + 30);
-    EXPECT_NEAR(scaleOf(1), 1.0f, 0.02f);
+    EXPECT_NEAR(scaleOf(1), 1.1f, 0.02f); // up after a second
     stepFrames(30);
-    EXPECT_NEAR(scaleOf(1), 1.1f, 0.02f);
+    EXPECT_NEAR(scaleOf(1), 1.0f, 0.02f); // and on its way down
     EXPECT_FLOAT_EQ(scaleOf(2), 1.0f); // never opened
-    world().findObjectOfType<GameManager>()->HideMap();
+    stepFrames(100);
+    EXPECT_FALSE(active(close)); // 3.5 s: within the first two pulses (0.5 s + 4 s)
+    stepFrames(90);
+    EXPECT_TRUE(active(close));
+    object(close).getComponent<platform::Button>()->Click();
+    EXPECT_FALSE(active("/MapPanel"));
+    EXPECT_EQ(world().time().timeScale(), 1.0f);
     const float left = scaleOf(1);
     stepFrames(30);
     EXPECT_FLOAT_EQ(scaleOf(1), left); // the pulse died with the panel
+
+    // Opened again: the opening was shown, so nothing pulses and the close button is there at once.
+    world().findObjectOfType<GameManager>()->ShowMap();
+    EXPECT_TRUE(active(close));
+    EXPECT_EQ(prefs_.getInt("unlock_2", -1), 0);
+}
+
+// Hidden while the new button pulsed, the close button is back when the panel opens the next time.
+TEST_F(MapPanel, ClosedDuringThePulseTheMapOpensNextTimeWithItsCloseButton) {
+    prefs_.setInt("unlock_1", 1);
+    open(3);
+    stepFrames(60);
+    EXPECT_FALSE(active("/MapPanel/BG/Window/Close"));
+    world().findObjectOfType<GameManager>()->HideMap();
+    world().findObjectOfType<GameManager>()->ShowMap();
+    EXPECT_TRUE(active("/MapPanel/BG/Window/Close"));
 }
 
 TEST_F(MapPanel, ComingSoonTileOnceTheTenthFactoryIsPassed) {

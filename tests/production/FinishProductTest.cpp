@@ -146,33 +146,42 @@ TEST_F(FinishProductTest, AHelperTakesTheTopItemWithoutTheBubble) {
     EXPECT_FALSE(output.CheckResourcesFromWorker(&helper));
 }
 
-TEST_F(FinishProductTest, AReadyMadePileStartsFullAndIsNeverRefilled) {
+TEST_F(FinishProductTest, AReadyMadePileStartsFullAndRefillsOnlyWithARefillInterval) {
     makeGameManager({Kind});
-    Player& player = makePlayer(30);
-    GameObject& pileObject = world().createObject("Pile");
-    pileObject.setActive(false);
-    FinishProduct& output = makeOutput(&pileObject.transform(), 3);
-    BulkResources& pile = pileObject.addComponent<BulkResources>();
-    pile.outputType = Kind;
-    pile.amount = 10;
-    pile.finishProduct = &output;
-    pileObject.setActive(true);
-    stepFrames(1);
-    EXPECT_EQ(output.Capacity, 10);
-    EXPECT_EQ(output.currentLoad, 10);
-    EXPECT_TRUE(output.isFull());
-    EXPECT_EQ(output.finishProductType, Kind);
-    for (const auto& item : output.Outputs) {
-        EXPECT_EQ(item->transform().parent(), &pileObject.transform());
-        EXPECT_FALSE(item->getComponent<ResourcesItem>()->enabled());
+    for (const float refill : {0.0f, 0.5f}) {
+        SCOPED_TRACE(refill);
+        Player& player = makePlayer(30);
+        GameObject& pileObject = world().createObject("Pile");
+        pileObject.setActive(false);
+        FinishProduct& output = makeOutput(&pileObject.transform(), 3);
+        BulkResources& pile = pileObject.addComponent<BulkResources>();
+        pile.outputType = Kind;
+        pile.amount = 10;
+        pile.refillInterval = refill;
+        pile.finishProduct = &output;
+        pileObject.setActive(true);
+        stepFrames(1);
+        EXPECT_EQ(output.Capacity, 10);
+        EXPECT_EQ(output.currentLoad, 10);
+        EXPECT_TRUE(output.isFull());
+        EXPECT_EQ(output.finishProductType, Kind);
+        for (const auto& item : output.Outputs) {
+            EXPECT_EQ(item->transform().parent(), &pileObject.transform());
+            EXPECT_FALSE(item->getComponent<ResourcesItem>()->enabled());
+        }
+        StayProbe& probe = standIn(output, player);
+        stepFrames(20);
+        EXPECT_EQ(stackOf(player).count(), 10);
+        EXPECT_EQ(output.currentLoad, 0);
+        world().destroy(probe.gameObject());
+        stepFrames(150); // 2.5 s: five items at one per half second
+        EXPECT_EQ(output.currentLoad, refill > 0.0f ? 5 : 0);
+        stepFrames(600); // never above its amount
+        EXPECT_EQ(output.currentLoad, refill > 0.0f ? 10 : 0);
+        world().destroy(player.gameObject());
+        world().destroy(pileObject);
+        stepFrames(1);
     }
-    StayProbe& probe = standIn(output, player);
-    stepFrames(60);
-    EXPECT_EQ(stackOf(player).count(), 10);
-    EXPECT_EQ(output.currentLoad, 0);
-    world().destroy(probe.gameObject());
-    stepFrames(600);
-    EXPECT_EQ(output.currentLoad, 0);
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "render/ViewProjection.h"
+#include "Picture.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,39 +23,11 @@
 #include <vector>
 
 using namespace bw;
+using bw::test::difference;
+using bw::test::holdsColour;
+using bw::test::Picture;
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<glm::vec3> pixels; // linear in the file's values, [0, 1]
-
-    glm::vec3 at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    bool inside(glm::vec2 p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
-    /// Mean colour of the square of side 2r + 1 around p, clipped to the picture.
-    glm::vec3 mean(glm::vec2 p, int r) const {
-        glm::vec3 sum(0.0f);
-        int n = 0;
-        for (int y = static_cast<int>(p.y) - r; y <= static_cast<int>(p.y) + r; ++y)
-            for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x)
-                if (x >= 0 && y >= 0 && x < width && y < height) {
-                    sum += at(x, y);
-                    ++n;
-                }
-        return n > 0 ? sum / static_cast<float>(n) : sum;
-    }
-};
-
-bool loadPicture(const std::string& path, Picture& out) {
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &out.width, &out.height, &channels, 3);
-    if (data == nullptr) return false;
-    out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
-    for (std::size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = glm::vec3(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]) / 255.0f;
-    stbi_image_free(data);
-    return true;
-}
 
 glm::vec3 vec3Of(const nlohmann::json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
@@ -126,18 +98,6 @@ protected:
     Picture picture;
 };
 
-float difference(glm::vec3 a, glm::vec3 b) {
-    return glm::length(a - b);
-}
-
-// Whether some pixel of the box is within `tolerance` of `color`.
-bool holdsColour(const Picture& p, glm::vec4 box, glm::vec3 color, float tolerance) {
-    for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(p.height, static_cast<int>(box.y + box.w)); ++y)
-        for (int x = std::max(0, static_cast<int>(box.x)); x < std::min(p.width, static_cast<int>(box.x + box.z)); ++x)
-            if (difference(p.at(x, y), color) < tolerance) return true;
-    return false;
-}
-
 } // namespace
 
 TEST_F(FactoryScreenshotTest, TutorialShowsFloorCharacterMachineAndMoney) {
@@ -157,6 +117,8 @@ TEST_F(FactoryScreenshotTest, TutorialShowsFloorCharacterMachineAndMoney) {
     s.add({{"op", "transform"}, {"object", "/DuckBelt"}}, "machine");
     s.add({{"op", "transform"}, {"object", "/Main Camera"}}, "camera");
     s.add({{"op", "get"}, {"object", "/Main Camera"}, {"component", "Camera"}, {"field", "orthographicSize"}}, "size");
+    s.add({{"op", "get"}, {"object", "/Main Camera"}, {"component", "Camera"}, {"field", "landscapeViewScale"}},
+          "landscape");
     s.add({{"op", "get"}, {"object", "/Main Camera"}, {"component", "Camera"}, {"field", "backgroundColor"}},
           "background");
     // The wallet's text and the chain of rectangles it is laid out in.
@@ -185,7 +147,8 @@ TEST_F(FactoryScreenshotTest, TutorialShowsFloorCharacterMachineAndMoney) {
     camera.position = vec3Of(got["camera"]["position"]);
     const nlohmann::json& q = got["camera"]["rotation"]; // x, y, z, w
     camera.rotation = glm::quat(q.at(3).get<float>(), q.at(0).get<float>(), q.at(1).get<float>(), q.at(2).get<float>());
-    camera.orthographicSize = got["size"]["value"].get<float>();
+    // A 16:9 window shows the camera's size framed by its landscape view scale.
+    camera.orthographicSize = got["size"]["value"].get<float>() * got["landscape"]["value"].get<float>();
     const render::ViewProjection vp = render::ViewProjection::fromCamera(camera, 1280, 720);
     const glm::vec3 player = vec3Of(got["player"]["position"]);
     const glm::vec3 machine = vec3Of(got["machine"]["position"]);

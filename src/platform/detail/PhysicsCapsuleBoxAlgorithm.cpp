@@ -17,37 +17,6 @@ btVector3 toBt(glm::vec3 v) {
     return {v.x, v.y, v.z};
 }
 
-struct BoxContact {
-    glm::vec3 normal; // from the box towards the point, box frame
-    glm::vec3 onBox;  // box frame
-    float distance;   // from the box surface to the point; negative inside
-};
-
-// Nearest point of the box surface to `p` (box frame, half extents h). Inside, the shallowest face wins.
-BoxContact nearestOnBox(glm::vec3 p, glm::vec3 h) {
-    const glm::vec3 q = glm::clamp(p, -h, h);
-    const glm::vec3 d = p - q;
-    const float len2 = glm::dot(d, d);
-    if (len2 > 1e-12f) {
-        const float len = std::sqrt(len2);
-        return {d / len, q, len};
-    }
-    int axis = 0;
-    float depth = h.x - std::abs(p.x);
-    for (int i = 1; i < 3; ++i) {
-        const float di = h[i] - std::abs(p[i]);
-        if (di < depth) {
-            depth = di;
-            axis = i;
-        }
-    }
-    glm::vec3 n{0.0f};
-    n[axis] = p[axis] < 0.0f ? -1.0f : 1.0f;
-    glm::vec3 onBox = p;
-    onBox[axis] = n[axis] * h[axis];
-    return {n, onBox, -depth};
-}
-
 } // namespace
 
 PhysicsCapsuleBoxAlgorithm::PhysicsCapsuleBoxAlgorithm(btPersistentManifold* manifold,
@@ -98,7 +67,7 @@ void PhysicsCapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper
         const float ts[3] = {0.0f, 1.0f, tNearest};
         const int n = tNearest > minGap && tNearest < 1.0f - minGap ? 3 : 2;
         for (int i = 0; i < n; ++i) {
-            const BoxContact c = nearestOnBox(a + (b - a) * ts[i], h);
+            const BoxSurfacePoint c = nearestOnBoxSurface(a + (b - a) * ts[i], h);
             const float distance = c.distance - radius;
             if (distance >= threshold) continue;
             result->addContactPoint(boxToWorld.getBasis() * toBt(c.normal), boxToWorld * toBt(c.onBox), distance);

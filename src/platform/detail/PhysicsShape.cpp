@@ -281,4 +281,28 @@ bool PhysicsShape::overlaps(const PhysicsShape& other) const {
     return false;
 }
 
+BoxSurfacePoint nearestOnBoxSurface(glm::vec3 p, glm::vec3 h) {
+    const glm::vec3 q = glm::clamp(p, -h, h);
+    const glm::vec3 d = p - q;
+    const float len2 = glm::dot(d, d);
+    if (len2 > 1e-12f) {
+        const float len = std::sqrt(len2);
+        return {d / len, q, len};
+    }
+    int axis = 0;
+    float depth = h.x - std::abs(p.x);
+    for (int i = 1; i < 3; ++i) {
+        const float di = h[i] - std::abs(p[i]);
+        if (di < depth) {
+            depth = di;
+            axis = i;
+        }
+    }
+    glm::vec3 n{0.0f};
+    n[axis] = p[axis] < 0.0f ? -1.0f : 1.0f;
+    glm::vec3 onBox = p;
+    onBox[axis] = n[axis] * h[axis];
+    return {n, onBox, -depth};
+}
+
 } // namespace bw::platform::detail

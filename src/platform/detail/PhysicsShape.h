@@ -48,4 +48,14 @@ struct PhysicsShape {
 /// in the box's frame: the squared distance (0 when they intersect), and in `t` a parameter where it occurs.
 float segmentBoxDistance2(glm::vec3 p0, glm::vec3 d, glm::vec3 h, float& t);
 
+/// The point of an origin-centred box's surface (half extents h, box frame) nearest to `p`: the outward
+/// normal there, the point, and the signed distance from it to `p` (negative inside, where the shallowest
+/// face wins).
+struct BoxSurfacePoint {
+    glm::vec3 normal;
+    glm::vec3 onBox;
+    float distance;
+};
+BoxSurfacePoint nearestOnBoxSurface(glm::vec3 p, glm::vec3 h);
+
 } // namespace bw::platform::detail

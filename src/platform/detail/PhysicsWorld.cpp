@@ -56,6 +56,12 @@ std::uint64_t key(PhysicsWorld::ColliderId id) {
 // Drag in the v *= 1 / (1 + drag dt) sense, applied by the world before each Bullet step. (Bullet's own
 // damping, v *= (1 - d)^dt, needs d = 1 - (1 + drag dt)^(-1/dt), which rounds to exactly 1 in single
 // precision for drags above about 20 and then stops a body dead every step.)
+// One penetrating contact of a character move: the push-out direction and depth.
+struct SlideHit {
+    glm::vec3 normal;
+    float depth;
+};
+
 float dragFactor(float drag, float dt) {
     if (drag <= 0.0f || dt <= 0.0f) return 1.0f;
     return 1.0f / (1.0f + drag * dt);
@@ -166,6 +172,9 @@ struct PhysicsWorld::Impl {
         boxCapsule.m_swapped = true;
         dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+        // The same for contact queries (the character move), which Bullet dispatches separately.
+        dispatcher.registerClosestPointsCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+        dispatcher.registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
         world.setGravity(toBt(gravity));
         // Statics are re-bounded explicitly when they move; Bullet would otherwise refresh every AABB.
         world.setForceUpdateAllAabbs(false);
@@ -216,6 +225,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> overlaps; // sorted, as of the last step
     std::vector<Pair> current;
     std::vector<TriggerEvent> events;
+    std::vector<SlideHit> slideHits; // scratch of moveAndSlide
 
     Body* body(BodyId id) {
         if (id.index >= bodies.size()) return nullptr;
@@ -345,6 +355,9 @@ struct PhysicsWorld::Impl {
             return;
         }
         world.addCollisionObject(c.object.get(), staticGroup, staticMask);
+        // The sweep's new handle keeps no bounds of its own until they are set once; bounds queries
+        // (the character move's contact test) read them.
+        world.updateSingleAabb(c.object.get());
         ++bulletObjects;
         // Statics never need to be active; a sleeping body against a sleeping static is not re-tested.
         c.object->setActivationState(ISLAND_SLEEPING);
@@ -865,6 +878,114 @@ void PhysicsWorld::wakeUp(BodyId id) {
 std::uint64_t PhysicsWorld::bodyUser(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
     return b ? b->user : 0;
+}
+
+namespace {
+// Collects the penetrating contacts of one body against static solids, as push-out directions (from
+// the solid towards the body) and depths.
+struct StaticContacts final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::vector<SlideHit>* hits = nullptr;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() > 0.0f) return 0;
+        const glm::vec3 n = toGlm(cp.m_normalWorldOnB);
+        hits->push_back({a->getCollisionObject() == self ? n : -n, -cp.getDistance()});
+        return 0;
+    }
+};
+} // namespace
+
+// Penetrations of a capsule (or sphere) into a box, in closed form as in the capsule-box contacts of the
+// step: at both cap centres, and at the axis point nearest the box when it lies clearly between them.
+// Touching counts, at depth 0.
+void roundIntoBox(const PhysicsShape& round, const PhysicsShape& box, std::vector<SlideHit>& out) {
+    const glm::mat3 toBox = glm::transpose(box.axes);
+    const glm::vec3 a = toBox * (round.center - round.segmentHalf - box.center);
+    const glm::vec3 d = toBox * (2.0f * round.segmentHalf);
+    float tNearest = 0.0f;
+    if (segmentBoxDistance2(a, d, box.halfExtents, tNearest) > round.radius * round.radius) return;
+    const float length = glm::length(d);
+    const float minGap = length > 0.0f ? std::min(0.5f, 0.05f / length) : 1.0f;
+    const float ts[3] = {0.0f, 1.0f, tNearest};
+    const int n = length == 0.0f ? 1 : tNearest > minGap && tNearest < 1.0f - minGap ? 3 : 2;
+    for (int i = 0; i < n; ++i) {
+        const BoxSurfacePoint c = nearestOnBoxSurface(a + d * ts[i], box.halfExtents);
+        const float depth = round.radius - c.distance;
+        if (depth >= 0.0f) out.push_back({box.axes * c.normal, depth});
+    }
+}
+
+PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up) {
+    Impl& w = *impl_;
+    Impl::Body* b = w.body(id);
+    if (b == nullptr) return {};
+    Pose pose = w.bodyPose(*b);
+    SlideResult r{pose.position, velocity, false, 0};
+    if (!b->kinematic) return r;
+    if (b->shapeDirty) w.rebuildBody(*b);
+    pose.position += velocity * dt;
+    b->rb->setWorldTransform(w.bulletTransform(*b, pose));
+    b->moved = true;
+
+    if (w.staticsDirty) w.rebuildStatics();
+    StaticContacts probe;
+    probe.self = b->rb.get();
+    std::vector<SlideHit>& hits = w.slideHits;
+    probe.hits = &hits;
+    const float floorCos = std::cos(std::numbers::pi_v<float> / 4.0f);
+    // Candidates come from the static solids' grid. A body whose one solid is a capsule or a sphere meets
+    // boxes in closed form; every other pair goes through Bullet's contact test. Pushing out of one convex
+    // solid along its contacts clears it, so further rounds (at most four) are only for corners of several
+    // solids, where pushing out of one can lead into another. Contacts within the slop count (for the
+    // velocity and the floor) without moving the body again.
+    Impl::Collider* round = nullptr;
+    int solidColliders = 0;
+    for (std::uint32_t ci : b->colliders) {
+        Impl::Collider& c = w.colliders[ci];
+        if (c.isTrigger || !c.active()) continue;
+        ++solidColliders;
+        round = &c;
+    }
+    if (solidColliders != 1 || round->shape.type == ShapeType::Box) round = nullptr;
+    constexpr float slop = 1e-4f;
+    for (int pass = 0; pass < 4; ++pass) {
+        Aabb bounds;
+        if (round != nullptr) {
+            w.updatePlacement(*round);
+            bounds = round->bounds;
+        } else {
+            btVector3 min, max;
+            b->rb->getCollisionShape()->getAabb(b->rb->getWorldTransform(), min, max);
+            bounds = {toGlm(min), toGlm(max)};
+        }
+        hits.clear();
+        int solids = 0;
+        w.staticSolidGrid.query(bounds, [&](std::uint32_t item) {
+            Impl::Collider& solid = w.colliders[w.staticSolids[item]];
+            if (!solid.object) return;
+            ++solids;
+            if (round != nullptr && solid.world.type == ShapeType::Box)
+                roundIntoBox(round->world, solid.world, hits);
+            else
+                w.world.contactPairTest(b->rb.get(), solid.object.get(), probe);
+        });
+        glm::vec3 push{0.0f};
+        for (const SlideHit& h : hits) {
+            const float left = h.depth - glm::dot(push, h.normal);
+            if (left > slop) push += h.normal * left;
+            const float into = glm::dot(r.velocity, h.normal);
+            if (into < 0.0f) r.velocity -= h.normal * into;
+            if (glm::dot(h.normal, up) > floorCos) r.onFloor = true;
+            ++r.contacts;
+        }
+        if (push == glm::vec3(0.0f)) break;
+        pose.position += push;
+        b->rb->setWorldTransform(w.bulletTransform(*b, pose));
+        if (solids <= 1) break;
+    }
+    r.position = pose.position;
+    return r;
 }
 
 // --- colliders ------------------------------------------------------------------------------------------

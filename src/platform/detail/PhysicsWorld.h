@@ -124,6 +124,21 @@ public:
     void wakeUp(BodyId id);
     std::uint64_t bodyUser(BodyId id) const;
 
+    /// What a character move did: where the body ended, the velocity left once the parts pointing into
+    /// the solids it touched were removed, and whether one of those solids was under it (a contact normal
+    /// within 45 degrees of `up`).
+    struct SlideResult {
+        glm::vec3 position{0.0f};
+        glm::vec3 velocity{0.0f};
+        bool onFloor = false;
+        int contacts = 0;
+    };
+    /// The character move of a kinematic body: moves it by `velocity * dt`, then pushes it out of every
+    /// static solid it overlaps (Bullet's contact test on its solid shape), sliding along them. Other bodies
+    /// and triggers are no obstacle. Nothing sweeps the motion, so a move longer than the obstacle's
+    /// thickness can pass through it. Does nothing to a dynamic body (returns its pose and `velocity`).
+    SlideResult moveAndSlide(BodyId id, glm::vec3 velocity, float dt, glm::vec3 up);
+
     // Colliders. Calls with an id that is no longer valid do nothing.
     ColliderId addCollider(const ColliderDesc& desc);
     /// Removes the collider; pairs it was in report Exit on the next step.

@@ -31,8 +31,29 @@ public:
     int starts = 0;
 };
 
+// Looks for partners written anywhere in the file from its awake, and may switch one off there.
+class Seeker : public Component {
+public:
+    static inline int awakes = 0;
+    Handle<GameObject> hide;
+    bool sawTag = false, sawPath = false;
+    std::size_t seekersSeen = 0;
+    int awakesAtStart = -1;
+    void awake() override {
+        ++awakes;
+        sawTag = world().findWithTag("Late") != nullptr;
+        sawPath = world().findByPath("/Late/Child") != nullptr;
+        seekersSeen = world().findObjectsOfType<Seeker>().size();
+        if (GameObject* h = hide.get()) h->setActive(false);
+    }
+    void start() override { awakesAtStart = awakes; }
+};
+
 } // namespace
 
+BW_REGISTER_COMPONENT(Seeker) {
+    r.field("hide", &Seeker::hide);
+}
 BW_REGISTER_COMPONENT(Linked) {
     r.field("speed", &Linked::speed);
     r.field("target", &Linked::target);
@@ -119,12 +140,55 @@ TEST_F(SceneLoading, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
     EXPECT_EQ(keeper->starts, 1);
 }
 
+// Each awake sees the whole scene, whatever the order of the file; an object switched off by an earlier
+// awake never wakes; every start comes after every awake.
+TEST_F(SceneLoading, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
+    Seeker::awakes = 0;
+    const auto file = writeContent("scenes/order.json", R"({"name": "Order", "objects": [
+        {"name": "Early", "components": [{"type": "Seeker", "hide": "/Hidden"}]},
+        {"name": "Hidden", "components": [{"type": "Seeker"}]},
+        {"name": "Late", "tag": "Late", "components": [{"type": "Seeker"}], "children": [{"name": "Child"}]}
+    ]})");
+    std::string error;
+    ASSERT_TRUE(world().loadSceneFileNow(file, 0, error)) << error;
+    stepFrames(1);
+    EXPECT_EQ(Seeker::awakes, 2);
+    for (const char* path : {"/Early", "/Late"}) {
+        SCOPED_TRACE(path);
+        const Seeker* s = world().findByPath(path)->getComponent<Seeker>();
+        EXPECT_TRUE(s->sawTag);
+        EXPECT_TRUE(s->sawPath);
+        EXPECT_EQ(s->awakesAtStart, 2);
+    }
+    // Early woke while Hidden was still on; Late woke after Early had switched it off.
+    EXPECT_EQ(world().findByPath("/Early")->getComponent<Seeker>()->seekersSeen, 3u);
+    EXPECT_EQ(world().findByPath("/Late")->getComponent<Seeker>()->seekersSeen, 2u);
+    EXPECT_EQ(world().findByPath("/Hidden")->getComponent<Seeker>()->awakesAtStart, -1);
+}
+
 TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     struct Case {
-        const char* body;
-        const char* expected; // part of the message after the file name
+        std::string body;
+        std::string expected; // part of the message after the file name
     };
+    // A children chain far deeper than any scene: refused before anything walks it.
+    std::string deep = R"({"name": "X", "objects": [{"name": "Top", "children": [)";
+    for (int i = 0; i < 20000; ++i) deep += R"({"name": "C", "children": [)";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    deep += "]}]}";
     const Case cases[] = {
+        {R"({"name": "X", "objects": [{"name": "A", "children": [{"name": 7}]}]})",
+         "] /A/?: field \"name\": expected a string, got 7"},
+        {R"({"name": "X", "objects": [{"name": ["A"]}]})", "] /?: field \"name\": expected a string, got an array"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "speed": 1e400}]}]})",
+         "] holds a number out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "speed": 1e39}]}]})",
+         "] /A: Linked: field \"speed\": number 1e+39 is out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "kinds": [3, 99999999999]}]}]})",
+         "] /A: Linked: field \"kinds\": [1]: integer 99999999999 is out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "target": "/A#99999999999999"}]}]})",
+         "] /A: Linked: field \"target\": no object at \"/A#99999999999999\""},
+        {deep, "] /Top/C/C/…/C: nested deeper than 256"},
         {R"({"name": "X", "objects": [{"name": "Floor", "children": [{"name": "Press",
             "components": [{"type": "Linked", "speed": "fast"}]}]}]})",
          "] /Floor/Press: Linked: field \"speed\": expected a number, got \"fast\""},
@@ -142,7 +206,7 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
     const std::size_t objectsBefore = world().liveObjects().size();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 200));
         const auto file = writeContent("scenes/broken.json", c.body);
         EXPECT_FALSE(world().loadSceneFileNow(file, 5, error));
         EXPECT_NE(error.find("scene: [" + file.string() + c.expected), std::string::npos) << error;

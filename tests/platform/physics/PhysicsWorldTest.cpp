@@ -475,3 +475,107 @@ TEST(PhysicsWorld, BodiesOfOffsetRotatedOrSeveralCollidersRestWhereTheirShapesSa
         EXPECT_NEAR(std::abs(w.bodyRotation(body).w), 1.0f, 1e-3f); // still level, not tipped or spun
     }
 }
+
+// The character move: a kinematic capsule under script gravity lands on the floor and stays on it, walks
+// exactly the distance its velocity says, slides along a wall it runs into diagonally, and walks through
+// dynamic bodies and volumes as if they were not there.
+TEST(PhysicsWorld, CharacterMoveStandsOnTheFloorAndSlidesAlongWalls) {
+    PhysicsWorld w;
+    addFloor(w);
+    w.addCollider(boxCollider({0.5f, 2, 10}, {6.5f, 2, 0}, false)); // a wall whose face is at x = 6
+    w.addCollider(boxCollider({1, 1, 1}, {2, 1, 0}, true));
+    const auto rock = addBody(w, {3, 0.5f, 0}, false);
+    w.addCollider(sphereCollider(0.5f, {3, 0.5f, 0}, false, rock));
+    const auto walker = addBody(w, {0, 1.0f, 0}, true);
+    PhysicsWorld::ColliderDesc capsule;
+    capsule.shape.type = ShapeType::Capsule;
+    capsule.shape.radius = 0.4f;
+    capsule.shape.height = 1.8f;
+    capsule.position = {0, 1.0f, 0};
+    capsule.body = walker;
+    w.addCollider(capsule);
+
+    auto move = [&](glm::vec3& v) {
+        v.y -= 9.8f * dt;
+        const PhysicsWorld::SlideResult r = w.moveAndSlide(walker, v, dt, {0, 1, 0});
+        v = r.velocity;
+        w.step(dt);
+        return r;
+    };
+    // Falls 0.1 m onto the floor, then stands with its bottom on the floor top.
+    glm::vec3 v{0.0f};
+    PhysicsWorld::SlideResult r;
+    for (int k = 0; k < 20; ++k) r = move(v);
+    EXPECT_TRUE(r.onFloor);
+    EXPECT_NEAR(w.bodyPosition(walker).y, 0.9f, 1e-3f);
+    EXPECT_NEAR(v.y, 0.0f, 1e-6f);
+
+    // Walks +x at 2.5 m/s through the volume and the ball: 0.05 m a step, nothing in the way.
+    for (int k = 0; k < 50; ++k) {
+        v.x = 2.5f;
+        r = move(v);
+        EXPECT_TRUE(r.onFloor);
+        EXPECT_NEAR(r.velocity.x, 2.5f, 1e-4f);
+    }
+    EXPECT_NEAR(w.bodyPosition(walker).x, 2.5f, 1e-3f);
+
+    // Diagonally into the wall: stopped at its face (radius 0.4 before x = 6), sliding on in z.
+    for (int k = 0; k < 100; ++k) {
+        v.x = 2.0f;
+        v.z = 2.0f;
+        r = move(v);
+    }
+    EXPECT_NEAR(w.bodyPosition(walker).x, 5.6f, 0.01f);
+    EXPECT_NEAR(w.bodyPosition(walker).z, 4.0f, 1e-3f);
+    EXPECT_NEAR(v.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(v.z, 2.0f, 1e-4f);
+    EXPECT_TRUE(r.onFloor);
+
+    // A dynamic body is not moved by it.
+    const glm::vec3 before = w.bodyPosition(rock);
+    EXPECT_EQ(w.moveAndSlide(rock, {5, 0, 0}, dt, {0, 1, 0}).position, before);
+}
+
+// The same landing for shapes met in closed form (a sphere on a box) and through Bullet's contact test (a
+// box body, a capsule on a sphere's top): each comes to rest touching, on the floor, with the fall gone.
+TEST(PhysicsWorld, CharacterMoveLandsEveryShapePair) {
+    struct Case {
+        const char* name;
+        ShapeType body;
+        bool ballFloor; // the support is a big static sphere instead of the box floor
+        float restY;    // centre height at rest
+    };
+    const Case cases[] = {
+        {"sphere on box", ShapeType::Sphere, false, 0.5f},
+        {"box on box", ShapeType::Box, false, 0.5f},
+        {"capsule on sphere", ShapeType::Capsule, true, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        if (c.ballFloor)
+            w.addCollider(sphereCollider(10.0f, {0, -10.0f, 0}, false));
+        else
+            addFloor(w);
+        const auto body = addBody(w, {0, c.restY + 0.2f, 0}, true);
+        PhysicsWorld::ColliderDesc d;
+        d.shape.type = c.body;
+        d.shape.halfExtents = glm::vec3(0.5f);
+        d.shape.radius = c.body == ShapeType::Capsule ? 0.4f : 0.5f;
+        d.shape.height = 1.8f;
+        d.position = {0, c.restY + 0.2f, 0};
+        d.body = body;
+        w.addCollider(d);
+        glm::vec3 v{0.0f};
+        PhysicsWorld::SlideResult r;
+        for (int k = 0; k < 40; ++k) {
+            v.y -= 9.8f * dt;
+            r = w.moveAndSlide(body, v, dt, {0, 1, 0});
+            v = r.velocity;
+            w.step(dt);
+        }
+        EXPECT_TRUE(r.onFloor);
+        EXPECT_NEAR(w.bodyPosition(body).y, c.restY, 0.01f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-3f);
+    }
+}

@@ -1,0 +1,72 @@
+#include "core/FactoryHud.h"
+
+#include "core/FactoryNames.h"
+#include "core/LevelManger.h"
+#include "core/Partner.h"
+#include "platform/UiRect.h"
+#include "platform/World.h"
+
+#include <algorithm>
+
+namespace bw {
+
+using platform::GameObject;
+
+namespace {
+
+void setText(const FactoryHud::ObjectRef& ref, const std::string& text) {
+    const GameObject* go = ref.get();
+    if (go == nullptr) return;
+    if (platform::Component* label = Partner::on(*go, "UiText")) Partner::set(*label, "text", text);
+}
+
+} // namespace
+
+float FactoryHud::progress() const {
+    if (zoneCount <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(zonesPaid) / static_cast<float>(zoneCount), 0.0f, 1.0f);
+}
+
+void FactoryHud::start() {
+    setText(NameText, factoryTitle(world().activeSceneBuildIndex()));
+    update();
+}
+
+// A zone of the sequence is paid once the level manager has unlocked something after it: the objects a
+// zone unlocks follow it in the sequence, and the next zone among them is the furthest.
+void FactoryHud::countZones() {
+    zonesPaid = 0;
+    zoneCount = 0;
+    const LevelManger* level = nullptr;
+    if (platform::Component* c = Partner::inScene(world(), "LevelManger")) level = dynamic_cast<LevelManger*>(c);
+    if (level == nullptr) return;
+    const auto& sequence = level->UnlockComponents;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const GameObject* go = sequence[i].get();
+        if (go == nullptr || Partner::on(*go, "BuyZone") == nullptr) continue;
+        ++zoneCount;
+        if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
+    }
+}
+
+void FactoryHud::update() {
+    countZones();
+    if (GameObject* fill = ProgressFill.get()) {
+        if (auto* rect = fill->getComponent<platform::UiRect>()) rect->anchorMax.x = progress();
+    }
+    const std::string count = std::to_string(zonesPaid) + "/" + std::to_string(zoneCount);
+    if (count != shownCount_) {
+        setText(ProgressText, count);
+        shownCount_ = count;
+    }
+}
+
+BW_REGISTER_COMPONENT(FactoryHud) {
+    r.field("NameText", &FactoryHud::NameText);
+    r.field("ProgressFill", &FactoryHud::ProgressFill);
+    r.field("ProgressText", &FactoryHud::ProgressText);
+    r.field("zonesPaid", &FactoryHud::zonesPaid);
+    r.field("zoneCount", &FactoryHud::zoneCount);
+}
+
+} // namespace bw

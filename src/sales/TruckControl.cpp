@@ -1,0 +1,451 @@
+#include "sales/TruckControl.h"
+
+#include "ads/AdsManager.h"
+#include "core/GameManager.h"
+#include "core/LevelManger.h"
+#include "core/MoneyManager.h"
+#include "core/Partner.h"
+#include "core/ProgressWrite.h"
+#include "core/SoundManager.h"
+#include "core/UnlockSequence.h"
+#include "platform/Collider.h"
+#include "platform/Haptics.h"
+#include "platform/MathUtil.h"
+#include "platform/SceneRules.h"
+#include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/Player.h"
+#include "player/ResourcesItem.h"
+#include "production/SceneSupply.h"
+
+#include <algorithm>
+#include <string>
+
+namespace bw {
+
+using platform::GameObject;
+using platform::Routine;
+
+namespace {
+
+constexpr float slotSpacing = 0.6f;
+constexpr int slotsPerRow = 5;
+constexpr int bedSlots = 20;
+constexpr float boxScale = 0.8f;
+constexpr float blastCopySeconds = 3.0f;
+constexpr float adsCheckDelaySeconds = 1.0f;
+constexpr float finalWinDelaySeconds = 1.0f;
+constexpr float convoyWinEffectDelaySeconds = 0.2f;
+constexpr float winEffectDelaySeconds = 1.0f;
+constexpr float driveToDoorDelaySeconds = 1.0f;
+constexpr float doorSpeed = 10.0f;
+constexpr float moveOutSpeed = 10.0f;
+constexpr float moveOutDistance = 50.0f;
+constexpr float moveUpSpeed = 6.0f;
+constexpr float moveUpWaitSeconds = 0.5f;
+constexpr float receiveWaitSeconds = 0.2f;
+constexpr float receiveLegRate = 25.0f;
+constexpr glm::vec3 doubleIncomeEffectOffset{2.0f, 3.0f, 0.0f};
+
+platform::Component* particlesOf(const TruckControl::ObjectRef& ref) {
+    GameObject* go = ref.get();
+    return go != nullptr ? Partner::on(*go, "ParticleEffect") : nullptr;
+}
+
+} // namespace
+
+std::int32_t TruckControl::newOrderSize(platform::Random& random) {
+    return 10 * random.range(1, 5);
+}
+
+glm::vec3 TruckControl::bedOffset(int n) {
+    if (n < 1 || n > bedSlots) return {0.0f, 0.0f, 0.0f};
+    const int i = n - 1;
+    const int layer = i / (2 * slotsPerRow);
+    const int row = (i / slotsPerRow) % 2;
+    const int column = i % slotsPerRow;
+    return {slotSpacing * static_cast<float>(column), slotSpacing * static_cast<float>(layer),
+            -slotSpacing * static_cast<float>(row)};
+}
+
+void TruckControl::start() {
+    if (GameObject* go = world().findWithTag(tags::Player)) player = go->getComponent<Player>();
+    if (GameObject* go = world().findWithTag(tags::GameManager)) {
+        gameManager = go->getComponent<GameManager>();
+        if (InGame) moneyManager = go->getComponent<MoneyManager>();
+    }
+    // A remaining order of 0 was stored while a full truck was leaving; asking for nothing would never end,
+    // so the truck comes back with a new order, as after its drive.
+    if (maxGoods < 1 && firstMats.empty()) maxGoods = newOrderSize(random());
+    showNumber(remaining());
+    SetGraphic();
+}
+
+void TruckControl::SetGraphic() {
+    GameObject* bubble = firstBubble.get();
+    const GameManager* flow = gameManager.get();
+    const int entry = itemTableIndex(goodsType);
+    if (bubble == nullptr || flow == nullptr || entry < 0 || entry >= static_cast<int>(flow->BubbleWithSpace.size()))
+        return;
+    if (platform::Component* sprite = Partner::on(*bubble, "SpriteRenderer"))
+        Partner::set(*sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
+}
+
+void TruckControl::onTriggerStay(platform::Collider& other) {
+    bodyStays(other.bodyObject());
+}
+
+void TruckControl::bodyStays(const GameObject& body) {
+    if (!blocking && !isFull && !isCollecting && body.compareTag(tags::Player)) CheckResources();
+}
+
+void TruckControl::CheckResources() {
+    Player* p = player.get();
+    CollectedResources* stack = p != nullptr ? p->collectedResources.get() : nullptr;
+    if (stack == nullptr || static_cast<int>(firstMats.size()) >= maxGoods) return;
+
+    auto& list = stack->collectedResources;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        GameObject* item = list[i].get();
+        const ResourcesItem* kind = item != nullptr ? item->getComponent<ResourcesItem>() : nullptr;
+        if (kind == nullptr || kind->resourcesType != goodsType) continue;
+
+        item->transform().setParent(&transform());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        stack->isFull = false;
+        StartReceiveEffect();
+
+        GameObject* loaded = item;
+        const GameObject* boxTemplate = Box.get();
+        if (isSkipBox || boxTemplate == nullptr) {
+            item->transform().setLocalRotation(platform::quatIdentity);
+        } else {
+            loaded = world().instantiate(*boxTemplate, item->transform().position(), transform().rotation(),
+                                         &transform());
+            loaded->transform().setLocalScale(glm::vec3(boxScale));
+            world().destroy(*item);
+        }
+        firstMats.emplace_back(loaded);
+        const glm::vec3 target = GetPosition();
+        const int num = stack->count() + 1;
+
+        if (isFastStacking) {
+            loaded->transform().setLocalPosition(target);
+            if (GameObject* effect = MoneyBlastEffect.get()) {
+                platform::Transform* parent = transform().parent();
+                GameObject* copy = world().instantiate(*effect, effect->transform().position(),
+                                                       effect->transform().rotation(), parent);
+                if (platform::Component* particles = Partner::on(*copy, "ParticleEffect"))
+                    Partner::call(*particles, "Play");
+                world().destroy(*copy, blastCopySeconds);
+            }
+            if (platform::Haptics* haptics = world().services().haptics)
+                haptics->play(platform::HapticPreset::LightImpact);
+            if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+            storeProgress();
+        } else {
+            startRoutine(ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), ObjectRef(loaded), target, num));
+        }
+
+        stack->RepositionResource();
+        showNumber(remaining());
+
+        if (static_cast<int>(firstMats.size()) >= maxGoods) {
+            setBubbleShown(false);
+            isFull = true;
+            if (InGame || isFakeMoveOut) {
+                Win();
+            } else {
+                if (Player* controller = player.get()) controller->Win();
+                invoke("Win", finalWinDelaySeconds);
+            }
+        }
+        if (withInterval) Block();
+        invoke("CheckAds", adsCheckDelaySeconds);
+        return;
+    }
+}
+
+glm::vec3 TruckControl::GetPosition() {
+    const glm::vec3 base = firstPos.exists() ? firstPos->transform().localPosition() : glm::vec3{0.0f};
+    return base + bedOffset(static_cast<int>(firstMats.size()));
+}
+
+Routine TruckControl::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
+    isCollecting = true;
+    if (GameObject* box = _resource.get()) {
+        const glm::vec3 start = box->transform().localPosition();
+        const float distance = glm::length(start - targetPos);
+        const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
+        float t = 0.0f;
+        while (_resource.exists() && t <= 1.0f) {
+            t += step;
+            _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
+            co_await platform::fixedStep();
+        }
+        if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
+    }
+    playEffect(MoneyBlastEffect, true);
+    if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+    isCollecting = false;
+    if (InGame) pay();
+    storeProgress();
+}
+
+void TruckControl::pay() {
+    MoneyManager* wallet = moneyManager.get();
+    if (isDoubleIncome) {
+        if (wallet != nullptr) wallet->AddMoney(2 * price);
+        if (const GameObject* effect = doubleIncomeEffect.get())
+            world().instantiate(*effect, transform().position() + doubleIncomeEffectOffset, platform::quatIdentity);
+    } else if (wallet != nullptr) {
+        wallet->AddMoney(price);
+    }
+}
+
+// The wallet and the trucks' remaining orders reach the store in one write, so a game killed at any moment
+// comes back with money and orders that agree (no box paid twice, none lost).
+void TruckControl::storeProgress() {
+    const ProgressWrite write(world());
+    if (LevelManger* level = world().findObjectOfType<LevelManger>()) level->SaveTruckData();
+}
+
+void TruckControl::StartReceiveEffect() {
+    if (!isInReceiveEffect) startRoutine(ReceiveEffectCoro());
+}
+
+Routine TruckControl::ReceiveEffectCoro() {
+    isInReceiveEffect = true;
+    co_await platform::seconds(receiveWaitSeconds);
+    for (const glm::vec3 target : {glm::vec3{0.9f, 1.1f, 0.9f}, glm::vec3{1.1f, 0.9f, 1.1f}, glm::vec3{1.0f}}) {
+        const glm::vec3 from = transform().localScale();
+        float t = 0.0f;
+        while (t <= 1.0f) {
+            t += receiveLegRate * time().deltaTime();
+            transform().setLocalScale(glm::mix(from, target, platform::clamp01(t)));
+            co_await platform::endOfFrame();
+        }
+    }
+    isInReceiveEffect = false;
+}
+
+void TruckControl::Block() {
+    blocking = true;
+    invoke("Unblock", interval);
+}
+
+void TruckControl::Unblock() {
+    blocking = false;
+}
+
+void TruckControl::CheckAds() {
+    if (AdsManager* ads = AdsManager::instance.get()) ads->CheckIfShowISInterval();
+}
+
+void TruckControl::Win() {
+    if (platform::Component* clip = Partner::on(gameObject(), "Animation")) {
+        clip->setEnabled(true);
+        Partner::call(*clip, "Play");
+    }
+    invoke("WinEffec", isFakeMoveOut ? convoyWinEffectDelaySeconds : winEffectDelaySeconds);
+}
+
+void TruckControl::WinEffec() {
+    if (InGame) {
+        playEffect(SmokeEffect, true);
+        invoke("MoveOutToTruckDoor", driveToDoorDelaySeconds);
+    } else if (!isFakeMoveOut) {
+        playEffect(SmokeEffect, true);
+        if (GameManager* flow = gameManager.get()) flow->Win();
+    } else {
+        // The follower takes the place this truck leaves (the move out starts stepping at once).
+        const glm::vec3 place = transform().position();
+        MoveOut();
+        playEffect(SmokeEffect, true);
+        if (TruckControl* next = followTruck.get()) next->MoveTo(place);
+    }
+}
+
+void TruckControl::MoveOutToTruckDoor() {
+    if (!truckDoor.exists()) return;
+    startRoutine(MoveOutToTruckDoorCorotine(doorSpeed, ObjectRef(&gameObject()), truckDoor->transform().position()));
+}
+
+Routine TruckControl::MoveOutToTruckDoorCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos) {
+    GameObject* truck = _resource.get();
+    if (truck == nullptr) co_return;
+    const glm::vec3 start = truck->transform().position();
+    const float distance = glm::length(start - targetPos);
+    const float step = distance > 1e-6f ? speed / distance * time().deltaTime() : 2.0f;
+    float t = 0.0f;
+    while (t <= 1.0f) {
+        co_await platform::endOfFrame();
+        if (!_resource.exists()) co_return;
+        t += step;
+        _resource->transform().setPosition(glm::mix(start, targetPos, platform::clamp01(t)));
+    }
+    _resource->transform().setPosition(targetPos);
+    Reborn(start);
+}
+
+void TruckControl::Reborn(glm::vec3 Pos) {
+    isFull = false;
+    maxGoods = newOrderSize(random());
+    for (const ObjectRef& box : firstMats) {
+        if (GameObject* go = box.get()) world().destroy(*go);
+    }
+    firstMats.clear();
+    showNumber(maxGoods);
+    setBubbleShown(true);
+    if (platform::Component* clip = Partner::on(gameObject(), "Animation")) clip->setEnabled(false);
+    transform().setPosition(Pos);
+    if (platform::Component* appear = Partner::on(gameObject(), "AppearScript")) {
+        // Enabling it again is what starts the pop-in.
+        appear->setEnabled(false);
+        appear->setEnabled(true);
+    }
+    playEffect(SmokeEffect, false);
+    storeProgress();
+}
+
+void TruckControl::MoveOut() {
+    const glm::vec3 target = transform().position() - moveOutDistance * transform().right();
+    startRoutine(MoveOutCorotine(moveOutSpeed, ObjectRef(&gameObject()), target));
+}
+
+Routine TruckControl::MoveOutCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos) {
+    // The target is a world position; the move runs in the parent's space.
+    GameObject* truck = _resource.get();
+    if (truck == nullptr) co_return;
+    const platform::Transform* parent = truck->transform().parent();
+    const glm::vec3 localTarget = parent != nullptr ? parent->inverseTransformPoint(targetPos) : targetPos;
+    while (_resource.exists()) {
+        const glm::vec3 now = _resource->transform().localPosition();
+        const glm::vec3 to = localTarget - now;
+        const float left = glm::length(to);
+        const float step = speed * time().fixedDeltaTime();
+        if (left <= step) {
+            _resource->transform().setLocalPosition(localTarget);
+            break;
+        }
+        _resource->transform().setLocalPosition(now + to / left * step);
+        co_await platform::fixedStep();
+    }
+}
+
+void TruckControl::MoveTo(glm::vec3 targetPos) {
+    if (TruckControl* next = followTruck.get()) next->MoveTo(transform().position());
+    startRoutine(MoveToCo(moveUpSpeed, ObjectRef(&gameObject()), targetPos));
+}
+
+Routine TruckControl::MoveToCo(float speed, ObjectRef _resource, glm::vec3 targetPos) {
+    co_await platform::seconds(moveUpWaitSeconds);
+    playEffect(SmokeEffect, true);
+    isCollecting = true;
+    while (_resource.exists()) {
+        const glm::vec3 now = _resource->transform().position();
+        const glm::vec3 to = targetPos - now;
+        const float left = glm::length(to);
+        const float step = speed * time().fixedDeltaTime();
+        if (left <= step) {
+            _resource->transform().setPosition(targetPos);
+            break;
+        }
+        _resource->transform().setPosition(now + to / left * step);
+        co_await platform::fixedStep();
+    }
+    playEffect(SmokeEffect, false);
+    isCollecting = false;
+}
+
+void TruckControl::StartEngine() {
+    playEffect(SmokeEffect, true);
+}
+
+void TruckControl::showNumber(int number) {
+    GameObject* label = RequireNumText.get();
+    if (label == nullptr) return;
+    if (platform::Component* text = Partner::on(*label, "TextLabel"))
+        Partner::set(*text, "text", std::to_string(number));
+}
+
+void TruckControl::setBubbleShown(bool shown) {
+    if (GameObject* bubble = firstBubble.get()) bubble->setActive(shown);
+    if (GameObject* label = RequireNumText.get()) label->setActive(shown);
+}
+
+void TruckControl::playEffect(const ObjectRef& effect, bool play) {
+    if (platform::Component* particles = particlesOf(effect)) Partner::call(*particles, play ? "Play" : "Stop");
+}
+
+BW_REGISTER_COMPONENT(TruckControl) {
+    r.field("maxGoods", &TruckControl::maxGoods);
+    r.field("goodsType", &TruckControl::goodsType);
+    r.field("isFull", &TruckControl::isFull);
+    r.field("isCollecting", &TruckControl::isCollecting);
+    r.field("firstPos", &TruckControl::firstPos);
+    r.field("RequireNumText", &TruckControl::RequireNumText);
+    r.field("firstBubble", &TruckControl::firstBubble);
+    r.field("firstMats", &TruckControl::firstMats);
+    r.field("Box", &TruckControl::Box);
+    r.field("objectMoveSpeed", &TruckControl::objectMoveSpeed);
+    r.field("MoneyBlastEffect", &TruckControl::MoneyBlastEffect);
+    r.field("SmokeEffect", &TruckControl::SmokeEffect);
+    r.field("InGame", &TruckControl::InGame);
+    r.field("price", &TruckControl::price);
+    r.field("isFakeMoveOut", &TruckControl::isFakeMoveOut);
+    r.field("followTruck", &TruckControl::followTruck);
+    r.field("isFastStacking", &TruckControl::isFastStacking);
+    r.field("withInterval", &TruckControl::withInterval);
+    r.field("interval", &TruckControl::interval);
+    r.field("blocking", &TruckControl::blocking);
+    r.field("isSkipBox", &TruckControl::isSkipBox);
+    r.field("truckDoor", &TruckControl::truckDoor);
+    r.field("isDoubleIncome", &TruckControl::isDoubleIncome);
+    r.field("doubleIncomeEffect", &TruckControl::doubleIncomeEffect);
+    r.field("isInReceiveEffect", &TruckControl::isInReceiveEffect);
+    r.op("SetGraphic", &TruckControl::SetGraphic);
+    r.op("CheckResources", &TruckControl::CheckResources);
+    r.op("Block", &TruckControl::Block);
+    r.op("Unblock", &TruckControl::Unblock);
+    r.op("CheckAds", &TruckControl::CheckAds);
+    r.op("Win", &TruckControl::Win);
+    r.op("WinEffec", &TruckControl::WinEffec);
+    r.op("MoveOutToTruckDoor", &TruckControl::MoveOutToTruckDoor);
+    r.op("MoveOut", &TruckControl::MoveOut);
+    r.op("StartEngine", &TruckControl::StartEngine);
+}
+
+// A truck wants a kind that something in the scene makes, an income truck has a door to drive to, and a
+// convoy never leads back to a truck already in it (moving up would call round the loop for ever). That a
+// follower is a truck the loader checks already: the reference names a TruckControl.
+BW_SCENE_RULE(trucks) {
+    const UnlockSequence sequence(roots);
+    const SceneSupply supply(sequence);
+    for (GameObject* root : roots) {
+        for (const TruckControl* t : root->getComponentsInChildren<TruckControl>(true)) {
+            const std::string where = t->gameObject().path();
+            if (t->goodsType == ResourcesType::None) {
+                problems.push_back({where, "TruckControl: goodsType is None"});
+            } else if (supply.firstSource(t->goodsType).object == nullptr) {
+                problems.push_back({where, "TruckControl: wants " + SceneSupply::kindName(t->goodsType) +
+                                               ", which nothing in the scene makes (no pile, loose item or "
+                                               "machine that can run makes it)"});
+            }
+            if (t->InGame && !t->truckDoor.exists())
+                problems.push_back({where, "TruckControl: an income truck (InGame) has no truckDoor to drive to"});
+            if (t->maxGoods < 1) problems.push_back({where, "TruckControl: maxGoods is below 1"});
+            std::vector<const TruckControl*> convoy{t};
+            for (const TruckControl* next = t->followTruck.get(); next != nullptr; next = next->followTruck.get()) {
+                if (std::find(convoy.begin(), convoy.end(), next) != convoy.end()) {
+                    problems.push_back({where, "TruckControl: followTruck leads back to a truck of its own convoy"});
+                    break;
+                }
+                convoy.push_back(next);
+            }
+        }
+    }
+}
+
+} // namespace bw
