@@ -923,6 +923,8 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     Pose pose = w.bodyPose(*b);
     SlideResult r{pose.position, velocity, false, 0};
     if (!b->kinematic) return r;
+    // Solids made since the last step are obstacles already.
+    w.syncPendingObjects();
     if (b->shapeDirty) w.rebuildBody(*b);
     pose.position += velocity * dt;
     b->rb->setWorldTransform(w.bulletTransform(*b, pose));
