@@ -122,7 +122,19 @@ void BM_TriggerVolumesMadeInCode(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SceneFileOfTriggerVolumes)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TriggerVolumesMadeInCode)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SceneFileOfTriggerVolumes)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_TriggerVolumesMadeInCode)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -25,18 +25,19 @@ std::string object(const std::string& name, const std::string& components, const
 // manager is no factory however busy; equal machines go to the scene with more components.
 TEST(BusiestFactory, CountsMachinesThroughTemplatesAndNeedsALevelManager) {
     bw::test::TempDir content;
-    content.write("templates/press.json", object("Press", machine, R"(, "children": [)" + object("Inner", machine) + "]"));
+    content.write("templates/press.json",
+                  object("Press", machine, R"(, "children": [)" + object("Inner", machine) + "]"));
     content.write("scenes/Boot.json", R"({"name": "Boot", "objects": [)" + object("M1", machine) + "," +
                                           object("M2", machine) + "," + object("M3", machine) + "," +
                                           object("M4", machine) + "," + object("M5", machine) + "]}");
-    content.write("scenes/Small.json", R"({"name": "Small", "objects": [)" + object("Manager", manager) + "," +
-                                           object("M", machine) + "]}");
+    content.write("scenes/Small.json",
+                  R"({"name": "Small", "objects": [)" + object("Manager", manager) + "," + object("M", machine) + "]}");
     content.write("scenes/Big.json", R"({"name": "Big", "objects": [)" + object("Manager", manager) + "," +
                                          object("P1", "", R"(, "template": "press")") + "," +
                                          object("P2", "", R"(, "template": "press")") + "]}");
     content.write("scenes/Tied.json", R"({"name": "Tied", "objects": [)" +
-                                          object("Manager", std::string(manager) + R"(, {"type": "BoxCollider"})") + "," +
-                                          object("M1", machine) + "," + object("M2", machine) + "," +
+                                          object("Manager", std::string(manager) + R"(, {"type": "BoxCollider"})") +
+                                          "," + object("M1", machine) + "," + object("M2", machine) + "," +
                                           object("M3", machine) + "," + object("M4", machine) + "]}");
     content.write("build.json",
                   R"({"scenes": ["scenes/Boot.json", "scenes/Small.json", "scenes/Big.json", "scenes/Tied.json"]})");
