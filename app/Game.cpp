@@ -151,6 +151,7 @@ bool Game::boot(std::string& error) {
     if (options_.autopilot) {
         impl_->autopilot = std::make_unique<Autopilot>(w, options_.seed, glm::ivec2(options_.width, options_.height));
         if (!options_.autopilotLog.empty() && !impl_->autopilot->openLog(options_.autopilotLog, error)) return false;
+        impl_->autopilot->setHiresHelpers(!options_.autopilotNoHires);
     }
 
     if (!startRecording(error)) return false;
