@@ -21,6 +21,10 @@ enum class AutopilotGoal {
     PayBuyZone,        // stand in a buy zone the wallet can pay in full
     ServeCounter,      // hand a carried item to a counter whose customer ordered it
     ServeSellingPoint, // hand carried goods to a selling point with a customer
+    MeetVip,           // step up to a VIP waiting at its counter (the VIP menu opens)
+    ServeVip,          // hand a carried item to the VIP whose order wants it
+    MeetEngineer,      // walk into the glowing engineer while a video is ready (the speed-up menu opens)
+    EmptyStack,        // stand at a trash bin while nothing takes what is carried
     LoadTruck,         // stand at a truck's loading bay while carrying the kind it still wants
     FeedMachine,       // stand at a machine input that takes an item carried
     TakeProducts,      // stand at an output stack holding products while the stack has room
