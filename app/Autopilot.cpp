@@ -5,8 +5,10 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
+#include "core/GameManager.h"
 #include "helpers/EngineerAI.h"
 #include "helpers/Trash.h"
+#include "helpers/WorkerAI.h"
 #include "platform/AdService.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -24,6 +26,9 @@
 #include "sales/SellingPoint.h"
 #include "sales/TruckControl.h"
 #include "sales/VIPPoint.h"
+#include "upgrades/Secretary.h"
+#include "upgrades/UpgradeChecker.h"
+#include "upgrades/UpgradeMenu.h"
 #ifdef BW_HAS_RENDER
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
@@ -56,11 +61,14 @@ constexpr float stuckSeconds = 2.0f;   // walking this long without getting 0.3 
 constexpr float stuckProgressMeters = 0.3f;
 constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this long
 constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
+constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at most this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
 constexpr int workingPile = 8;          // a machine input is topped up to this many items (or its capacity)
 constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, the autopilot waits this long
+constexpr int upgradeLevelsWanted = 3;  // upgrades bought up to this level, no further
+constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's and the engineer's offers: taken while a video is ready, skipped otherwise.
@@ -114,10 +122,11 @@ int truckRoom(const TruckControl& t, ResourcesType kind) {
     return std::max(0, t.remaining());
 }
 
-// Where the player stands to load a truck: the middle of its trigger volume.
+// Where the player stands to load a truck: the middle of its trigger volume, at the truck's full size (a
+// truck popping in or bouncing as a box lands is scaled for a moment; its volume's place is not).
 glm::vec3 loadingSpot(const TruckControl& t) {
     for (const platform::Collider* c : t.gameObject().getComponents<platform::Collider>()) {
-        if (c->isTrigger) return t.transform().transformPoint(c->center);
+        if (c->isTrigger) return t.transform().position() + t.transform().rotation() * c->center;
     }
     return t.transform().position();
 }
@@ -202,6 +211,12 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "collect-money";
     case AutopilotGoal::PayBuyZone:
         return "pay-buy-zone";
+    case AutopilotGoal::PaySecretary:
+        return "pay-secretary";
+    case AutopilotGoal::VisitUpgradeSpot:
+        return "visit-upgrade-spot";
+    case AutopilotGoal::EmptyIntoTrash:
+        return "empty-into-trash";
     case AutopilotGoal::ServeCounter:
         return "serve-counter";
     case AutopilotGoal::ServeSellingPoint:
@@ -212,8 +227,6 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "serve-vip";
     case AutopilotGoal::MeetEngineer:
         return "meet-engineer";
-    case AutopilotGoal::EmptyStack:
-        return "empty-stack";
     case AutopilotGoal::LoadTruck:
         return "load-truck";
     case AutopilotGoal::FeedMachine:
@@ -259,6 +272,8 @@ struct Autopilot::Impl {
     long long decisions = 0;
     long long presses = 0;
     int levelsPassed = 0;
+    bool hiresHelpers = true;
+    double goalSince = 0.0; // when the current goal was adopted
     AutopilotStats stats;
     double sceneStart = 0.0;
     double lastTime = 0.0;
@@ -495,6 +510,77 @@ struct Autopilot::Impl {
         return best;
     }
 
+    // Whether some machine input or some counter of the factory takes `kind` (a counter orders what the
+    // sellable output stacks hold).
+    bool isTakenAnywhere(ResourcesType kind) const {
+        if (kind == ResourcesType::None) return true;
+        for (const Receiver* rc : world.findObjectsOfType<Receiver>())
+            if (rc->firstType == kind || rc->secondType == kind) return true;
+        for (const FinishProduct* f : world.findObjectsOfType<FinishProduct>())
+            if (f->isSellable && f->finishProductType == kind) return true;
+        return false;
+    }
+
+    // Whether an open order or a machine input's room wants a kind the stack holds.
+    bool wantsAnyCarried(const CollectedResources& stack) const {
+        for (const Want& w : wants())
+            if ((w.ordered > 0 || w.inputRoom > 0) && carries(stack, w.kind)) return true;
+        return false;
+    }
+
+    // The upgrade menu of the scene (its panel is hidden while closed).
+    UpgradeMenu* upgradeMenu() const {
+        const GameObject* flow = world.findWithTag("GameManager");
+        const GameManager* gm = flow != nullptr ? flow->getComponent<GameManager>() : nullptr;
+        const GameObject* panel = gm != nullptr ? gm->UpgradePanel.get() : nullptr;
+        return panel != nullptr ? panel->getComponentInChildren<UpgradeMenu>(true) : nullptr;
+    }
+
+    // The menu's button index (4 to 7) of the upgrade worth buying now with `money`, or -1: the cheapest
+    // below the wanted level whose price the wallet holds and that costs at most a share of the cheapest
+    // open buy zone. Helper upgrades only while the factory's helper works.
+    int wantedUpgrade(int money) const {
+        const UpgradeMenu* menu = upgradeMenu();
+        LevelManger* level = world.findObjectOfType<LevelManger>();
+        if (menu == nullptr || level == nullptr || world.findObjectsOfType<UpgradeChecker>().empty()) return -1;
+        int zonePrice = std::numeric_limits<int>::max();
+        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
+            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
+        const WorkerAI* helper = world.findObjectOfType<WorkerAI>();
+        const bool helperWorks = helper != nullptr && helper->isUnlocked;
+        struct Option {
+            int index;
+            UpgradeType type;
+            int base;
+            bool forHelper;
+        };
+        const Option options[] = {{4, UpgradeType::Player_Speed, menu->playerSpeedPrice_Base, false},
+                                  {5, UpgradeType::Player_Capacity, menu->playerCapacityPrice_Base, false},
+                                  {6, UpgradeType::Worker_Speed, menu->helperSpeedPrice_Base, true},
+                                  {7, UpgradeType::Worker_Capacity, menu->helperCapacityPrice_Base, true}};
+        // A row the menu locked (its button hidden) cannot be bought.
+        const auto shown = [](const platform::Handle<platform::Button>& b) {
+            return b.exists() && b->gameObject().activeSelf();
+        };
+        const bool helperRowsShown = shown(menu->HelperSpeedButton) && shown(menu->HelperCapacityButton);
+        int best = -1;
+        int bestPrice = std::numeric_limits<int>::max();
+        for (const Option& o : options) {
+            if (o.forHelper && (!helperWorks || !hiresHelpers || !helperRowsShown)) continue;
+            const int lv = level->GetUpgradeStatus(o.type, false);
+            const int price = o.base + 50 * lv;
+            if (lv >= upgradeLevelsWanted || price > money) continue;
+            if (zonePrice != std::numeric_limits<int>::max() &&
+                static_cast<float>(price) > upgradeShareOfZone * static_cast<float>(zonePrice))
+                continue;
+            if (price < bestPrice) {
+                bestPrice = price;
+                best = o.index;
+            }
+        }
+        return best;
+    }
+
     // The priority list. Each rule reads public state only.
     Choice decide(const Player& p) {
         const glm::vec3 at = p.transform().position();
@@ -502,6 +588,11 @@ struct Autopilot::Impl {
         const MoneyManager* purse = wallet();
         const int money = purse != nullptr ? purse->currentMoney : 0;
 
+        // A pile collects when the player walks in: standing on one that filled meanwhile, step off and back.
+        if (current.goal == AutopilotGoal::CollectMoney && current.target.exists() && now() - goalSince > 3.0) {
+            shunned.emplace_back(current.target, now() + 1.0);
+            current = Choice{};
+        }
         if (MoneyZone* z = nearest(world.findObjectsOfType<MoneyZone>(), at,
                                    [](const MoneyZone& m) { return m.actualAmount > 0 && !m.moneys.empty(); }))
             return choose(AutopilotGoal::CollectMoney, z);
@@ -525,6 +616,39 @@ struct Autopilot::Impl {
                 return en.isMovedIn && en.isInDisplay && !en.isStartedWork && !en.isMenuOpen && isVideoReady();
             }))
             return choose(AutopilotGoal::MeetEngineer, e);
+
+        // The secretary's open offer and the upgrades, when no buy zone can be paid now: a hire is paid once
+        // the wallet holds its whole price (paying goes on once begun), an upgrade while it is cheap beside
+        // the next buy zone.
+        const bool payingDesk = current.goal == AutopilotGoal::PaySecretary && current.target.exists();
+        if (Secretary* d = nearest(world.findObjectsOfType<Secretary>(), at, [&](const Secretary& s) {
+                if (s.isFull || s.requiredMoney <= 0 || money <= 0 || !hiresHelpers) return false;
+                return (payingDesk && current.target.get() == &s.gameObject()) || money >= s.requiredMoney;
+            }))
+            return choose(AutopilotGoal::PaySecretary, d);
+        if (wantedUpgrade(money) >= 0) {
+            if (UpgradeChecker* u = nearest(world.findObjectsOfType<UpgradeChecker>(), at,
+                                            [](const UpgradeChecker&) { return true; }))
+                return choose(AutopilotGoal::VisitUpgradeSpot, u);
+        }
+
+        // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
+        // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
+        // player back to the machine with one item, and round again, for ever.
+        if (stack != nullptr && hasRoom(*stack) && now() - goalSince < fetchCommitSeconds &&
+            current.goal == AutopilotGoal::TakeProducts && carriedCount(*stack, current.kind) < current.limit) {
+            const GameObject* target = current.target.get();
+            const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
+            if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) return current;
+        }
+
+        // At a truck's bay it stays until the truck is loaded or it carries none of the truck's kind.
+        if (stack != nullptr && current.goal == AutopilotGoal::LoadTruck) {
+            const GameObject* target = current.target.get();
+            const TruckControl* truck = target != nullptr ? target->getComponent<TruckControl>() : nullptr;
+            if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && carries(*stack, truck->goodsType))
+                return current;
+        }
 
         if (stack != nullptr && stack->count() > 0) {
             if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at, [&](const VIPPoint& vp) {
@@ -578,14 +702,16 @@ struct Autopilot::Impl {
             Receiver* r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, true); });
             if (r == nullptr) r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
             if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
-        }
-
-        // Nothing takes what it carries (picked up in passing, or its order went): with the stack full, or
-        // once begun, it empties the stack into a trash bin so that it can fetch what is wanted.
-        if (stack != nullptr && stack->count() > 0 &&
-            (!hasRoom(*stack) || current.goal == AutopilotGoal::EmptyStack)) {
-            if (Trash* bin = nearest(world.findObjectsOfType<Trash>(), at, [](const Trash&) { return true; }))
-                return choose(AutopilotGoal::EmptyStack, bin);
+            // The top item goes first into a bin; so only an item that nothing takes is carried there, or a
+            // full stack of which nothing is wanted now (it would wait for ever for an order of its kind).
+            // Once at the bin it goes on while nothing carried is wanted: a stack filled in passing would
+            // otherwise send it back to the bin for every single item.
+            const bool emptying = current.goal == AutopilotGoal::EmptyIntoTrash;
+            if (!isTakenAnywhere(kindOf(stack->collectedResources.back())) ||
+                ((!hasRoom(*stack) || emptying) && !wantsAnyCarried(*stack))) {
+                if (Trash* t = nearest(world.findObjectsOfType<Trash>(), at, [](const Trash&) { return true; }))
+                    return choose(AutopilotGoal::EmptyIntoTrash, t);
+            }
         }
 
         if (stack != nullptr && hasRoom(*stack)) {
@@ -616,6 +742,7 @@ struct Autopilot::Impl {
             return;
         }
         current = next;
+        goalSince = now();
         path.clear();
         pathTime = -1.0;
         hasStandAt = false;
@@ -692,6 +819,15 @@ struct Autopilot::Impl {
 #ifdef BW_HAS_RENDER
         if (world.time().unscaledTime() - lastPress < buttonCooldownSeconds) return;
         std::vector<Handle<platform::Button>> wanted;
+        // In the upgrade menu: the upgrade worth buying first, else the menu's close button.
+        const MoneyManager* purse = wallet();
+        const int upgrade = wantedUpgrade(purse != nullptr ? purse->currentMoney : 0);
+        for (platform::Button* b : world.findObjectsOfType<platform::Button>()) {
+            if (!b->interactable || !b->gameObject().activeInHierarchy() || b->onClick.empty()) continue;
+            const platform::ClickBinding& click = b->onClick.front();
+            if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
+                wanted.emplace_back(b);
+        }
         const bool videoReady = isVideoReady();
         const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
         for (platform::Button* b : world.findObjectsOfType<platform::Button>())
@@ -723,6 +859,13 @@ struct Autopilot::Impl {
             }
             note("press " + label);
             ++presses;
+            const std::string& op = b->onClick.front().operation;
+            if (op == "UpgradeButtonPressed" || op == "CloseUpgradeMenu") {
+                // Step off the spot before visiting it again: it opens the menu once per visit.
+                for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())
+                    shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
+                current = Choice{};
+            }
             ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
             return;
         }
@@ -811,6 +954,10 @@ bool Autopilot::openLog(const std::filesystem::path& file, std::string& error) {
 
 void Autopilot::beforeFrame() {
     impl_->beforeFrame();
+}
+
+void Autopilot::setHiresHelpers(bool hires) {
+    impl_->hiresHelpers = hires;
 }
 
 void Autopilot::finish() {

@@ -19,14 +19,16 @@ enum class AutopilotGoal {
     PressButton,       // a screen button that moves the game on (bonus panel, map's go button)
     CollectMoney,      // walk into a money pile that holds money
     PayBuyZone,        // stand in a buy zone the wallet can pay in full
+    PaySecretary,      // stand at the secretary's desk while its open offer is paid
+    VisitUpgradeSpot,  // stand on an upgrade spot to buy an upgrade the wallet can spare
+    MeetVip,           // step up to a VIP waiting at its counter (the VIP menu opens)
+    MeetEngineer,      // walk into the glowing engineer while a video is ready (the speed-up menu opens)
+    ServeVip,          // hand a carried item to the VIP whose order wants it
     ServeCounter,      // hand a carried item to a counter whose customer ordered it
     ServeSellingPoint, // hand carried goods to a selling point with a customer
-    MeetVip,           // step up to a VIP waiting at its counter (the VIP menu opens)
-    ServeVip,          // hand a carried item to the VIP whose order wants it
-    MeetEngineer,      // walk into the glowing engineer while a video is ready (the speed-up menu opens)
-    EmptyStack,        // stand at a trash bin while nothing takes what is carried
     LoadTruck,         // stand at a truck's loading bay while carrying the kind it still wants
     FeedMachine,       // stand at a machine input that takes an item carried
+    EmptyIntoTrash,    // carry the top item, which nothing in the factory takes, into the trash bin
     TakeProducts,      // stand at an output stack holding products while the stack has room
     PickUpItem,        // walk over a loose item
     WaitNearBuyZone,   // stand beside the next buy zone until the wallet can pay it
@@ -64,6 +66,9 @@ public:
     bool openLog(const std::filesystem::path& file, std::string& error);
     /// Before each frame's step: decides and sets the world's joystick; may press one screen button.
     void beforeFrame();
+    /// Whether it pays the secretary's hires and buys helper upgrades (on by default); off measures a
+    /// factory's play without helpers.
+    void setHiresHelpers(bool hires);
     /// Logs the current scene's figures (the program is ending).
     void finish();
 

@@ -9,7 +9,10 @@
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
 #ifdef BW_HAS_RENDER
+#include "core/DisplaySetting.h"
+#include "core/Partner.h"
 #include "render/AdOverlay.h"
+#include "render/InputEvent.h"
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
 #endif
@@ -249,6 +252,21 @@ void ReplayPlayer::handleControl(const std::string& line) {
     channel.handle(line);
 }
 
+void ReplayPlayer::pressKey(int key) {
+#ifdef BW_HAS_RENDER
+    platform::World& world = game_->world();
+    if (key == static_cast<int>(render::Key::Escape)) {
+        if (game_->ads().isShowing()) return;
+        if (platform::Component* menu = bw::Partner::inScene(world, "PauseMenu")) bw::Partner::call(*menu, "Back");
+    } else if (key == static_cast<int>(render::Key::F11)) {
+        if (platform::PrefsStore* prefs = world.services().prefs)
+            prefs->setInt(DisplaySetting::fullScreenKey, prefs->getInt(DisplaySetting::fullScreenKey, 0) == 1 ? 0 : 1);
+    }
+#else
+    (void)key;
+#endif
+}
+
 bool ReplayPlayer::apply(const platform::ReplayEvent& e) {
     platform::World& world = game_->world();
     switch (e.op) {
@@ -264,7 +282,9 @@ bool ReplayPlayer::apply(const platform::ReplayEvent& e) {
         routePointer(e);
         return failure.empty();
     case platform::ReplayOp::Key:
-        // Keys reach the game only through the joystick, which the record holds as input.
+        // Movement keys reach the game as the joystick, which the record holds as input; the back key and
+        // the full-screen switch act on the game as the window makes them act.
+        if (e.held) pressKey(e.id);
         return true;
     case platform::ReplayOp::App:
         switch (e.phase) {

@@ -48,6 +48,7 @@ private:
     bool checkDigest(const platform::ReplayEvent& e);
     void routePointer(const platform::ReplayEvent& e);
     void handleControl(const std::string& line);
+    void pressKey(int key);
 
     struct Ui;
     Options options_;

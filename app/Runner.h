@@ -33,9 +33,10 @@ struct Options {
     std::optional<long long> frames; // stop after this many frames
     bool autopilot = false;
     std::string autopilotLog;
+    bool autopilotNoHires = false; // the autopilot hires no helper and buys no helper upgrade
     bool quiet = false;
-    bool frameStats = false;  // headless: one line of frame-cost figures at the end
-    std::filesystem::path frameTimesFile; // headless: every frame's cost in microseconds, one a line
+    bool frameStats = false;  // one line of frame figures at the end
+    std::filesystem::path frameTimesFile; // every frame's time in microseconds, one a line
     bool untilPassed = false; // headless with the autopilot: stop once the factory is passed
     int untilPassedCount = 0; // headless with the autopilot: stop once this many factories are passed (0: off)
     bool validate = false;

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -119,7 +120,7 @@ Recorder::PointerPhase pointerPhase(render::InputEventType type) {
 
 // Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
 // a given frame as if it had come from the window or standard input, so that a test can drive the window's
-// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d down|up",
+// own input path. One a line: "<frame> down|move|up <pointer> <x> <y>", "<frame> key w|a|s|d|escape down|up",
 // "<frame> focus|blur|minimise|restore", "<frame> control <request>". The game never sets it.
 struct ScriptedInput {
     struct Line {
@@ -152,8 +153,11 @@ struct ScriptedInput {
                 std::string key, dir;
                 ls >> key >> dir;
                 e.type = dir == "down" ? render::InputEventType::KeyDown : render::InputEventType::KeyUp;
-                e.key = key == "w" ? render::Key::W : key == "a" ? render::Key::A : key == "s" ? render::Key::S
-                                                                                              : render::Key::D;
+                e.key = key == "w"        ? render::Key::W
+                        : key == "a"      ? render::Key::A
+                        : key == "s"      ? render::Key::S
+                        : key == "escape" ? render::Key::Escape
+                                          : render::Key::D;
             } else if (kind == "focus" || kind == "blur" || kind == "minimise" || kind == "restore") {
                 e.type = kind == "focus"      ? render::InputEventType::FocusGained
                          : kind == "blur"     ? render::InputEventType::FocusLost
@@ -223,6 +227,49 @@ private:
     int frames_ = 0;
     int shown_ = 0;
 };
+// What one presented frame took (from the start of one loop turn to the next, pacing included) and drew.
+struct FrameRecord {
+    float ms;
+    int triangles;
+    int drawCalls;
+};
+
+// The process's peak resident memory in megabytes (VmHWM), 0 where /proc is not there.
+double peakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0.0;
+}
+
+// One line for --frame-stats: frame time (mean, median, p99, max), what the frames drew, and peak memory.
+void printFrameStats(const std::vector<FrameRecord>& frames, int width, int height) {
+    if (frames.empty()) {
+        std::printf("frame stats: no frame measured\n");
+        return;
+    }
+    std::vector<float> ms;
+    double sum = 0.0, triangles = 0.0, drawCalls = 0.0;
+    int maxTriangles = 0, maxDrawCalls = 0;
+    for (const FrameRecord& f : frames) {
+        ms.push_back(f.ms);
+        sum += f.ms;
+        triangles += f.triangles;
+        drawCalls += f.drawCalls;
+        maxTriangles = std::max(maxTriangles, f.triangles);
+        maxDrawCalls = std::max(maxDrawCalls, f.drawCalls);
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&ms](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    const double n = static_cast<double>(frames.size());
+    std::printf("frames %zu at %dx%d: mean %.2f ms (%.1f fps), median %.2f ms, p99 %.2f ms, max %.2f ms; "
+                "triangles mean %.0f, max %d; draw calls mean %.1f, max %d; peak memory %.1f MB\n",
+                frames.size(), width, height, sum / n, 1000.0 * n / std::max(sum, 1e-9), at(0.5), at(0.99), ms.back(),
+                triangles / n, maxTriangles, drawCalls / n, maxDrawCalls, peakResidentMb());
+    std::fflush(stdout);
+}
 
 // Dear ImGui for the developer's debug panel only; the player's UI is the renderer's own.
 class ImGuiLayer {
@@ -261,6 +308,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         platform::log().error("{} (run with --headless to play without a window)", error);
         return 1;
     }
+    // Measuring aid: BW_FRAME_PACING=0 presents every frame as soon as it is drawn.
+    if (const char* pacing = std::getenv("BW_FRAME_PACING"); pacing != nullptr && std::string(pacing) == "0")
+        window->setPacing(0.0);
     render::RendererOptions ro;
     // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
     if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
@@ -292,6 +342,13 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     platform::AudioMixer& mixer = world.system<platform::AudioMixer>();
     audio.open(mixer);
     double frameMs = 0.0;
+    // Frame figures for --frame-stats / --frame-times. The first second after a scene load is left out:
+    // shader variants compile the first time something needs them, which is start-up, not play.
+    constexpr long long warmUpFrames = 60;
+    const bool timed = options.frameStats || !options.frameTimesFile.empty();
+    std::vector<FrameRecord> records;
+    if (timed) records.reserve(static_cast<std::size_t>(options.frames.value_or(3600)));
+    long long framesSinceLoad = 0;
     render::RenderList list;
     HeldControls held;
     glm::vec2 lastPointer(-1.0f);
@@ -464,7 +521,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 break;
             case render::InputEventType::KeyDown:
                 if (e.key == render::Key::F1 && !e.isRepeat) debugPanel.toggle();
-                if (recorder != nullptr && !e.isRepeat) recorder->key(static_cast<int>(e.key), e.rawKey, true);
+                // A key the debug panel takes for typing never reached the game.
+                if (recorder != nullptr && !e.isRepeat && !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
+                    recorder->key(static_cast<int>(e.key), e.rawKey, true);
                 if (e.key == render::Key::F11 && !e.isRepeat) flipStoredSwitch(world, DisplaySetting::fullScreenKey);
                 if (e.key == render::Key::Escape && !e.isRepeat &&
                     !(debugPanel.isOpen() && ImGui::GetIO().WantCaptureKeyboard))
@@ -556,6 +615,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         const double measured = static_cast<double>(now - last) / frequency;
         last = now;
         fps.frame(measured);
+        // The turn that just ended (its events, its frame, its swap and wait) is the frame a player saw.
+        if (timed && framesSinceLoad > warmUpFrames)
+            records.push_back({static_cast<float>(measured * 1000.0), renderer->stats().triangles,
+                               renderer->stats().drawCalls});
+        framesSinceLoad = world.sceneLoadCount() != loadsSeen ? 0 : framesSinceLoad + 1;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
         game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
         loadsSeen = world.sceneLoadCount();
@@ -564,7 +628,20 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         window->swap();
         if (options.frames && game.framesRun() >= *options.frames) break;
     }
+    // The last frame's own time ends here.
+    if (timed && framesSinceLoad > warmUpFrames)
+        records.push_back({static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - last) * 1000.0 / frequency),
+                           renderer->stats().triangles, renderer->stats().drawCalls});
     world.onRender = nullptr;
+    if (options.frameStats) printFrameStats(records, window->drawableWidth(), window->drawableHeight());
+    if (!options.frameTimesFile.empty()) {
+        std::ofstream out(options.frameTimesFile);
+        for (const FrameRecord& f : records) out << f.ms * 1000.0f << ' ' << f.triangles << ' ' << f.drawCalls << '\n';
+        if (!out.flush()) {
+            std::cerr << "--frame-times: cannot write " << options.frameTimesFile << '\n';
+            exitCode = 1;
+        }
+    }
     audio.close(mixer);
     if (replay != nullptr) return replay->finish();
     game.shutdown();

@@ -7,6 +7,8 @@
 //   build/bench/headless_factory [--minutes 10] [--scene N] [--content DIR] [--data-dir DIR] [--seed S]
 //
 // A fresh data folder starts the factory from nothing; pass --data-dir to play on from a stored game.
+#include "BusiestFactory.h"
+
 #include <nlohmann/json.hpp>
 
 #include <sched.h>
@@ -23,75 +25,6 @@
 #include <vector>
 
 namespace {
-
-// What makes a factory busy: its machines (each a producer with its own stacks, products and routines),
-// then its other components. An object made from a template counts the template's parts too.
-struct Counts {
-    int machines = 0;
-    int components = 0;
-    bool hasLevelManager = false;
-    bool operator>(const Counts& o) const {
-        return machines != o.machines ? machines > o.machines : components > o.components;
-    }
-};
-
-bool hasComponent(const nlohmann::json& object, std::string_view type) {
-    if (!object.contains("components") || !object["components"].is_array()) return false;
-    for (const auto& component : object["components"])
-        if (component.value("type", "") == type) return true;
-    return false;
-}
-
-nlohmann::json readJson(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-void count(const nlohmann::json& object, const std::filesystem::path& content, Counts& c, int depth = 0) {
-    if (!object.is_object() || depth > 16) return;
-    bool machine = hasComponent(object, "MachineController");
-    if (object.contains("template") && object["template"].is_string()) {
-        const nlohmann::json templ = readJson(content / "templates" / (object["template"].get<std::string>() + ".json"));
-        if (templ.is_object()) {
-            machine = machine || hasComponent(templ, "MachineController");
-            Counts inner;
-            count(templ, content, inner, depth + 1);
-            c.components += inner.components;
-            c.machines += inner.machines - (hasComponent(templ, "MachineController") ? 1 : 0);
-        }
-    }
-    if (machine) ++c.machines;
-    if (object.contains("components") && object["components"].is_array()) {
-        for (const auto& component : object["components"]) {
-            ++c.components;
-            if (component.value("type", "") == "LevelManger") c.hasLevelManager = true;
-        }
-    }
-    if (object.contains("children") && object["children"].is_array())
-        for (const auto& child : object["children"]) count(child, content, c, depth + 1);
-}
-
-// The build index of the busiest factory scene (most machines, then most components), or nothing.
-std::optional<int> busiestFactory(const std::filesystem::path& content, std::string& name) {
-    const nlohmann::json build = readJson(content / "build.json");
-    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
-    std::optional<int> best;
-    Counts bestCounts;
-    bestCounts.machines = bestCounts.components = -1;
-    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
-        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
-        if (scene.is_discarded() || !scene.contains("objects")) continue;
-        Counts c;
-        for (const auto& object : scene["objects"]) count(object, content, c);
-        if (c.hasLevelManager && c > bestCounts) {
-            bestCounts = c;
-            best = i;
-            name = scene.value("name", "?") + " (" + std::to_string(c.machines) + " machines, " +
-                   std::to_string(c.components) + " components)";
-        }
-    }
-    return best;
-}
 
 std::filesystem::path gameBinary() {
     std::error_code ec;
@@ -124,7 +57,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string name = "scene " + (scene ? std::to_string(*scene) : std::string("?"));
-    if (!scene) scene = busiestFactory(content, name);
+    if (!scene) scene = bench_factory::busiestFactory(content, name);
     if (!scene) {
         std::cerr << "headless_factory: no scene of " << (content / "build.json") << " holds a level manager\n";
         return 1;

@@ -159,6 +159,17 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     setShadowProxy(meshId(PrimitiveMesh::Sphere), addMesh(MeshBuilder::sphere(8, 4)));
     setShadowProxy(meshId(PrimitiveMesh::Capsule), addMesh(MeshBuilder::capsule(8, 2)));
     setShadowProxy(meshId(PrimitiveMesh::Torus), addMesh(MeshBuilder::torus(0.3f, 8, 4)));
+    // Small on screen (an item in a pile, a detail of a machine), a part keeps its silhouette with fewer
+    // triangles: the same coarse stand-ins, and below a few pixels coarser still. Thresholds are the
+    // bounding sphere's diameter, which is about 1.7 times a part's visible width.
+    const auto proxyOf = [this](PrimitiveMesh p) { return meshes_[meshId(p)].shadowProxy; };
+    setDetailLevel(meshId(PrimitiveMesh::RoundedBox), meshId(PrimitiveMesh::Box), 24.0f);
+    setDetailLevel(meshId(PrimitiveMesh::Cylinder), proxyOf(PrimitiveMesh::Cylinder), 32.0f);
+    setDetailLevel(meshId(PrimitiveMesh::Cone), proxyOf(PrimitiveMesh::Cone), 32.0f);
+    setDetailLevel(meshId(PrimitiveMesh::Sphere), proxyOf(PrimitiveMesh::Sphere), 32.0f);
+    setDetailLevel(proxyOf(PrimitiveMesh::Sphere), addMesh(MeshBuilder::sphere(4, 2)), 8.0f);
+    setDetailLevel(meshId(PrimitiveMesh::Capsule), proxyOf(PrimitiveMesh::Capsule), 32.0f);
+    setDetailLevel(meshId(PrimitiveMesh::Torus), proxyOf(PrimitiveMesh::Torus), 40.0f);
 
     if (!options_.planarShadows && options_.shadowMapSize > 0) {
         glGenTextures(1, &shadowTexture_);
@@ -234,12 +245,29 @@ MeshId Renderer::addMesh(const MeshData& data) {
     m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
     m.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
     m.shadowProxy = static_cast<MeshId>(meshes_.size());
+    m.lod = m.shadowProxy;
     meshes_.push_back(m);
     return m.shadowProxy;
 }
 
 void Renderer::setShadowProxy(MeshId mesh, MeshId proxy) {
     if (mesh < meshes_.size() && proxy < meshes_.size()) meshes_[mesh].shadowProxy = proxy;
+}
+
+void Renderer::setDetailLevel(MeshId mesh, MeshId lod, float belowPixels) {
+    if (mesh >= meshes_.size() || lod >= meshes_.size()) return;
+    meshes_[mesh].lod = lod;
+    meshes_[mesh].lodPixels = belowPixels;
+}
+
+MeshId Renderer::detailFor(MeshId mesh, float diameterPixels) const {
+    // Bounded: a chain set up in a loop stops after a few steps instead of spinning.
+    for (int step = 0; step < 4; ++step) {
+        const GpuMesh& g = meshes_[mesh];
+        if (g.lod == mesh || diameterPixels >= g.lodPixels) break;
+        mesh = g.lod;
+    }
+    return mesh;
 }
 
 glm::vec3 Renderer::meshBoundsMin(MeshId id) const {
@@ -361,12 +389,12 @@ glm::vec3 Renderer::groundShadowTint(const DirectionalLight& light) {
 
 // The shadow casters, one instanced draw per run of casters sharing a shadow proxy; their instances start
 // at `base` in the instance buffer.
-void Renderer::drawCasters(const RenderList& list, std::size_t base) {
+void Renderer::drawCasters(std::size_t base) {
     std::size_t start = 0;
     while (start < casters_.size()) {
-        const MeshId proxy = meshes_[list.meshes[casters_[start]].mesh].shadowProxy;
+        const MeshId proxy = meshes_[drawnMesh_[casters_[start]]].shadowProxy;
         std::size_t end = start + 1;
-        while (end < casters_.size() && meshes_[list.meshes[casters_[end]].mesh].shadowProxy == proxy) ++end;
+        while (end < casters_.size() && meshes_[drawnMesh_[casters_[end]]].shadowProxy == proxy) ++end;
         drawInstanced(proxy, base + start, end - start);
         start = end;
     }
@@ -389,7 +417,7 @@ void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& v
     glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
     // Light and camera both look down on the ground, so the faces turned to the light stay front faces
     // when flattened and cover the shadow once; the others are culled.
-    drawCasters(list, base);
+    drawCasters(base);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -417,6 +445,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     transparent_.clear();
     casters_.clear();
     depthKey_.resize(list.meshes.size());
+    drawnMesh_.resize(list.meshes.size());
+    const float pixelsPerUnit = 1.0f / std::max(vp.pixelWorldSize, 1e-6f);
     for (std::size_t i = 0; i < list.meshes.size(); ++i) {
         const MeshInstance& m = list.meshes[i];
         if (m.mesh >= meshes_.size()) continue;
@@ -428,6 +458,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
                                       glm::length(glm::vec3(m.world[2])));
         const float radius = glm::length(scaled);
         const auto index = static_cast<std::uint32_t>(i);
+        // The view is orthographic: an instance's size on screen does not depend on its distance.
+        drawnMesh_[i] = detailFor(m.mesh, 2.0f * radius * pixelsPerUnit);
         if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius))
             casters_.push_back(index);
         if (planar && m.castsShadow && m.material.color.a >= 0.999f && centre.y + radius > ground) {
@@ -441,6 +473,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
             continue;
         }
         depthKey_[i] = glm::dot(centre - vp.position, vp.forward);
+        if (drawnMesh_[i] != m.mesh) ++stats_.coarseInstances;
         if (m.material.color.a < 0.999f) {
             transparent_.push_back(index);
         } else {
@@ -451,19 +484,19 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     const auto& meshes = list.meshes;
     // By mesh and pattern, then near to far, so that the software rasteriser's early depth test skips
     // shading hidden pixels.
+    const auto& drawn = drawnMesh_;
     std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (meshes[a].mesh != meshes[b].mesh) return meshes[a].mesh < meshes[b].mesh;
+        if (drawn[a] != drawn[b]) return drawn[a] < drawn[b];
         if (meshes[a].material.texture != meshes[b].material.texture)
             return meshes[a].material.texture < meshes[b].material.texture;
         return depthKey_[a] < depthKey_[b];
     });
-    std::sort(outlined_.begin(), outlined_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return meshes[a].mesh < meshes[b].mesh; });
+    std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return drawn[a] < drawn[b]; });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
     // Casters draw by their stand-in mesh, so every mesh that shares one shares the draw call.
     std::sort(casters_.begin(), casters_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return meshes_[meshes[a].mesh].shadowProxy < meshes_[meshes[b].mesh].shadowProxy;
+        return meshes_[drawn[a]].shadowProxy < meshes_[drawn[b]].shadowProxy;
     });
 
     instances_.clear();
@@ -497,11 +530,12 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         std::size_t start = 0;
         while (start < order.size()) {
             const MeshInstance& head = meshes[order[start]];
+            const MeshId headMesh = drawn[order[start]];
             std::size_t end = start + 1;
-            while (end < order.size() && meshes[order[end]].mesh == head.mesh &&
+            while (end < order.size() && drawn[order[end]] == headMesh &&
                    (!byPattern || meshes[order[end]].material.texture == head.material.texture))
                 ++end;
-            draw(head.mesh, base + start, start, end);
+            draw(headMesh, base + start, start, end);
             start = end;
         }
     };
@@ -525,7 +559,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         glPolygonOffset(1.5f, 2.0f);
         const int before = stats_.drawCalls;
         const std::size_t base = opaque_.size() + outlined_.size() + transparent_.size();
-        drawCasters(list, base);
+        drawCasters(base);
         stats_.shadowDrawCalls = stats_.drawCalls - before;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));

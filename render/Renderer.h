@@ -25,6 +25,7 @@ struct RenderStats {
     int meshInstances = 0;   // drawn in the main pass (after culling)
     int culledInstances = 0; // outside the camera's view
     int triangles = 0;
+    int coarseInstances = 0; // main-pass instances drawn with a coarser mesh (small on screen)
     int billboardQuads = 0;
     int uiQuads = 0;
 };
@@ -62,6 +63,10 @@ public:
     /// shape drawn in its place into the shadow map (by default the mesh itself).
     MeshId addMesh(const MeshData& mesh);
     void setShadowProxy(MeshId mesh, MeshId proxy);
+    /// Draws `lod` in place of `mesh` wherever an instance of `mesh` covers less than `belowPixels` on screen
+    /// (the diameter of its bounding sphere). The same shape with fewer triangles: on a software rasteriser
+    /// each triangle costs vertex work however few pixels it covers. `lod` may have a coarser one of its own.
+    void setDetailLevel(MeshId mesh, MeshId lod, float belowPixels);
     glm::vec3 meshBoundsMin(MeshId id) const;
     glm::vec3 meshBoundsMax(MeshId id) const;
 
@@ -86,6 +91,8 @@ private:
         glm::vec3 centre{0.0f};      // of the bounding box, mesh space
         glm::vec3 halfExtents{0.0f}; // of the bounding box
         MeshId shadowProxy = 0;
+        MeshId lod = 0;          // drawn instead below lodPixels on screen (itself: none)
+        float lodPixels = 0.0f;
     };
     // Per-instance data as the mesh shader reads it (attribute locations 4 to 10).
     struct InstanceData {
@@ -139,7 +146,9 @@ private:
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
     int planarViewProj_ = -1, planarLight_ = -1, planarTint_ = -1;
     void drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base);
-    void drawCasters(const RenderList& list, std::size_t base);
+    void drawCasters(std::size_t base);
+    /// The mesh an instance of `mesh` draws with when its bounding sphere is `diameterPixels` across.
+    MeshId detailFor(MeshId mesh, float diameterPixels) const;
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
@@ -161,6 +170,7 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<std::uint32_t> opaque_, outlined_, transparent_, casters_;
     std::vector<float> depthKey_;
+    std::vector<MeshId> drawnMesh_; // per list instance: the mesh it draws with this frame (level of detail)
     std::vector<SortedSprite> spriteOrder_;
     std::vector<FontAtlas::GlyphQuad> glyphs_;
 };

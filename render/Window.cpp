@@ -107,7 +107,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
-    w->targetFps_ = options.targetFps;
+    w->setPacing(options.targetFps);
     if (options.initAudio) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             w->hasAudio_ = true;
@@ -345,18 +345,16 @@ void Window::releaseFinger(int pointerId) {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
-    if (hasVsync_ || targetFps_ <= 0.0) return;
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    const auto period = static_cast<std::uint64_t>(static_cast<double>(freq) / targetFps_);
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    // A late frame moves the schedule instead of rushing the next ones to catch up.
-    if (nextFrameTicks_ == 0 || now > nextFrameTicks_ + period) nextFrameTicks_ = now;
-    nextFrameTicks_ += period;
-    while (now < nextFrameTicks_) {
-        const std::uint64_t remainingMs = (nextFrameTicks_ - now) * 1000 / freq;
-        // Sleep coarsely, then spin the last millisecond: SDL_Delay overshoots by up to one tick.
-        if (remainingMs > 1) SDL_Delay(static_cast<Uint32>(remainingMs - 1));
-        now = SDL_GetPerformanceCounter();
+    // With vertical sync the swap itself waits for the display; a second wait would only fight it.
+    if (hasVsync_) return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto nowSeconds = [frequency] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    const double wait = pacer_.waitAfterFrame(nowSeconds());
+    if (wait <= 0.0) return;
+    const double until = nowSeconds() + wait;
+    // Sleep coarsely, then spin the last millisecond: SDL_Delay overshoots by up to one tick.
+    for (double left = wait; left > 0.0; left = until - nowSeconds()) {
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
 }
 

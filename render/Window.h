@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/FramePacer.h"
 #include "render/Image.h"
 #include "render/InputEvent.h"
 
@@ -44,7 +45,8 @@ public:
 
     /// Drains SDL's queue and appends the translated events (previous contents are kept).
     void pollEvents(std::vector<InputEvent>& out);
-    /// Presents the frame, then waits out the rest of the frame period if pacing is on.
+    /// Presents the frame, then, without vertical sync, waits out the rest of the frame period when the
+    /// frame was on time (a late frame never waits; see FramePacer).
     void swap();
     /// The back buffer as it stands (call before `swap`), top row first, alpha forced opaque.
     Image readPixels() const;
@@ -55,7 +57,7 @@ public:
     bool hasVsync() const { return hasVsync_; }
     bool hasAudio() const { return hasAudio_; }
     bool isMinimised() const { return isMinimised_; }
-    void setPacing(double targetFps) { targetFps_ = targetFps; }
+    void setPacing(double targetFps) { pacer_.setPeriod(targetFps > 0.0 ? 1.0 / targetFps : 0.0); }
     void setTitle(const std::string& title);
     /// Borderless full screen at the desktop's resolution, or back to the window it was; the drawable
     /// size follows (a Resized event arrives with the new size).
@@ -85,8 +87,7 @@ private:
     bool hasAudio_ = false;
     bool isMinimised_ = false;
     bool isMouseHeld_ = false;
-    double targetFps_ = 60.0;
-    std::uint64_t nextFrameTicks_ = 0;
+    FramePacer pacer_;
     std::vector<void*> gamepads_;
     std::array<std::int64_t, 10> fingerIds_{};
     std::array<bool, 10> fingerUsed_{};

@@ -82,7 +82,7 @@ void DataManager::PassedLv(std::int32_t buildIndex) {
 
 std::int32_t DataManager::nextFactoryIndex(std::int32_t activeIndex, std::int32_t sceneCount) {
     // The tutorial factory (1) is never resumed by this rule: past the end, play goes on at 2.
-    return activeIndex + 1 <= sceneCount - 1 ? activeIndex + 1 : 2;
+    return activeIndex < sceneCount - 1 ? activeIndex + 1 : 2;
 }
 
 void DataManager::LevelPassed() {
@@ -94,14 +94,16 @@ void DataManager::UpdateGameData() {
     LevelManger* level = world().findObjectOfType<LevelManger>();
     if (level == nullptr) return;
     auto lv = [level](UpgradeType t) { return level->GetUpgradeStatus(t, false); };
-    walkingSpeed = WalkingSpeedBase + lv(UpgradeType::Player_Speed) * WalkingSpeedLvMargin;
-    capacity = CapacityBase + lv(UpgradeType::Player_Capacity);
-    if (lv(UpgradeType::Unlock_Scooter) != 0) walkingSpeed += 100;
-    if (lv(UpgradeType::Unlock_Trolley) != 0) capacity += 3;
-    if (lv(UpgradeType::Unlock_Liftfork) != 0) capacity += 5;
+    // Stored levels are read as they stand; the sums hold at the integer limits.
+    using platform::addSaturated;
+    walkingSpeed = addSaturated(WalkingSpeedBase, platform::mulSaturated(lv(UpgradeType::Player_Speed), WalkingSpeedLvMargin));
+    capacity = addSaturated(CapacityBase, lv(UpgradeType::Player_Capacity));
+    if (lv(UpgradeType::Unlock_Scooter) != 0) walkingSpeed = addSaturated(walkingSpeed, 100);
+    if (lv(UpgradeType::Unlock_Trolley) != 0) capacity = addSaturated(capacity, 3);
+    if (lv(UpgradeType::Unlock_Liftfork) != 0) capacity = addSaturated(capacity, 5);
     helperWalkingSpeed = HelperWalkingSpeedLvMargin * static_cast<float>(lv(UpgradeType::Worker_Speed)) +
                          static_cast<float>(HelperWalkingSpeedBase);
-    helperCapacity = HelperCapacityBase + lv(UpgradeType::Worker_Capacity);
+    helperCapacity = addSaturated(HelperCapacityBase, lv(UpgradeType::Worker_Capacity));
 }
 
 void DataManager::AddDust(glm::vec3 targetPos, platform::Handle<platform::Transform> parent) {

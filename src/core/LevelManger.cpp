@@ -260,7 +260,7 @@ void LevelManger::applyStoredUpgrades() {
 
 platform::Routine LevelManger::durationCounter() {
     while (true) {
-        ++currentPlaySecond;
+        currentPlaySecond = platform::addSaturated(currentPlaySecond, 1);
         co_await platform::realSeconds(1.0f);
     }
 }
@@ -284,7 +284,7 @@ void LevelManger::start() {
 
     // Without the boot scene's save data (a factory started on its own) the counter lives in the store only.
     const std::int32_t attempts =
-        (data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0)) + 1;
+        platform::addSaturated(data != nullptr ? data->attempt : (store != nullptr ? store->getInt("attempt") : 0), 1);
     if (data != nullptr) data->attempt = attempts;
     if (store != nullptr) store->setInt("attempt", attempts);
 
@@ -427,9 +427,17 @@ void LevelManger::FactoryAmountUpdated(std::int32_t newAmount) {
     if (platform::PrefsStore* store = prefs()) store->setInt(factoryKey("newFacotoryKey"), newAmount);
 }
 
+// The starting pile was collected, and the wallet can still pay the first zone with it: laying it out again
+// would pay it twice. A player who spent it on something else (an upgrade, equipment) gets it again rather
+// than a factory that cannot be started.
 bool LevelManger::firstMoneyTaken() const {
     const platform::PrefsStore* store = prefs();
-    return store != nullptr && store->getInt(factoryKey(firstMoneyKey), 0) == 1;
+    if (store == nullptr || store->getInt(factoryKey(firstMoneyKey), 0) != 1) return false;
+    const DataManager* data = DataManager::instance.get();
+    const GameObject* first = UnlockComponents.empty() ? nullptr : UnlockComponents.front().get();
+    const Component* zone = first != nullptr ? Partner::on(*first, "BuyZone") : nullptr;
+    const std::optional<std::int32_t> price = zone != nullptr ? intField(*zone, "requiredNum_First") : std::nullopt;
+    return data == nullptr || !price || data->currentMoney >= *price;
 }
 
 void LevelManger::FirstMoneyCollected() {
@@ -501,7 +509,7 @@ void LevelManger::SetAddedBonus(BonusType bonusType) {
         return;
     }
     // The raised level takes effect in the next factory, when the stored levels are applied at creation.
-    SetUpgradeStatus(raised, GetUpgradeStatus(raised, false) + 1, false);
+    SetUpgradeStatus(raised, platform::addSaturated(GetUpgradeStatus(raised, false), 1), false);
     if (store != nullptr) {
         store->setInt(flag, 1);
         store->save();

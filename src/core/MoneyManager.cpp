@@ -3,6 +3,8 @@
 #include "core/DataManager.h"
 #include "core/Partner.h"
 #include "core/ProgressWrite.h"
+#include "platform/MathUtil.h"
+#include "platform/PrefsStore.h"
 #include "platform/World.h"
 
 #include <string>
@@ -25,7 +27,8 @@ void MoneyManager::show(std::int32_t amount) {
 
 void MoneyManager::AddMoney(std::int32_t amount) {
     const std::int32_t before = currentMoney;
-    currentMoney += amount;
+    // A wallet at the integer limit stays there rather than wrapping to a debt.
+    currentMoney = platform::addSaturated(currentMoney, amount);
     if (DataManager* data = DataManager::instance.get()) data->currentMoney = currentMoney;
     if (amount == 1)
         show(currentMoney);
@@ -34,7 +37,7 @@ void MoneyManager::AddMoney(std::int32_t amount) {
 }
 
 void MoneyManager::ReduceMoney(std::int32_t amount) {
-    currentMoney -= amount;
+    currentMoney = platform::saturated(std::int64_t{currentMoney} - amount);
     if (DataManager* data = DataManager::instance.get()) data->currentMoney = currentMoney;
     show(currentMoney);
 }
@@ -45,7 +48,8 @@ platform::Routine MoneyManager::countUp(std::int32_t from, std::int32_t to) {
     while (t < 1.0f) {
         t += time().deltaTime() / countUpSeconds;
         const float k = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        show(static_cast<std::int32_t>(static_cast<float>(from) + static_cast<float>(to - from) * k));
+        const double shown = static_cast<double>(from) + (static_cast<double>(to) - static_cast<double>(from)) * k;
+        show(platform::saturated(static_cast<std::int64_t>(shown)));
         co_await platform::nextFrame();
     }
     show(to);

@@ -28,8 +28,6 @@ public:
 
     /// The amount the text shows now (it may still be counting up).
     std::int32_t shownAmount() const { return shown_; }
-    /// Writes the amount to the store now; inside a store batch it joins the batch's single write.
-    void StoreMoney() { store(); }
 
 private:
     void show(std::int32_t amount);

@@ -61,6 +61,15 @@ std::string Tutorial::hintFor(std::int32_t step, int carries, bool fedMachine, s
     }
 }
 
+// A drag during the claw's entrance moves nothing, so it does not count as the first steer.
+bool Tutorial::playerMaySteer() const {
+    const GameObject* p = player_.get();
+    platform::Component* controller = p != nullptr ? Partner::on(*p, "Player") : nullptr;
+    if (controller == nullptr) return true;
+    const auto steering = Partner::get(*controller, "isGameStart");
+    return !steering || !steering->is_boolean() || steering->get<bool>();
+}
+
 // 0 nothing, 1 the raw material, 2 the product: what the top of the player's stack is.
 int Tutorial::playerCarries() const {
     const GameObject* p = player_.get();
@@ -92,7 +101,8 @@ void Tutorial::showHint() {
 void Tutorial::moveHand() {
     GameObject* hand = hintHand.get();
     if (hand == nullptr) return;
-    if (!hasSteered && world().input().joystickHeld && world().input().joystick != glm::vec2(0.0f))
+    if (!hasSteered && world().input().joystickHeld && world().input().joystick != glm::vec2(0.0f) &&
+        playerMaySteer())
         hasSteered = true;
     if (hasSteered) {
         if (hand->activeSelf()) hand->setActive(false);

@@ -56,6 +56,7 @@ private:
     void showHint();
     void moveHand();
     int playerCarries() const;
+    bool playerMaySteer() const;
 
     bool fedMachine_ = false;
     float handTime_ = 0.0f;

@@ -4,6 +4,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
 #include "platform/WorldRefResolver.h"
+#include "platform/detail/JsonText.h"
 
 #include <cmath>
 
@@ -28,6 +29,20 @@ bool readNumber(const Json& r, const char* key, double& out, std::string& error)
     return true;
 }
 
+// A whole number in [lo, hi]; `what` says what the range is for.
+bool readCount(const Json& r, const char* key, long long lo, long long hi, const char* what, long long& out,
+               std::string& error) {
+    double d = 0;
+    if (!readNumber(r, key, d, error)) return false;
+    if (d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
+        error = std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi) + " (" + what + ")";
+        return false;
+    }
+    out = static_cast<long long>(d);
+    return true;
+}
+
 Json vec(glm::vec3 v) {
     return Json::array({v.x, v.y, v.z});
 }
@@ -36,12 +51,12 @@ Json vec(glm::vec3 v) {
 
 std::string ControlChannel::handle(const std::string& line) {
     Json request;
-    try {
-        request = Json::parse(line);
-    } catch (const Json::parse_error& e) {
-        return Json{{"ok", false}, {"error", std::string("not a JSON object: ") + e.what()}}.dump();
-    }
-    return handle(request).dump();
+    std::string error;
+    if (!detail::parseJson(line, request, error))
+        return detail::dumpJson(Json{{"ok", false}, {"error", "the line " + error}});
+    // Texts from the game (object names, stored strings) may hold bytes that are not UTF-8; they are
+    // replaced in the reply rather than stopping it.
+    return detail::dumpJson(handle(request));
 }
 
 Json ControlChannel::handle(const Json& request) {
@@ -85,18 +100,19 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         reply["unscaledTime"] = world_.time().unscaledTime();
     };
     if (op == "step") {
-        double frames = 1;
-        if (r.contains("frames") && !readNumber(r, "frames", frames, error)) return false;
-        if (frames < 0 || frames != std::floor(frames))
-            return (error = "\"frames\" must be a whole number >= 0"), false;
-        hooks_.step(static_cast<long long>(frames));
+        long long frames = 1;
+        if (r.contains("frames") && !readCount(r, "frames", 0, maxStepFrames, "one hour of frames at most", frames, error))
+            return false;
+        hooks_.step(frames);
         timeReply();
         return true;
     }
     if (op == "run") {
         double s = 0;
         if (!readNumber(r, "seconds", s, error)) return false;
-        if (s < 0) return (error = "\"seconds\" must be >= 0"), false;
+        constexpr double maxSeconds = static_cast<double>(maxStepFrames) / 60.0;
+        if (!(s >= 0 && s <= maxSeconds))
+            return (error = "\"seconds\" must be from 0 to " + std::to_string(static_cast<int>(maxSeconds))), false;
         hooks_.step(static_cast<long long>(std::llround(s * 60.0)));
         timeReply();
         return true;
@@ -115,8 +131,8 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         return true;
     }
     if (op == "load") {
-        double index = 0;
-        if (!readNumber(r, "buildIndex", index, error)) return false;
+        long long index = 0;
+        if (!readCount(r, "buildIndex", 0, world_.sceneCount() - 1, "a build index", index, error)) return false;
         if (!world_.loadSceneNow(static_cast<int>(index), error)) return false;
         reply["name"] = world_.activeSceneName();
         return true;

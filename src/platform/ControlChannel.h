@@ -21,6 +21,10 @@ public:
         std::function<bool(const std::string& op, const Json& request, Json& reply, std::string& error)> extra;
     };
 
+    /// The most frames one `step` runs (an hour of game time), so that one request cannot hold the session
+    /// for hours; a longer run is several requests.
+    static constexpr long long maxStepFrames = 216000;
+
     ControlChannel(World& world, Hooks hooks) : world_(world), hooks_(std::move(hooks)) {}
 
     /// Handles one request line and returns the reply line (without the newline).

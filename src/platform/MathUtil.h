@@ -3,6 +3,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace bw::platform {
 
 // World axes follow the original game's convention: x right, y up, z forward (left-handed).
@@ -11,6 +15,19 @@ inline constexpr glm::vec3 vecForward{0.0f, 0.0f, 1.0f};
 inline constexpr glm::vec3 vecRight{1.0f, 0.0f, 0.0f};
 inline constexpr glm::vec3 vecUp{0.0f, 1.0f, 0.0f};
 inline constexpr glm::quat quatIdentity{1.0f, 0.0f, 0.0f, 0.0f};
+
+/// Sum and product of 32-bit integers held at the type's limits instead of overflowing: stored counts
+/// and amounts are read as the store holds them, however large.
+constexpr std::int32_t saturated(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+constexpr std::int32_t addSaturated(std::int32_t a, std::int32_t b) {
+    return saturated(std::int64_t{a} + b);
+}
+constexpr std::int32_t mulSaturated(std::int32_t a, std::int32_t b) {
+    return saturated(std::int64_t{a} * b);
+}
 
 /// Rotation from Euler angles in degrees, applied z first, then x, then y (the authoring convention).
 glm::quat quatFromEuler(glm::vec3 degrees);

@@ -3,6 +3,10 @@
 #include "platform/Assert.h"
 #include "platform/GameObject.h"
 #include "platform/MathUtil.h"
+#include "platform/detail/JsonText.h"
+
+#include <cmath>
+#include <limits>
 
 namespace bw::platform {
 
@@ -23,7 +27,7 @@ std::string jsonKindName(const Json& j) {
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
     case Json::value_t::string:
-        return j.dump();
+        return detail::dumpJson(j); // bytes that are not UTF-8 replaced
     case Json::value_t::array:
         return "an array";
     case Json::value_t::object:
@@ -32,17 +36,58 @@ std::string jsonKindName(const Json& j) {
         return "something else";
     }
 }
+bool jsonFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool jsonInteger(const Json& j, long long lo, unsigned long long hi, long long& out, std::string& err) {
+    const auto outOfRange = [&] {
+        err = "integer " + j.dump() + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+        return false;
+    };
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > hi) return outOfRange();
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto n = j.get<long long>();
+        if (n < lo || (n > 0 && static_cast<unsigned long long>(n) > hi)) return outOfRange();
+        out = n;
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (d != std::trunc(d)) return (err = "expected an integer, got " + jsonKindName(j)), false;
+        // Compared as doubles: the bounds round up, so a value equal to a rounded bound is still refused.
+        if (!(d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0) ||
+            std::abs(d) >= 9223372036854775808.0)
+            return outOfRange();
+        out = static_cast<long long>(d);
+        if (out < lo || (out > 0 && static_cast<unsigned long long>(out) > hi)) return outOfRange();
+        return true;
+    }
+    err = "expected an integer, got " + jsonKindName(j);
+    return false;
+}
 } // namespace detail
 
 bool Codec<glm::quat>::fromJson(glm::quat& q, const Json& j, RefResolver&, std::string& err) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        for (const Json& e : j) {
-            if (!e.is_number()) return (err = "expected numbers in the rotation"), false;
+        float e[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) return (err = "expected numbers in the rotation"), false;
+            if (!detail::jsonFloat(j[i], e[i])) return (err = "number " + j[i].dump() + " is out of range"), false;
         }
         if (j.size() == 3)
-            q = quatFromEuler({j[0].get<float>(), j[1].get<float>(), j[2].get<float>()});
+            q = quatFromEuler({e[0], e[1], e[2]});
         else
-            q = glm::normalize(glm::quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+            q = glm::normalize(glm::quat(e[3], e[0], e[1], e[2]));
         return true;
     }
     err = std::string("expected [x, y, z] Euler degrees or an [x, y, z, w] quaternion, got ") + detail::jsonKindName(j);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ namespace detail {
 GameObject* gameObjectOf(EngineObject* o);
 /// How a value shows in error messages: its text for scalars, its kind otherwise.
 std::string jsonKindName(const Json& j);
+/// A JSON number as a float; false when it is not a number or lies beyond float range.
+bool jsonFloat(const Json& j, float& out);
+/// A JSON number as a whole number in [lo, hi]; false with `err` set when it is not one or does not fit.
+bool jsonInteger(const Json& j, long long lo, unsigned long long hi, long long& out, std::string& err);
 } // namespace detail
 
 /// How a field type reads from JSON, writes to JSON and copies with remapping.
@@ -67,12 +72,11 @@ template <> struct Codec<bool> {
 template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static Json toJson(const T& v, const RefResolver&) { return v; }
     static bool fromJson(T& v, const Json& j, RefResolver&, std::string& err) {
-        if (j.is_number_integer())
-            v = static_cast<T>(j.get<long long>());
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
-            v = static_cast<T>(j.get<double>());
-        else
-            return (err = std::string("expected an integer, got ") + detail::jsonKindName(j)), false;
+        long long n = 0;
+        if (!detail::jsonInteger(j, static_cast<long long>(std::numeric_limits<T>::min()),
+                                 static_cast<unsigned long long>(std::numeric_limits<T>::max()), n, err))
+            return false;
+        v = static_cast<T>(n);
         return true;
     }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
@@ -82,7 +86,11 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
     static Json toJson(const T& v, const RefResolver&) { return v; }
     static bool fromJson(T& v, const Json& j, RefResolver&, std::string& err) {
         if (!j.is_number()) return (err = std::string("expected a number, got ") + detail::jsonKindName(j)), false;
-        v = static_cast<T>(j.get<double>());
+        if constexpr (std::is_same_v<T, float>) {
+            if (!detail::jsonFloat(j, v)) return (err = "number " + j.dump() + " is out of range"), false;
+        } else {
+            v = static_cast<T>(j.get<double>());
+        }
         return true;
     }
     static void copy(T& d, const T& s, const RemapTable&) { d = s; }
@@ -136,7 +144,8 @@ template <int N, class V> struct VecCodec {
         for (int i = 0; i < N; ++i) {
             if (!j[static_cast<std::size_t>(i)].is_number())
                 return (err = "expected an array of " + std::to_string(N) + " numbers"), false;
-            v[i] = j[static_cast<std::size_t>(i)].get<float>();
+            if (!detail::jsonFloat(j[static_cast<std::size_t>(i)], v[i]))
+                return (err = "number " + j[static_cast<std::size_t>(i)].dump() + " is out of range"), false;
         }
         return true;
     }

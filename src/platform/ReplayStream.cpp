@@ -157,7 +157,9 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
-    putText(out, j.dump());
+    // A stored text that is not UTF-8 (a damaged store) is recorded with its bad bytes replaced, so that a
+    // record can always be written; the replay then starts from that cleaned value.
+    putText(out, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return out;
 }
 
@@ -242,7 +244,11 @@ void ReplayEncoder::drawControl(std::string_view line) {
 void ReplayEncoder::name(std::uint32_t id, std::string_view key) {
     op(ReplayOp::Name);
     putVarint(bytes_, id);
-    putText(bytes_, key);
+    std::size_t shared = 0;
+    while (shared < key.size() && shared < lastName_.size() && key[shared] == lastName_[shared]) ++shared;
+    putVarint(bytes_, shared);
+    putText(bytes_, key.substr(shared));
+    lastName_.assign(key);
 }
 
 void ReplayEncoder::digest(std::uint64_t frame, std::uint64_t total,
@@ -393,10 +399,17 @@ bool ReplayDecoder::next(ReplayEvent& e, std::string& error) {
     case ReplayOp::DrawControl:
         e.text = c.text();
         break;
-    case ReplayOp::Name:
+    case ReplayOp::Name: {
         e.id = static_cast<int>(c.varint());
-        e.text = c.text();
+        const std::uint64_t shared = c.varint();
+        if (shared > lastName_.size()) {
+            c.ok = false;
+            break;
+        }
+        e.text = lastName_.substr(0, shared) + c.text();
+        lastName_ = e.text;
         break;
+    }
     case ReplayOp::Digest: {
         e.count = c.varint();
         e.total = c.raw<std::uint64_t>();

@@ -49,7 +49,8 @@ enum class ReplayOp : std::uint8_t {
     Resize = 0x23,       // the window is `width` x `height` pixels
     Control = 0x24,      // a control-channel request line `text` that changes the game
     DrawControl = 0x25,  // the same, made by the debug panel at the drawing point of the frame before it
-    Name = 0x30,         // object key `text` gets the number `id` in later digests
+    Name = 0x30,         // digest key `text` gets the number `id` (stored as the length it shares with the
+                         // previous name, then the rest)
     Digest = 0x31,       // after frame `count`: `total`, then `changed` (id, hash) and `gone` ids
     End = 0x40,          // the run ended normally after `count` frames
     Crash = 0x41,        // the run crashed in frame `count`; `text` is the report
@@ -101,6 +102,7 @@ private:
 
     std::string bytes_;
     std::uint64_t pendingFrames_ = 0;
+    std::string lastName_;
 };
 
 /// Reads a whole record: the header, then one op at a time. Every error names the byte offset.
@@ -119,6 +121,7 @@ private:
     std::string bytes_;
     std::size_t at_ = 0;
     ReplayHeader header_;
+    std::string lastName_;
 };
 
 /// The file's first bytes.

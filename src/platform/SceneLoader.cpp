@@ -3,6 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/WorldRefResolver.h"
+#include "platform/detail/JsonText.h"
 
 #include <fstream>
 #include <set>
@@ -17,13 +18,7 @@ bool readJsonFile(const std::filesystem::path& file, Json& out, std::string& err
         error = "cannot be read";
         return false;
     }
-    try {
-        out = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        error = std::string("is not valid JSON: ") + e.what();
-        return false;
-    }
-    return true;
+    return detail::parseJson(in, out, error);
 }
 
 // Templates being loaded, to catch a template that contains itself.
@@ -59,7 +54,8 @@ public:
             std::string_view part = path.substr(0, slash);
             int ordinal = 1;
             if (const std::size_t hash = part.rfind('#'); hash != std::string_view::npos) {
-                ordinal = std::atoi(std::string(part.substr(hash + 1)).c_str());
+                // An ordinal that is not a positive int matches nothing.
+                ordinal = detail::parseOrdinal(part.substr(hash + 1)).value_or(0);
                 part = part.substr(0, hash);
             }
             current = nullptr;
@@ -124,6 +120,11 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
                 detail::jsonKindName(j);
         return nullptr;
     }
+    if (j.contains("name") && !j["name"].is_string()) {
+        error = where(doc, parentPath + "/?") + ": field \"name\": expected a string, got " +
+                detail::jsonKindName(j["name"]);
+        return nullptr;
+    }
     std::string name = j.value("name", std::string());
     const std::string provisional = parentPath + "/" + (name.empty() ? "?" : name);
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -131,10 +132,6 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
             error = where(doc, provisional) + ": unknown key \"" + it.key() + "\"";
             return nullptr;
         }
-    }
-    if (j.contains("name") && !j["name"].is_string()) {
-        error = where(doc, provisional) + ": field \"name\": expected a string";
-        return nullptr;
     }
 
     GameObject* go = nullptr;
@@ -195,7 +192,12 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
     glm::quat rotation = go->transform().localRotation();
     glm::vec3 scale = go->transform().localScale();
     if (j.contains("scale") && j["scale"].is_number()) {
-        scale = glm::vec3(j["scale"].get<float>());
+        float uniform = 1.0f;
+        if (!detail::jsonFloat(j["scale"], uniform)) {
+            error = where(doc, path) + ": field \"scale\": number " + j["scale"].dump() + " is out of range";
+            return nullptr;
+        }
+        scale = glm::vec3(uniform);
     } else if (!readValue("scale", scale)) {
         return nullptr;
     }

@@ -34,30 +34,34 @@ std::vector<StateDigest::Entry> StateDigest::compute(World& world, const PrefsSt
     std::unordered_map<std::string, int> seen;
     std::string bytes;
     for (GameObject* go : world.liveObjects()) {
-        Entry e;
-        e.key = go->path();
-        if (const int n = seen[e.key]++; n > 0) e.key += "#" + std::to_string(n + 1);
+        std::string path = go->path();
+        if (const int n = seen[path]++; n > 0) path += "#" + std::to_string(n + 1);
+        // The object itself: its active flag and local pose.
         bytes.clear();
         const Transform& t = go->transform();
         bytes.push_back(go->activeSelf() ? '1' : '0');
         addRaw(bytes, t.localPosition());
         addRaw(bytes, t.localRotation());
         addRaw(bytes, t.localScale());
+        out.push_back({path, fold(stableHash(bytes))});
+        // Each component on its own, so that a difference names it.
+        std::unordered_map<std::string, int> types;
         for (const auto& c : go->components()) {
             const TypeInfo* type = c->typeInfo();
+            std::string key = path + " [" + (type != nullptr ? type->name : std::string("?"));
+            if (const int n = types[key]++; n > 0) key += " #" + std::to_string(n + 1);
+            key += "]";
+            bytes.clear();
             bytes.push_back(c->enabled() ? '+' : '-');
-            if (type == nullptr) continue;
-            bytes += type->name;
             for (const TypeInfo* ti = type; ti != nullptr; ti = ti->base()) {
                 for (const FieldInfo& f : ti->fields) {
                     if (!f.get) continue;
                     bytes += f.name;
-                    bytes += f.get(*c, resolver).dump();
+                    bytes += f.get(*c, resolver).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 }
             }
+            out.push_back({std::move(key), fold(stableHash(bytes))});
         }
-        e.hash = fold(stableHash(bytes));
-        out.push_back(std::move(e));
     }
     if (prefs != nullptr) {
         for (const auto& [key, value] : prefs->entries()) {

@@ -19,7 +19,9 @@ class World;
 class StateDigest {
 public:
     struct Entry {
-        std::string key; // object path ("#2" for the second live object of that path) or "prefs:<key>"
+        // An object's path ("#2" for the second live object of that path: its active flag and pose), the path
+        // and a component type ("/A/B [Machine]": that component's fields), or "prefs:<key>".
+        std::string key;
         std::uint32_t hash = 0;
     };
 

@@ -5,6 +5,7 @@
 #include "platform/Reflection.h"
 #include "platform/SceneLoader.h"
 #include "platform/WorldRefResolver.h"
+#include "platform/detail/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -466,7 +467,8 @@ std::pair<std::string_view, int> splitOrdinal(std::string_view part) {
     const std::string_view digits = part.substr(hash + 1);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
         return {part, 1};
-    return {part.substr(0, hash), std::stoi(std::string(digits))};
+    // An ordinal beyond int range (or 0) names no object.
+    return {part.substr(0, hash), detail::parseOrdinal(digits).value_or(0)};
 }
 } // namespace
 
@@ -513,8 +515,13 @@ bool World::readBuildList(std::string& error) {
         error = "scene: [" + file.string() + "] cannot be read";
         return false;
     }
+    Json j;
+    std::string parseError;
+    if (!detail::parseJson(in, j, parseError)) {
+        error = "scene: [" + file.string() + "] " + parseError;
+        return false;
+    }
     try {
-        const Json j = Json::parse(in);
         if (!j.contains("scenes") || !j["scenes"].is_array()) {
             error = "scene: [" + file.string() + "] expected an object with a \"scenes\" array";
             return false;

@@ -9,6 +9,7 @@
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/MachineController.h"
+#include "production/PileDrawing.h"
 #include "production/StackLayout.h"
 
 namespace bw {
@@ -20,6 +21,18 @@ namespace {
 
 constexpr float bubbleDelaySeconds = 4.0f;
 constexpr float liftHeight = 1.5f;
+
+// The layered layouts draw their lower layers only (see PileDrawing); the others are a single layer.
+const pile_drawing::Grid* drawingGrid(AlignType align) {
+    switch (align) {
+    case AlignType::Bulk:
+        return &pile_drawing::bulkOutput;
+    case AlignType::SmallBulk:
+        return &pile_drawing::smallBulkOutput;
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 void FinishProduct::start() {
@@ -64,6 +77,7 @@ void FinishProduct::ReceiveProduct(ObjectRef Product) {
     else
         startRoutine(placementMove(Product, slot));
     ++currentLoad;
+    if (const pile_drawing::Grid* grid = drawingGrid(alignType)) pile_drawing::refreshTop(*grid, Outputs);
     if (wasEmpty) HideDisplayImg();
 }
 
@@ -73,6 +87,7 @@ void FinishProduct::SetInitalFinishProduct(std::int32_t /*amount*/, ObjectRef Pr
     Outputs.push_back(Product);
     item->transform().setLocalPosition(GetProductPos(static_cast<std::int32_t>(Outputs.size())));
     ++currentLoad;
+    if (const pile_drawing::Grid* grid = drawingGrid(alignType)) pile_drawing::refreshTop(*grid, Outputs);
     HideDisplayImg();
 }
 
@@ -107,7 +122,11 @@ FinishProduct::ObjectRef FinishProduct::takeTop() {
     ObjectRef top = Outputs.back();
     Outputs.pop_back();
     --currentLoad;
-    if (GameObject* go = top.get()) stopItemAnimations(*go);
+    if (GameObject* go = top.get()) {
+        stopItemAnimations(*go);
+        pile_drawing::setDrawn(*go, true); // it may have been out of sight in the pile
+    }
+    if (const pile_drawing::Grid* grid = drawingGrid(alignType)) pile_drawing::refreshTop(*grid, Outputs);
     return top;
 }
 

@@ -11,6 +11,7 @@
 #include "player/CollectedResources.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
+#include "production/PileDrawing.h"
 #include "production/StackLayout.h"
 
 #include <algorithm>
@@ -127,6 +128,8 @@ void Receiver::takeOnto(std::vector<ObjectRef>& pile, const ObjectRef& base, Col
     item->transform().setParent(&transform());
     source.collectedResources.erase(source.collectedResources.begin() + static_cast<std::ptrdiff_t>(index));
     pile.push_back(item);
+    // Only the pile's lower layers are drawn (an unlimited input can hold a thousand items).
+    pile_drawing::refreshTop(isFastStacking && isBulkAlign ? pile_drawing::bulkInput : pile_drawing::columnInput, pile);
     const int n = source.count() + 1;
     if (fromPlayer) {
         source.isFull = false;
@@ -183,6 +186,8 @@ bool Receiver::CheckEnoughMatToProduce() {
             go->setActive(false);
             world().destroy(*go, consumedItemLifeSeconds);
         }
+        pile_drawing::refreshTop(isFastStacking && isBulkAlign ? pile_drawing::bulkInput : pile_drawing::columnInput,
+                                 pile);
     };
     if (numOfInput == 2) {
         if (firstInputs.empty() || secondInputs.empty()) return false;

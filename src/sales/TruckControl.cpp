@@ -5,12 +5,12 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/Partner.h"
+#include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "core/UnlockSequence.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
-#include "platform/PrefsStore.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -204,14 +204,10 @@ void TruckControl::pay() {
     }
 }
 
-// The wallet and the truck's remaining order reach the store in one write, so a game killed at any moment
-// comes back with money and order that agree (no box paid twice, none lost).
+// The wallet and the trucks' remaining orders reach the store in one write, so a game killed at any moment
+// comes back with money and orders that agree (no box paid twice, none lost).
 void TruckControl::storeProgress() {
-    platform::PrefsStore* store = world().services().prefs;
-    if (store == nullptr) return;
-    const platform::PrefsStore::Batch batch(store);
-    if (MoneyManager* wallet = moneyManager.get()) wallet->StoreMoney();
-    // The level manager writes every truck's order together with the wallet (in this same batch).
+    const ProgressWrite write(world());
     if (LevelManger* level = world().findObjectOfType<LevelManger>()) level->SaveTruckData();
 }
 

@@ -108,7 +108,8 @@ TEST(Replay, WindowedInputReplaysHeadless) {
     const fs::path replayed = freshDir("window-rep");
     fs::remove(replayed);
     // A joystick drag, keys, the window minimised and restored, a rewarded video closed early with the
-    // overlay's close button (1280x720: the button's middle is at 1215, 65), then a second drag.
+    // overlay's close button (1280x720: the button's middle is at 1215, 65), a second drag, then the back
+    // key opening the pause panel and closing it again.
     std::ofstream(recorded / "input.txt") << "40 down 0 300 500\n"
                                              "45 move 0 340 470\n"
                                              "50 move 0 380 440\n"
@@ -124,7 +125,11 @@ TEST(Replay, WindowedInputReplaysHeadless) {
                                              "222 up 0 1215 65\n"
                                              "240 down 0 600 300\n"
                                              "260 move 0 560 360\n"
-                                             "290 up 0 560 360\n";
+                                             "290 up 0 560 360\n"
+                                             "300 key escape down\n"
+                                             "301 key escape up\n"
+                                             "310 key escape down\n"
+                                             "311 key escape up\n";
     ScopedEnv script("BW_TEST_INPUT", (recorded / "input.txt").string());
     ScopedEnv scale("BW_RENDER_SCALE", "0.25");
     const auto run = runProcess(beltworksBinary(),

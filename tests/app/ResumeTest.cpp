@@ -8,17 +8,15 @@
 // boundary. Prices and the unlock sequence are read from the scene file, so retuning the factory does not
 // change the test.
 #include "platform/PrefsStore.h"
+#include "support/ControlledGame.h"
 #include "support/Process.h"
 #include "support/SceneFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -81,117 +79,16 @@ FactoryScene readFactory(int buildIndex) {
     return scene;
 }
 
-// The game under the control channel, with pipes both ways; its log goes to a file.
-class Game {
+// The game under the control channel, playing the factory with the autopilot; its log goes to a file.
+class Game : public bw::test::ControlledGame {
 public:
-    Game(const fs::path& data, const fs::path& logFile) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        const std::string binary = bw::test::beltworksBinary();
-        const std::vector<std::string> args = {
-            binary,       "--headless",  "--control", "--autopilot",
-            "--seed",     "1",           "--scene",   std::to_string(factoryBuildIndex),
-            "--data-dir", data.string(), "--content", bw::test::repoContentDir()};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) ::dup2(log, 2);
-            for (int fd : {in[0], in[1], out[0], out[1], log}) ::close(fd);
-            std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        toGame_ = in[1];
-        fromGame_ = out[0];
-    }
-    ~Game() {
-        if (toGame_ >= 0) ::close(toGame_);
-        if (fromGame_ >= 0) ::close(fromGame_);
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    bool started() const { return pid_ > 0 && toGame_ >= 0; }
-    int replyFd() const { return fromGame_; }
-
-    void send(const Json& request) {
-        const std::string line = request.dump() + "\n";
-        for (std::size_t done = 0; done < line.size();) {
-            const ssize_t n = ::write(toGame_, line.data() + done, line.size() - done);
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    // The next reply line, or null when the game has gone.
-    Json reply() {
-        while (true) {
-            const std::size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return Json::parse(line, nullptr, false);
-            }
-            char chunk[4096];
-            const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
-            if (n <= 0) return nullptr;
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    Json ask(const Json& request) {
-        send(request);
-        return reply();
-    }
-    Json get(const std::string& object, const std::string& component, const std::string& field) {
-        const Json r = ask({{"op", "get"}, {"object", object}, {"component", component}, {"field", field}});
-        return r.is_object() && r.value("ok", false) ? r["value"] : Json();
-    }
-    std::optional<bool> active(const std::string& object) {
-        const Json r = ask({{"op", "transform"}, {"object", object}});
-        if (!r.is_object() || !r.value("ok", false)) return std::nullopt;
-        return r["active"].get<bool>();
-    }
-    Json prefs() {
-        const Json r = ask({{"op", "prefs"}});
-        return r.is_object() && r.contains("values") ? r["values"] : Json::object();
-    }
-    // Kills the game at once and returns whether SIGKILL is what ended it.
-    bool killNow() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        reaped_ = true;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-    // Ends the session as a person closing the game would.
-    int quit() {
-        ::close(toGame_);
-        toGame_ = -1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toGame_ = -1, fromGame_ = -1;
-    bool reaped_ = false;
-    std::string buffer_;
+    Game(const fs::path& data, const fs::path& logFile)
+        : ControlledGame({"--autopilot", "--seed", "1", "--scene", std::to_string(factoryBuildIndex), "--data-dir",
+                          data.string(), "--content", bw::test::repoContentDir()},
+                         logFile) {}
 };
 
-int intOr(const Json& values, const std::string& key, int otherwise) {
-    return values.contains(key) && values[key].is_number_integer() ? values[key].get<int>() : otherwise;
-}
+using bw::test::intOr;
 
 // The stored keys as the file holds them, read the way the game reads them at start.
 Json storedValues(const fs::path& data) {
@@ -203,8 +100,7 @@ Json storedValues(const fs::path& data) {
 }
 
 std::string pathOf(Game& game, const std::string& type) {
-    const Json r = game.ask({{"op", "find"}, {"type", type}});
-    return r.is_object() && r.value("ok", false) && !r["objects"].empty() ? r["objects"][0].get<std::string>() : "";
+    return game.pathOf(type);
 }
 
 } // namespace

@@ -60,6 +60,18 @@ Factory factoryAt(int buildIndex) {
     return f;
 }
 
+// A stand-in's unlock sequence is its one factory-completing zone; a real factory has its own tests.
+bool isStandIn(int buildIndex) {
+    return factoryAt(buildIndex).sequence.size() == 1;
+}
+
+// The first of the stand-ins that run on to the tenth factory without a real one between them.
+int firstChainedStandIn() {
+    int first = lastFactory + 1;
+    for (int index = lastFactory; index >= firstStandIn && isStandIn(index); --index) first = index;
+    return first;
+}
+
 Json storedValues(const fs::path& data) {
     bw::platform::PrefsStore store;
     EXPECT_TRUE(store.open(data).ok);
@@ -75,6 +87,7 @@ std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log) {
 
 TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMoneyOnReturn) {
     for (int index = firstStandIn; index <= lastFactory; ++index) {
+        if (!isStandIn(index)) continue;
         const Factory f = factoryAt(index);
         SCOPED_TRACE(testing::Message() << "build index " << index << " " << f.name);
         ASSERT_FALSE(f.sequence.empty()) << "no unlock sequence";
@@ -130,6 +143,8 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
 }
 
 TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackIntoPlay) {
+    const int firstChained = firstChainedStandIn();
+    ASSERT_LE(firstChained, lastFactory) << "the tenth factory is a stand-in";
     bw::test::TempDir data;
     const fs::path log = data.path() / "autopilot.log";
     constexpr int chunkFrames = 120;
@@ -139,7 +154,7 @@ TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackI
     // The boot scene first (the save data lives from there on), then the third factory as the map panel
     // would load it; the autopilot plays on. The scene is looked at every two game seconds.
     std::string requests = Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
-                           Json{{"op", "load"}, {"buildIndex", firstStandIn}}.dump() + "\n";
+                           Json{{"op", "load"}, {"buildIndex", firstChained}}.dump() + "\n";
     for (int i = 0; i < budgetChunks; ++i)
         requests += Json{{"op", "step"}, {"frames", chunkFrames}}.dump() + "\n{\"op\":\"scene\"}\n";
     // Where it stands after the tenth: the store, the map's buttons, then a press of the one shown.
@@ -161,18 +176,18 @@ TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackI
     ASSERT_EQ(replies.size(), static_cast<std::size_t>(2 + 2 * budgetChunks + 6)) << run.err;
     const std::string decisions = readFile(log);
 
-    std::vector<int> entered = {firstStandIn};
+    std::vector<int> entered = {firstChained};
     for (int i = 0; i < budgetChunks; ++i) {
         const int index = Json::parse(replies[static_cast<std::size_t>(3 + 2 * i)]).value("buildIndex", -1);
         if (entered.back() != index) entered.push_back(index);
     }
     std::vector<int> expected;
-    for (int index = firstStandIn; index <= lastFactory; ++index) {
+    for (int index = firstChained; index <= lastFactory; ++index) {
         expected.push_back(index);
         expected.push_back(mapIndex);
     }
     ASSERT_EQ(entered, expected) << decisions;
-    for (int index = firstStandIn; index <= lastFactory; ++index)
+    for (int index = firstChained; index <= lastFactory; ++index)
         EXPECT_NE(decisions.find("level passed: " + factoryAt(index).name + ":"), std::string::npos) << index;
 
     // After the tenth the map offers the start-over instead of the go button, and it leads into the first
@@ -182,7 +197,7 @@ TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackI
     const Json stored = Json::parse(replies[at])["values"];
     EXPECT_EQ(stored.value("buildLvIndex", 0), mapIndex);
     EXPECT_EQ(stored.value("justPassedLv", 0), lastFactory);
-    for (int index = firstStandIn; index <= lastFactory; ++index) {
+    for (int index = firstChained; index <= lastFactory; ++index) {
         EXPECT_EQ(stored.value(factoryAt(index).name + "levelpassed", 0), 1) << index;
         EXPECT_EQ(stored.value("unlock_" + std::to_string(index), 0), 1) << index;
     }

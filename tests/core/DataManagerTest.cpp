@@ -4,6 +4,8 @@
 #include "core/LevelManger.h"
 #include "platform/World.h"
 
+#include <limits>
+
 using namespace bw;
 using bw::platform::GameObject;
 
@@ -70,11 +72,13 @@ TEST_F(DataManagerTest, DerivedStatsFollowTheStoredLevelsAndEquipment) {
         float helperSpeed;
         int helperCapacity;
     };
+    constexpr int max = std::numeric_limits<std::int32_t>::max();
     const Case cases[] = {
         {"nothing bought", 0, 0, 0, 0, false, false, false, 240, 6, 4.0f, 3},
         {"speed 3 with scooter", 3, 0, 0, 0, true, false, false, 376, 6, 4.0f, 3},
         {"trolley and liftfork add up", 0, 2, 0, 0, false, true, true, 240, 16, 4.0f, 3},
         {"liftfork alone", 0, 0, 0, 0, false, false, true, 240, 11, 4.0f, 3},
+        {"stored levels at the integer limit hold there", max, max, 0, max, true, true, true, max, max, 4.0f, max},
         {"helper levels", 1, 1, 2, 4, false, false, false, 252, 7, 4.3f, 7},
     };
     DataManager& data = spawn<DataManager>("Data");

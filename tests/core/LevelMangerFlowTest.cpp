@@ -5,6 +5,7 @@
 #include "core/Partner.h"
 #include "platform/World.h"
 
+#include <limits>
 #include <set>
 
 using namespace bw;
@@ -76,6 +77,12 @@ TEST_F(LevelMangerFlowTest, EnteringAFactoryStoresItCountsTheAttemptAndSendsOneS
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], (Json{{"kind", "progression"}, {"status", "start"}, {"name", "Factory3"}}));
     EXPECT_EQ(starts[1]["name"], "Factory4");
+
+    // A count stored at the integer limit stays there instead of wrapping.
+    DataManager::instance->attempt = std::numeric_limits<std::int32_t>::max();
+    loadNow(3);
+    startScene();
+    EXPECT_EQ(prefs_.getInt("attempt"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(LevelMangerFlowTest, CompletingTheFactoryMarksItMovesOnAndResetsTheAttempts) {

@@ -4,6 +4,8 @@
 #include "core/MoneyManager.h"
 #include "platform/PrefsStore.h"
 
+#include <limits>
+
 using namespace bw;
 
 class Wallet : public bw::test::SceneFixture {
@@ -63,4 +65,14 @@ TEST_F(Wallet, StoredOnlyWhenPausedBlurredOrQuitting) {
     prefs.setInt("currentMoney", 0);
     world().sendApplicationQuit();
     EXPECT_EQ(prefs.getInt("currentMoney"), wallet->currentMoney);
+}
+
+TEST_F(Wallet, AtTheIntegerLimitTheWalletHoldsInsteadOfWrapping) {
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    wallet->AddMoney(max);
+    EXPECT_EQ(wallet->currentMoney, max);
+    stepFrames(121);
+    EXPECT_EQ(wallet->shownAmount(), max);
+    wallet->ReduceMoney(max);
+    EXPECT_EQ(wallet->currentMoney, 0);
 }

@@ -132,7 +132,7 @@ TEST_F(MoneyWithProgress, TheStartingPileIsNotLaidOutAgainOnceTaken) {
         {"name": "Flow", "tag": "GameManager", "components": [{"type": "MoneyManager"}]},
         {"name": "Player", "tag": "Player"},
         {"name": "FirstMoney", "components": [{"type": "MoneyZone", "initalAmount": 40}]},
-        {"name": "Zone1", "components": [{"type": "BuyZone", "requiredNum_First": 100, "UnlockFactory": true}]},
+        {"name": "Zone1", "components": [{"type": "BuyZone", "requiredNum_First": 40, "UnlockFactory": true}]},
         {"name": "Level", "components": [{"type": "LevelManger", "UnlockComponents": ["/Zone1"],
                                           "firstMoney": "/FirstMoney"}]}
     ])");
@@ -146,4 +146,11 @@ TEST_F(MoneyWithProgress, TheStartingPileIsNotLaidOutAgainOnceTaken) {
     startScene();
     EXPECT_FALSE(active("/FirstMoney"));
     EXPECT_EQ(wallet().currentMoney, 40);
+
+    // Spent on something that is not progress (equipment, say): the pile comes back, or the factory could
+    // not be started at all.
+    wallet().ReduceMoney(30);
+    loadNow(factory);
+    startScene();
+    EXPECT_TRUE(active("/FirstMoney"));
 }

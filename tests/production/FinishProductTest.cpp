@@ -1,7 +1,9 @@
 #include "ProductionFixture.h"
 
 #include "core/Partner.h"
+#include "platform/MeshRenderer.h"
 #include "production/BulkResources.h"
+#include "production/PileDrawing.h"
 #include "production/StackLayout.h"
 
 using namespace bw;
@@ -180,6 +182,69 @@ TEST_F(FinishProductTest, AReadyMadePileStartsFullAndRefillsOnlyWithARefillInter
         world().destroy(pileObject);
         stepFrames(1);
     }
+}
+
+} // namespace
+
+namespace {
+
+int drawnCount(const FinishProduct& output) {
+    int drawn = 0;
+    for (const auto& item : output.Outputs)
+        if (item->getComponent<platform::MeshRenderer>()->enabled()) ++drawn;
+    return drawn;
+}
+
+TEST(PileDrawingTest, ATallPileDrawsItsLowerLayersAndNothingBoxedIn) {
+    using pile_drawing::bulkOutput;
+    struct Case {
+        int index, count;
+        bool drawn;
+    };
+    // 5 x 5 a layer, 6 layers drawn. Slot 12 is the middle of a layer, 0 a corner, 7 inside the ring.
+    for (const Case c : {Case{0, 400, true},      // a corner of the bottom layer: on the outside
+                         Case{12, 400, false},    // the middle of the bottom layer under five more layers
+                         Case{7, 32, true},       // inside the ring, but nothing stands on it
+                         Case{7, 33, false},      // now one does
+                         Case{125 + 12, 400, true}, // the middle of the sixth layer: the top drawn one
+                         Case{150, 400, false},   // the seventh layer is never drawn
+                         Case{399, 400, false}, Case{149, 150, true}}) {
+        SCOPED_TRACE(testing::Message() << "item " << c.index << " of " << c.count);
+        EXPECT_EQ(pile_drawing::isDrawn(bulkOutput, c.index, c.count), c.drawn);
+    }
+    // A column draws its bottom eight.
+    EXPECT_TRUE(pile_drawing::isDrawn(pile_drawing::columnInput, 7, 1000));
+    EXPECT_FALSE(pile_drawing::isDrawn(pile_drawing::columnInput, 8, 1000));
+}
+
+TEST_F(FinishProductTest, ABulkPileShowsFullUntilItIsLowerThanTheCapAndEveryTakenItemIsDrawn) {
+    Player& player = makePlayer(400);
+    FinishProduct& output = makeOutput(nullptr, 400);
+    output.alignType = AlignType::Bulk;
+    platform::GameObject& item = itemTemplate(Kind);
+    if (item.getComponent<platform::MeshRenderer>() == nullptr) item.addComponent<platform::MeshRenderer>();
+    fill(output, 400);
+    stepFrames(1);
+    // Six layers of 25, less the 3 x 3 inside each of the five layers under the top drawn one.
+    EXPECT_EQ(drawnCount(output), 150 - 5 * 9);
+    StayProbe& probe = standIn(output, player);
+    bool everyTakenItemDrawn = true;
+    int shownWhileFullish = -1;
+    while (output.currentLoad > 0) {
+        stepFrames(1);
+        for (const auto& taken : stackOf(player).collectedResources)
+            everyTakenItemDrawn = everyTakenItemDrawn && taken->getComponent<platform::MeshRenderer>()->enabled();
+        if (output.currentLoad == 151) shownWhileFullish = drawnCount(output);
+        // What stays in the pile is drawn exactly as a pile of that size would be.
+        for (int i = 0; i < output.currentLoad; ++i)
+            ASSERT_EQ(output.Outputs[static_cast<std::size_t>(i)]->getComponent<platform::MeshRenderer>()->enabled(),
+                      pile_drawing::isDrawn(pile_drawing::bulkOutput, i, output.currentLoad))
+                << "item " << i << " of " << output.currentLoad;
+    }
+    EXPECT_EQ(shownWhileFullish, 150 - 5 * 9);
+    EXPECT_TRUE(everyTakenItemDrawn);
+    EXPECT_EQ(stackOf(player).count(), 400);
+    world().destroy(probe.gameObject());
 }
 
 } // namespace

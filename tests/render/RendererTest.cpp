@@ -379,3 +379,43 @@ TEST_F(RendererTest, CullsWhatTheCameraCannotSeeButKeepsItsShadow) {
     const glm::ivec2 shaded = screenOf(list, {6.0f, 0.0f, 0.0f}), open = screenOf(list, {0.0f, 0.0f, 3.0f});
     EXPECT_LT(glm::length(mean(img, shaded.x, shaded.y)), glm::length(mean(img, open.x, open.y)) * 0.85f);
 }
+
+// A part small on screen draws with a coarser mesh of the same shape (fewer triangles), and still shows.
+TEST_F(RendererTest, SmallOnScreenPartsDrawCoarserMeshes) {
+    struct Case {
+        PrimitiveMesh mesh;
+        float size; // world units; the view has 24 pixels a unit
+        bool coarse;
+    };
+    const Case cases[] = {{PrimitiveMesh::Sphere, 2.0f, false},    {PrimitiveMesh::Sphere, 0.4f, true},
+                          {PrimitiveMesh::Sphere, 0.12f, true},    {PrimitiveMesh::RoundedBox, 2.0f, false},
+                          {PrimitiveMesh::RoundedBox, 0.4f, true}, {PrimitiveMesh::Torus, 0.5f, true},
+                          {PrimitiveMesh::Box, 0.2f, false}};
+    int fullTriangles[static_cast<int>(PrimitiveMesh::Count)] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << primitiveName(c.mesh) << " of " << c.size);
+        RenderList list = topDown();
+        MeshInstance m = box({0.0f, 0.5f, 0.0f}, glm::vec3(c.size), {0.9f, 0.15f, 0.1f, 1.0f});
+        m.mesh = meshId(c.mesh);
+        list.meshes.push_back(m);
+        const Image img = draw(list);
+        const RenderStats& stats = renderer_->stats();
+        EXPECT_EQ(stats.coarseInstances, c.coarse ? 1 : 0);
+        int& full = fullTriangles[static_cast<int>(c.mesh)];
+        if (!c.coarse) full = stats.triangles;
+        if (c.coarse && full > 0) {
+            EXPECT_LT(stats.triangles, full);
+        }
+        // Still there, in its colour, at any size: red pixels within its square on screen.
+        const glm::ivec2 at = screenOf(list, {0.0f, 0.5f, 0.0f});
+        const int reach = std::max(2, static_cast<int>(c.size * 12.0f));
+        int red = 0;
+        for (int y = at.y - reach; y <= at.y + reach; ++y) {
+            for (int x = at.x - reach; x <= at.x + reach; ++x) {
+                const std::uint8_t* p = img.rgba.data() + (static_cast<std::size_t>(y) * img.width + x) * 4;
+                if (p[0] > 100 && p[1] < 80) ++red;
+            }
+        }
+        EXPECT_GE(red, 4);
+    }
+}

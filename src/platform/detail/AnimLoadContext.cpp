@@ -1,5 +1,7 @@
 #include "platform/detail/AnimLoadContext.h"
 
+#include "platform/detail/JsonText.h"
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -32,7 +34,9 @@ std::string AnimLoadContext::message(std::string_view what) const {
     return text;
 }
 
-void AnimLoadContext::fail(std::string_view what) const { throw AnimLoadError(message(what)); }
+void AnimLoadContext::fail(std::string_view what) const {
+    throw AnimLoadError(message(what));
+}
 
 void AnimLoadContext::onlyFields(const json& object, std::initializer_list<std::string_view> known) const {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -76,6 +80,9 @@ int AnimLoadContext::integer(const json& object, std::string_view name, int fall
     const json* v = member(object, name, required);
     if (v == nullptr) return fallback;
     if (!v->is_number_integer()) field(name).fail("expected an integer, got " + describeJson(*v));
+    if (v->is_number_unsigned() &&
+        v->get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+        field(name).fail("integer out of range");
     const auto i = v->get<long long>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
         field(name).fail("integer out of range");
@@ -104,7 +111,7 @@ std::string describeJson(const json& value) {
     case json::value_t::boolean:
         return value.get<bool>() ? "true" : "false";
     case json::value_t::string:
-        return value.dump();
+        return dumpJson(value); // bytes that are not UTF-8 replaced
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float:
@@ -123,11 +130,10 @@ json readJsonFile(const std::filesystem::path& path, const AnimLoadContext& cont
     if (!in) context.fail("cannot open the file");
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        context.fail(std::string("not valid JSON: ") + e.what());
-    }
+    json document;
+    std::string error;
+    if (!parseJson(text.str(), document, error)) context.fail(error);
+    return document;
 }
 
 } // namespace bw::platform::detail

@@ -168,10 +168,32 @@ TEST_F(SceneLoading, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
 
 TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     struct Case {
-        const char* body;
-        const char* expected; // part of the message after the file name
+        std::string body;
+        std::string expected; // part of the message after the file name
     };
+    // A children chain far deeper than any scene: refused before anything walks it.
+    std::string deep = R"({"name": "X", "objects": [{"name": "Top", "children": [)";
+    for (int i = 0; i < 20000; ++i) deep += R"({"name": "C", "children": [)";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    deep += "]}]}";
+    const auto huge =
+        writeContent("templates/huge.json", R"({"name": "Root", "components": [{"type": "Linked", "speed": 1e400}]})");
+    const auto deepTemplate =
+        writeContent("templates/deep.json", R"({"name": "Root", "components": [{"type": "Linked", "kinds": )" +
+                                                std::string(30000, '[') + std::string(30000, ']') + "}]}");
     const Case cases[] = {
+        {R"({"name": "X", "objects": [{"name": "A", "children": [{"name": 7}]}]})",
+         "] /A/?: field \"name\": expected a string, got 7"},
+        {R"({"name": "X", "objects": [{"name": ["A"]}]})", "] /?: field \"name\": expected a string, got an array"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "speed": 1e400}]}]})",
+         "] holds a number out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "speed": 1e39}]}]})",
+         "] /A: Linked: field \"speed\": number 1e+39 is out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "kinds": [3, 99999999999]}]}]})",
+         "] /A: Linked: field \"kinds\": [1]: integer 99999999999 is out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "components": [{"type": "Linked", "target": "/A#99999999999999"}]}]})",
+         "] /A: Linked: field \"target\": no object at \"/A#99999999999999\""},
+        {deep, "] /Top/C/C/…/C: nested deeper than 256"},
         {R"({"name": "X", "objects": [{"name": "Floor", "children": [{"name": "Press",
             "components": [{"type": "Linked", "speed": "fast"}]}]}]})",
          "] /Floor/Press: Linked: field \"speed\": expected a number, got \"fast\""},
@@ -184,12 +206,18 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
         {R"({"name": "X", "objects": [{"name": "A", "posiiton": [0, 0, 0]}]})", "] /A: unknown key \"posiiton\""},
         {R"({"name": "X", "objects": [{"name": "A", "template": "absent"}]})", "] /A: field \"template\": template: ["},
         {R"({"name": "X", "objects": [)", "] is not valid JSON"},
+        {"{\"name\": \"X\", \"objects\": [{\"name\": \"\xff\xfe\"}]}", "] is not valid JSON"},
+        // A template is refused with its own file's name.
+        {R"({"name": "X", "objects": [{"name": "A", "template": "huge"}]})",
+         "] /A: field \"template\": template: [" + huge.string() + "] holds a number out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "template": "deep"}]})",
+         "] /A: field \"template\": template: [" + deepTemplate.string() + "] /Root/?: nested deeper than 256"},
     };
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
     const std::size_t objectsBefore = world().liveObjects().size();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 200));
         const auto file = writeContent("scenes/broken.json", c.body);
         EXPECT_FALSE(world().loadSceneFileNow(file, 5, error));
         EXPECT_NE(error.find("scene: [" + file.string() + c.expected), std::string::npos) << error;
