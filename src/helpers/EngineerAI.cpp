@@ -137,7 +137,8 @@ void EngineerAI::SetRandomPlace() {
 void EngineerAI::FindMachine() {
     const std::vector<MachineController*> machines = world().findObjectsOfType<MachineController>();
     if (machines.empty()) return;
-    MachineController* machine = machines[static_cast<std::size_t>(random().range(0, static_cast<int>(machines.size())))];
+    MachineController* machine =
+        machines[static_cast<std::size_t>(random().range(0, static_cast<int>(machines.size())))];
     currentMachine = machine;
     headFor(machine->transform().position());
 }
@@ -235,7 +236,8 @@ void EngineerAI::showCountdown() {
     GameManager* flow = gameManager.get();
     GameObject* text = flow != nullptr ? flow->MSUCountDownText.get() : nullptr;
     if (text == nullptr) return;
-    if (platform::Component* label = Partner::on(*text, "UiText")) Partner::set(*label, "text", countdownText(timeRemain));
+    if (platform::Component* label = Partner::on(*text, "UiText"))
+        Partner::set(*label, "text", countdownText(timeRemain));
 }
 
 // Only the machines the speed-up changed get their speed back: a machine that became active meanwhile

@@ -71,7 +71,8 @@ Routine VIPCustomer::timedWalk(glm::vec3 target, float durationSeconds) {
     do {
         const float dt = time().deltaTime();
         turnTowards(target, dt);
-        transform().setLocalPosition(glm::mix(start, target, platform::clamp01(static_cast<float>(t / durationSeconds))));
+        transform().setLocalPosition(
+            glm::mix(start, target, platform::clamp01(static_cast<float>(t / durationSeconds))));
         t += dt;
         co_await platform::nextFrame();
     } while (t < durationSeconds);

@@ -37,7 +37,8 @@ void setShown(const VIPPoint::ObjectRef& ref, bool shown) {
 void setText(const VIPPoint::ObjectRef& ref, int number) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "TextLabel")) Partner::set(*label, "text", std::to_string(number));
+    if (platform::Component* label = Partner::on(*go, "TextLabel"))
+        Partner::set(*label, "text", std::to_string(number));
 }
 
 void setIcon(const VIPPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {

@@ -39,19 +39,19 @@ TEST(VisitorsFactory, TheElectronicsAndTheJewelleryAreFinishedInTwelveToSixteenM
     const std::vector<const char*> shop = {"serve-selling-point /SwitchShopA", "serve-selling-point /TVShop",
                                            "pay-buy-zone /ElecA/HireZone"};
     const FactoryRun runs[] = {{6, "Factory6", "ready", shop, {}},
-                        {6, "Factory6", "none", shop, {}},
-                        {7, "Factory7", "ready", visits, {}},
-                        {7, "Factory7", "none", {}, visits}};
+                               {6, "Factory6", "none", shop, {}},
+                               {7, "Factory7", "ready", visits, {}},
+                               {7, "Factory7", "none", {}, visits}};
     for (const FactoryRun& r : runs) {
         SCOPED_TRACE(std::string(r.scene) + " --ads " + r.ads);
         const char* ads = r.ads;
         bw::test::TempDir data;
         const std::string log = (data.path() / "autopilot.log").string();
-        const auto run = bw::test::runProcess(
-            bw::test::beltworksBinary(),
-            {"--headless", "--autopilot", "--until-passed", "--quiet", "--seed", "1", "--ads", ads, "--scene",
-             std::to_string(r.buildIndex), "--frames", "72000", "--data-dir", data.path().string(), "--content",
-             bw::test::repoContentDir(), "--autopilot-log", log});
+        const auto run = bw::test::runProcess(bw::test::beltworksBinary(),
+                                              {"--headless", "--autopilot", "--until-passed", "--quiet", "--seed", "1",
+                                               "--ads", ads, "--scene", std::to_string(r.buildIndex), "--frames",
+                                               "72000", "--data-dir", data.path().string(), "--content",
+                                               bw::test::repoContentDir(), "--autopilot-log", log});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string decisions = bw::test::readFile(log);
         const double seconds = passedSeconds(decisions, r.scene);
