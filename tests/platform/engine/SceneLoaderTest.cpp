@@ -108,6 +108,24 @@ TEST_F(SceneLoading, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
     EXPECT_EQ(user->peer.get(), p1->getComponent<Linked>());
 }
 
+// References name same-named siblings by ordinal: among the roots, and under a template's copy whose own
+// children count before the ones the scene adds.
+TEST_F(SceneLoading, ReferencesToSameNamedSiblingsPickTheirOrdinal) {
+    writeContent("scenes/c.json", R"({"name": "SceneC", "objects": [
+        {"name": "Zone", "position": [1, 0, 0]}, {"name": "Other"}, {"name": "Zone", "position": [2, 0, 0]},
+        {"name": "Zone", "position": [3, 0, 0]},
+        {"name": "P", "template": "pair", "children": [{"name": "Half", "components": [{"type": "Linked", "speed": 9}]}]},
+        {"name": "User", "components": [{"type": "Linked", "target": "/Zone#3", "peer": "/P/Half#2"}]}
+    ]})");
+    std::string error;
+    ASSERT_TRUE(world().loadSceneFileNow(contentDir() / "scenes/c.json", 2, error)) << error;
+    const Linked* user = world().findByPath("/User")->getComponent<Linked>();
+    ASSERT_NE(user->target.get(), nullptr);
+    EXPECT_FLOAT_EQ(user->target.get()->transform().position().x, 3.0f);
+    ASSERT_NE(user->peer.get(), nullptr);
+    EXPECT_FLOAT_EQ(user->peer.get()->speed, 9.0f);
+}
+
 TEST_F(SceneLoading, InstantiateRemapsReferencesInsideTheCopy) {
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
