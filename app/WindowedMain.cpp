@@ -313,7 +313,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         window->setPacing(0.0);
     render::RendererOptions ro;
     // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
-    if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
+    {
+        std::string problem;
+        ro.renderScale = render::RendererOptions::renderScaleFrom(std::getenv("BW_RENDER_SCALE"), problem);
+        if (!problem.empty()) platform::log().warn("{}", problem);
+    }
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
         platform::log().error("renderer: {}", error);

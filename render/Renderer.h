@@ -43,6 +43,11 @@ struct RendererOptions {
     /// The world is drawn at this fraction of the window's resolution and stretched to it; the screen UI
     /// always draws at full resolution. Below 1 it trades sharpness for fill rate on software renderers.
     float renderScale = 1.0f;
+
+    /// The render scale as the environment's `BW_RENDER_SCALE` writes it: a number from 0.25 to 1;
+    /// missing or empty gives 1. Anything that is not a number gives 1 and a number outside the range is
+    /// held to it; `problem` then says what was read and what is used instead (empty when all was well).
+    static float renderScaleFrom(const char* text, std::string& problem);
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix

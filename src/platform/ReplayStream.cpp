@@ -157,7 +157,9 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
-    putText(out, j.dump());
+    // A stored text that is not UTF-8 (a damaged store) must not end the program: such bytes are
+    // written as U+FFFD.
+    putText(out, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return out;
 }
 
