@@ -18,13 +18,13 @@ public:
     using ObjectRef = platform::Handle<platform::GameObject>;
 
     // Scene settings.
-    ObjectRef Sign;                          // the bubble's root; hidden when nothing is there to picture
+    ObjectRef Sign;                                // the bubble's root; hidden when nothing is there to picture
     platform::Handle<platform::Component> Picture; // sprite renderer in the bubble
     platform::Handle<platform::Component> Caption; // world text under the bubble
-    ObjectRef Fill;                          // the plate's fill: scaled along z by the share paid
-    float fillDepth = 2.3f;                  // the fill's full length along z, world units
-    std::string picture;                     // an image in place of the one found ("icon:helpers/Worker")
-    std::string words;                       // a caption in place of the one found
+    ObjectRef Fill;                                // the plate's fill: scaled along z by the share paid
+    float fillDepth = 2.3f;                        // the fill's full length along z, world units
+    std::string picture;                           // an image in place of the one found ("icon:helpers/Worker")
+    std::string words;                             // a caption in place of the one found
 
     // Run-time state.
     float paidShare = 0.0f; // 0 nothing paid .. 1 paid in full

@@ -13,8 +13,8 @@ namespace bw {
 class MoneyPileSign final : public platform::Component {
 public:
     // Scene settings.
-    platform::Handle<platform::GameObject> Sign;    // the sign's root, hidden while the pile is empty
-    platform::Handle<platform::Component> Amount;   // world text with the amount
+    platform::Handle<platform::GameObject> Sign;  // the sign's root, hidden while the pile is empty
+    platform::Handle<platform::Component> Amount; // world text with the amount
     float popSeconds = 0.25f;
     float popScale = 1.3f;
 

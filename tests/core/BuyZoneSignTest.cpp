@@ -52,7 +52,9 @@ protected:
         stepFrames(1);
         return *zone;
     }
-    std::string pictureShown() const { return sign->Picture->gameObject().getComponent<platform::SpriteRenderer>()->sprite; }
+    std::string pictureShown() const {
+        return sign->Picture->gameObject().getComponent<platform::SpriteRenderer>()->sprite;
+    }
     std::string captionShown() const { return sign->Caption->gameObject().getComponent<platform::TextLabel>()->text; }
 
     MoneyManager* wallet = nullptr;

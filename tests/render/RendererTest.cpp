@@ -427,9 +427,8 @@ TEST(RenderScaleOption, ReadsANumberFromAQuarterToOneAndSaysWhatItDidWithAnythin
         bool problem;
     };
     const Case cases[] = {
-        {nullptr, 1.0f, false}, {"", 1.0f, false},     {"0.5", 0.5f, false}, {"1", 1.0f, false},
-        {"0.1", 0.25f, true},   {"3", 1.0f, true},     {"-1", 0.25f, true},  {"half", 1.0f, true},
-        {"0.5x", 1.0f, true},   {"nan", 1.0f, true},
+        {nullptr, 1.0f, false}, {"", 1.0f, false},   {"0.5", 0.5f, false}, {"1", 1.0f, false},   {"0.1", 0.25f, true},
+        {"3", 1.0f, true},      {"-1", 0.25f, true}, {"half", 1.0f, true}, {"0.5x", 1.0f, true}, {"nan", 1.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text != nullptr ? c.text : "(unset)");
