@@ -261,6 +261,12 @@ void Game::frame(double unscaledSeconds) {
 }
 
 bool Game::controlOp(const std::string& op, const nlohmann::json& r, nlohmann::json& reply, std::string& error) {
+    if (op == "saveReplay") {
+        // What the debug panel's "Save replay" does, for tools and tests.
+        const std::filesystem::path file = saveReplay(error);
+        if (!file.empty()) reply["file"] = file.string();
+        return true;
+    }
     if (op != "ads") return false;
     platform::AdService& ads = impl_->ads;
     if (r.contains("mode")) {

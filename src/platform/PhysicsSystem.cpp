@@ -28,8 +28,10 @@ std::uint64_t userOf(const EngineObject& o) {
 }
 
 Collider* colliderOfUser(std::uint64_t user) {
+    // Colliders' tags are the only ones trigger events carry, and a tag outlives its object only as a
+    // generation that no longer matches, so what the table holds under it is that collider.
     EngineObject* o = detail::lookupObject(static_cast<std::uint32_t>(user >> 32), static_cast<std::uint32_t>(user));
-    return dynamic_cast<Collider*>(o);
+    return static_cast<Collider*>(o);
 }
 
 PhysicsWorld::ColliderShape shapeOf(const Collider& c) {
