@@ -335,7 +335,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         window->setPacing(0.0);
     render::RendererOptions ro;
     // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
-    if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
+    {
+        std::string problem;
+        ro.renderScale = render::RendererOptions::renderScaleFrom(std::getenv("BW_RENDER_SCALE"), problem);
+        if (!problem.empty()) platform::log().warn("{}", problem);
+    }
     // Measuring aid: BW_TRIANGLE_BUDGET=0 draws every part in full detail.
     if (const char* budget = std::getenv("BW_TRIANGLE_BUDGET")) ro.triangleBudget = std::max(0, std::atoi(budget));
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);

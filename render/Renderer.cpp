@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 namespace bw::render {
 
@@ -377,6 +378,26 @@ bool Renderer::prepareSceneTarget(int width, int height) {
         options_.renderScale = 1.0f;
     }
     return complete;
+}
+
+float RendererOptions::renderScaleFrom(const char* text, std::string& problem) {
+    problem.clear();
+    if (text == nullptr || *text == '\0') return 1.0f;
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value)) {
+        problem = std::string("BW_RENDER_SCALE=\"") + text +
+                  "\" is not a number (0.25 to 1); the world is drawn at full resolution";
+        return 1.0f;
+    }
+    const float used = std::clamp(value, 0.25f, 1.0f);
+    if (used != value) {
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "BW_RENDER_SCALE=%s is outside 0.25 to 1; using %.2f", text,
+                      static_cast<double>(used));
+        problem = buffer;
+    }
+    return used;
 }
 
 void Renderer::render(const RenderList& list, int width, int height) {

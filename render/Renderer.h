@@ -47,6 +47,11 @@ struct RendererOptions {
     /// Triangles a frame may draw (all passes); over it, parts switch to their coarser meshes as if they
     /// were smaller on screen (see setDetailLevel), down to the coarsest. 0: no budget.
     int triangleBudget = 150000;
+
+    /// The render scale as the environment's `BW_RENDER_SCALE` writes it: a number from 0.25 to 1;
+    /// missing or empty gives 1. Anything that is not a number gives 1 and a number outside the range is
+    /// held to it; `problem` then says what was read and what is used instead (empty when all was well).
+    static float renderScaleFrom(const char* text, std::string& problem);
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix

@@ -80,7 +80,20 @@ ImageRef SceneRenderer::resolveImage(const std::string& name) {
     if (name.empty()) return ImageRef::solid();
     if (auto it = images_.find(name); it != images_.end()) return it->second;
     ImageRef ref = ImageRef::sprite(renderer_.sprites().find("circle"));
-    if (name.rfind("icon:", 0) == 0) {
+    if (name.rfind("icon:/", 0) == 0) {
+        // A picture of an object of the scene as it stands (shown or not yet): baked again after every
+        // scene load, in the same atlas cell, since the same path names another object in another scene.
+        const platform::GameObject* object = world_ != nullptr ? world_->findByPath(name.substr(5)) : nullptr;
+        if (object != nullptr) {
+            auto [cell, fresh] = sceneIconIds_.try_emplace(name, nextIconId_);
+            if (fresh) ++nextIconId_;
+            renderer_.icons().setIcon(cell->second, modelOfObject(*object));
+            iconsDirty_ = true;
+            ref = ImageRef::icon(cell->second);
+        } else if (warned_.insert(name).second) {
+            platform::log().warn("render: no scene object \"{}\" to draw; drawing a dot instead", name.substr(5));
+        }
+    } else if (name.rfind("icon:", 0) == 0) {
         std::string error;
         const platform::GameObject* tmpl = world_ != nullptr ? world_->getTemplate(name.substr(5), error) : nullptr;
         if (tmpl != nullptr) {
@@ -107,6 +120,7 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
         // Objects from the previous scene are gone: nothing may stay pressed.
         lastSceneLoad_ = world.sceneLoadCount();
         cancelPointers();
+        std::erase_if(images_, [](const auto& entry) { return entry.first.rfind("icon:/", 0) == 0; });
     }
     static const TypeInfo* meshType = typeOf(typeid(platform::MeshRenderer));
     static const TypeInfo* spriteType = typeOf(typeid(platform::SpriteRenderer));

@@ -39,7 +39,8 @@ public:
     void cancelPointers();
     bool pointerOverUi(glm::vec2 pixel) const { return ui_.pointerOverUi(pixel); }
     const FloatingJoystick& joystick() const { return joystick_; }
-    /// A sprite name as images use it: a built-in sprite, "icon:<template>" or empty for solid colour.
+    /// A sprite name as images use it: a built-in sprite, "icon:<template>", "icon:/<scene object path>"
+    /// or empty for solid colour.
     ImageRef resolveImage(const std::string& name);
     /// The mesh id of a part's primitive name (cached on the part).
     static MeshId meshOf(const platform::MeshPart& part);
@@ -53,6 +54,7 @@ private:
     FloatingJoystick joystick_;
     std::unordered_map<std::string, ImageRef> images_;
     std::unordered_set<std::string> warned_;
+    std::unordered_map<std::string, int> sceneIconIds_; // "icon:/<path>" -> its atlas cell, kept across scenes
     int nextIconId_ = 1;
     bool iconsDirty_ = false;
     std::uint64_t lastSceneLoad_ = ~0ull;

@@ -62,6 +62,8 @@ public:
     // Money paid into this zone that a restart would give back: a zone that is not finished restarts at
     // its scene price, except the factory-completing zone, whose amount still owed is stored instead.
     std::int32_t paidToGiveBack() const;
+    // The price the scene gave the zone (what `requiredNum_First` held when the zone was made).
+    std::int32_t scenePrice() const { return scenePrice_; }
 
     void awake() override;
     void start() override;

@@ -8,10 +8,13 @@
 // stands above what it points at.
 
 #include "core/BonusControl.h"
+#include "core/BuyZone.h"
+#include "core/BuyZoneSign.h"
 #include "core/DebugControl.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
+#include "core/MoneyPileSign.h"
 #include "core/MoneyZone.h"
 #include "core/PauseMenu.h"
 #include "core/Tutorial.h"
@@ -520,4 +523,53 @@ TEST(FactoryScenes, EachFactorysSettingsToggleSoundAndVibrationAndStoreThemAtOnc
     }
     EXPECT_GE(factories, 10);
     world.services() = {};
+}
+
+// Every buy zone says what it opens and fills as it is paid, and every money pile says what it holds:
+// the sign's parts sit inside their zone or pile, so a zone copied without them, or a path that names
+// another zone's part, shows here.
+TEST(FactoryScenes, EachBuyZoneShowsWhatItOpensAndEachPileWhatItHolds) {
+    int zones = 0, pictured = 0, piles = 0;
+    forEachFactory([&](int, const std::vector<GameObject*>& roots) {
+        for (GameObject* r : roots) {
+            for (const bw::BuyZone* zone : r->getComponentsInChildren<bw::BuyZone>(true)) {
+                ++zones;
+                const GameObject& go = zone->gameObject();
+                SCOPED_TRACE(go.path());
+                const auto* sign = go.getComponent<bw::BuyZoneSign>();
+                ASSERT_NE(sign, nullptr);
+                const GameObject* fill = sign->Fill.get();
+                ASSERT_NE(fill, nullptr);
+                EXPECT_TRUE(fill->transform().isChildOf(go.transform()));
+                EXPECT_NE(fill->getComponent<bw::platform::MeshRenderer>(), nullptr);
+                EXPECT_FALSE(fill->activeSelf()) << "the fill shows before anything is paid";
+                if (bw::BuyZoneSign::unlockOf(*zone).picture.empty()) continue;
+                ++pictured;
+                ASSERT_NE(sign->Sign.get(), nullptr);
+                EXPECT_TRUE(sign->Sign->transform().isChildOf(go.transform()));
+                const auto* picture = sign->Picture.get();
+                const auto* caption = sign->Caption.get();
+                ASSERT_TRUE(picture != nullptr && caption != nullptr);
+                EXPECT_NE(picture->gameObject().getComponent<bw::platform::SpriteRenderer>(), nullptr);
+                EXPECT_TRUE(picture->gameObject().transform().isChildOf(sign->Sign->transform()));
+                EXPECT_NE(caption->gameObject().getComponent<bw::platform::TextLabel>(), nullptr);
+                EXPECT_TRUE(caption->gameObject().transform().isChildOf(go.transform()));
+            }
+            for (const bw::MoneyZone* pile : r->getComponentsInChildren<bw::MoneyZone>(true)) {
+                ++piles;
+                const GameObject& go = pile->gameObject();
+                SCOPED_TRACE(go.path());
+                const auto* sign = go.getComponent<bw::MoneyPileSign>();
+                ASSERT_NE(sign, nullptr);
+                ASSERT_TRUE(sign->Sign.get() != nullptr && sign->Amount.get() != nullptr);
+                EXPECT_TRUE(sign->Sign->transform().isChildOf(go.transform()));
+                EXPECT_FALSE(sign->Sign->activeSelf()) << "the amount shows before the pile holds money";
+                EXPECT_TRUE(sign->Amount->gameObject().transform().isChildOf(sign->Sign->transform()));
+                EXPECT_NE(sign->Amount->gameObject().getComponent<bw::platform::TextLabel>(), nullptr);
+            }
+        }
+    });
+    EXPECT_GE(zones, 20);
+    EXPECT_GE(pictured, 10);
+    EXPECT_GE(piles, 10);
 }

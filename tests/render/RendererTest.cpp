@@ -420,6 +420,27 @@ TEST_F(RendererTest, SmallOnScreenPartsDrawCoarserMeshes) {
     }
 }
 
+TEST(RenderScaleOption, ReadsANumberFromAQuarterToOneAndSaysWhatItDidWithAnythingElse) {
+    struct Case {
+        const char* text;
+        float used;
+        bool problem;
+    };
+    const Case cases[] = {
+        {nullptr, 1.0f, false}, {"", 1.0f, false},   {"0.5", 0.5f, false}, {"1", 1.0f, false},   {"0.1", 0.25f, true},
+        {"3", 1.0f, true},      {"-1", 0.25f, true}, {"half", 1.0f, true}, {"0.5x", 1.0f, true}, {"nan", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "(unset)");
+        std::string problem;
+        EXPECT_FLOAT_EQ(RendererOptions::renderScaleFrom(c.text, problem), c.used);
+        EXPECT_EQ(!problem.empty(), c.problem) << problem;
+        if (c.problem) {
+            EXPECT_NE(problem.find("BW_RENDER_SCALE"), std::string::npos);
+        }
+    }
+}
+
 // Over the triangle budget, parts draw coarser meshes until the frame fits; none is dropped, and a budget
 // no mesh can meet ends at the coarsest meshes.
 TEST_F(RendererTest, TriangleBudgetSwitchesPartsToCoarserMeshes) {

@@ -166,3 +166,38 @@ TEST_F(SceneRendererTest, IconNamesBakeTemplatesIntoPictures) {
     // Unknown names fall back to a dot instead of failing.
     EXPECT_EQ(scene.resolveImage("icon:items/NoSuchThing").source, render::ImageRef::Source::Sprite);
 }
+
+// "icon:/<path>" pictures a scene object, even one not shown yet, and a later scene's object of the same
+// path gets its own picture rather than the earlier one's.
+TEST_F(SceneRendererTest, IconOfASceneObjectFollowsTheSceneLoaded) {
+    GameObject& machine = box("Machine", {0.0f, 0.0f, 0.0f}, {0.95f, 0.1f, 0.1f, 1.0f});
+    machine.setActive(false); // what a buy zone unlocks is hidden until then
+    GameObject& canvas = world_->createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& picture = world_->createObject("Picture", &canvas.transform());
+    UiRect& r = picture.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.0f, 1.0f};
+    r.sizeDelta = {400.0f, 400.0f};
+    picture.addComponent<UiImage>().sprite = "icon:/Machine";
+
+    render::SceneRenderer scene(*renderer_);
+    render::RenderList list;
+    const render::Image before = draw(scene, list);
+    const int centre = static_cast<int>(200.0f * canvas.getComponent<Canvas>()->scaleFactor());
+    const glm::vec4 first = before.meanColor(centre - 4, centre - 4, 8, 8);
+    EXPECT_GT(first.r, 0.4f);
+    EXPECT_LT(first.b, 0.25f);
+
+    world_->dontDestroyOnLoad(canvas);
+    world_->dontDestroyOnLoad(*world_->findWithTag("MainCamera"));
+    std::ofstream(content_ / "Next.json")
+        << R"({"name": "Next", "objects": [{"name": "Machine", "active": false, "components": [{"type": "MeshRenderer",
+              "parts": [{"mesh": "box", "color": [0.1, 0.2, 0.95, 1]}]}]}]})";
+    std::string error;
+    ASSERT_TRUE(world_->loadSceneFileNow(content_ / "Next.json", 1, error)) << error;
+    const glm::vec4 second = draw(scene, list).meanColor(centre - 4, centre - 4, 8, 8);
+    EXPECT_GT(second.b, 0.4f);
+    EXPECT_LT(second.r, 0.25f);
+    // A path with nothing there falls back to a dot instead of failing.
+    EXPECT_EQ(scene.resolveImage("icon:/NoSuchObject").source, render::ImageRef::Source::Sprite);
+}
