@@ -56,6 +56,8 @@ Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json
         line.clear();
     }
     session.exitCode = ::pclose(pipe);
+    std::error_code ec;
+    std::filesystem::remove(input, ec);
     return session;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -22,10 +23,21 @@ using bw::test::repoContentDir;
 using bw::test::runProcess;
 namespace fs = std::filesystem;
 
+// The data folders this run made, removed when the test program ends.
+struct MadeDirs {
+    std::vector<fs::path> dirs;
+    ~MadeDirs() {
+        std::error_code ec;
+        for (const fs::path& d : dirs) fs::remove_all(d, ec);
+    }
+};
+
 fs::path freshDir(const std::string& name) {
+    static MadeDirs made;
     const fs::path d = fs::temp_directory_path() / ("bw-replay-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
+    made.dirs.push_back(d);
     return d;
 }
 
