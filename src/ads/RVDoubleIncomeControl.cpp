@@ -46,7 +46,9 @@ platform::Routine RVDoubleIncomeControl::appearance() {
 }
 
 void RVDoubleIncomeControl::setFace(bool imageOn, bool buttonOn) {
+    // A label drawn on the button's own face comes and goes with its picture.
     if (auto* image = gameObject().getComponent<platform::UiImage>()) image->setEnabled(imageOn);
+    if (auto* label = gameObject().getComponent<platform::UiText>()) label->setEnabled(imageOn);
     if (auto* button = gameObject().getComponent<platform::Button>()) button->setEnabled(buttonOn);
 }
 
