@@ -99,7 +99,11 @@ void TMBalloon::OpenBox() {
         body.mass = 10.0f;
         body.drag = 4.0f;
         body.angularDrag = 2.0f;
-        for (platform::Collider* c : item->getComponents<platform::Collider>()) c->isTrigger = false;
+        body.refreshSettings();
+        for (platform::Collider* c : item->getComponents<platform::Collider>()) {
+            c->isTrigger = false;
+            c->refreshShape();
+        }
         if (auto* loose = item->getComponent<ResourcesItem>()) loose->setEnabled(false);
         startRoutine(settle(item));
     }
@@ -110,7 +114,10 @@ platform::Routine TMBalloon::settle(ObjectRef item) {
     GameObject* go = item.get();
     if (go == nullptr) co_return;
     if (auto* body = go->getComponent<platform::Rigidbody>()) world().destroy(*body);
-    for (platform::Collider* c : go->getComponents<platform::Collider>()) c->isTrigger = true;
+    for (platform::Collider* c : go->getComponents<platform::Collider>()) {
+        c->isTrigger = true;
+        c->refreshShape();
+    }
     if (auto* loose = go->getComponent<ResourcesItem>()) loose->setEnabled(true);
 }
 
