@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include "ads/AdsManager.h"
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
@@ -7,6 +8,7 @@
 #include "core/GameManager.h"
 #include "helpers/Trash.h"
 #include "helpers/WorkerAI.h"
+#include "platform/AdService.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Collider.h"
@@ -59,6 +61,7 @@ constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this lon
 constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
 constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at most this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
+constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
 constexpr int workingPile = 8;          // a machine input is topped up to this many items (or its capacity)
@@ -67,9 +70,11 @@ constexpr int upgradeLevelsWanted = 3;  // upgrades bought up to this level, no 
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone.
-constexpr std::array<const char*, 9> pressableOperations = {"GoNextLevel",      "FreeBonusPicked", "BonusFinish",
-                                                            "NextLevel",        "HideWellDone",    "BtnSkipVip",
-                                                            "CloseUpgradeMenu", "CloseVIPMenu",    "SkipRV"};
+constexpr std::array<const char*, 10> pressableOperations = {
+    "GoNextLevel",  "FreeBonusPicked",  "BonusFinish",  "NextLevel", "HideWellDone",
+    "BtnSkipVip",   "CloseUpgradeMenu", "CloseVIPMenu", "SkipRV",    "BtnSkipRVMoney"};
+// Boosts taken whenever a rewarded video is ready: free money and double pay only ever help.
+constexpr std::array<const char*, 2> boostOperations = {"BtnTakeRVMoney", "RVDoubleIncomeTapped"};
 
 float flatDistance(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -234,6 +239,7 @@ struct Autopilot::Impl {
     glm::vec3 nudge{0.0f};
     std::vector<std::pair<Handle<GameObject>, double>> shunned;
     double lastPress = -1e9;
+    double lastBoost = -1e9; // real time of the last boost taken (or tried: a video may fail)
     std::vector<Handle<platform::Button>> coveredNoted; // logged once each
     long long decisions = 0;
     long long presses = 0;
@@ -758,6 +764,9 @@ struct Autopilot::Impl {
     void pressButtons() {
 #ifdef BW_HAS_RENDER
         if (world.time().unscaledTime() - lastPress < buttonCooldownSeconds) return;
+        // An ad on the screen covers everything; a person cannot press through it either.
+        if (const platform::AdService* service = world.services().ads; service != nullptr && service->isShowing())
+            return;
         std::vector<Handle<platform::Button>> wanted;
         // In the upgrade menu: the upgrade worth buying first, else the menu's close button.
         const MoneyManager* purse = wallet();
@@ -767,6 +776,16 @@ struct Autopilot::Impl {
             const platform::ClickBinding& click = b->onClick.front();
             if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
                 wanted.emplace_back(b);
+        }
+        AdsManager* ads = AdsManager::instance.get();
+        if (ads != nullptr && ads->IfRVReady() && world.time().unscaledTime() - lastBoost >= boostRetrySeconds) {
+            for (platform::Button* b : world.findObjectsOfType<platform::Button>()) {
+                if (!b->interactable || !b->enabled() || !b->gameObject().activeInHierarchy() || b->onClick.empty())
+                    continue;
+                const std::string& op = b->onClick.front().operation;
+                if (std::find(boostOperations.begin(), boostOperations.end(), op) != boostOperations.end())
+                    wanted.emplace_back(b);
+            }
         }
         for (platform::Button* b : world.findObjectsOfType<platform::Button>())
             if (isPressable(*b)) wanted.emplace_back(b);
@@ -798,6 +817,8 @@ struct Autopilot::Impl {
             note("press " + label);
             ++presses;
             const std::string& op = b->onClick.front().operation;
+            if (std::find(boostOperations.begin(), boostOperations.end(), op) != boostOperations.end())
+                lastBoost = world.time().unscaledTime();
             if (op == "UpgradeButtonPressed" || op == "CloseUpgradeMenu") {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())

@@ -73,12 +73,23 @@ def click(target, component, operation, argument=""):
     return b
 
 
-def factory_canvas():
+def factory_canvas(boosts=False):
     """The factory's screen canvas (templates/ui/FactoryCanvas) with the buttons that call the game flow
-    bound to the scene's /GameManager."""
-    return {"name": "Canvas", "template": "ui/FactoryCanvas", "set": {
+    bound to the scene's /GameManager. With `boosts` the double-income button is switched on and the
+    money briefcase's menu is bound (the game flow's RVMoneyPanel: see BOOST_FLOW)."""
+    setters = {
         "MapButton": {"Button": {"onClick": [click("/GameManager", "GameManager", "ShowMap")]}},
-        "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}}}}
+        "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}}}
+    if boosts:
+        setters.update({
+            "DoubleIncome": {"active": True},
+            "RVMoneyPanel/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeRVMoney")]}},
+            "RVMoneyPanel/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipRVMoney")]}}})
+    return {"name": "Canvas", "template": "ui/FactoryCanvas", "set": setters}
+
+
+# The game flow's field for a factory with the boosts (factory_canvas(boosts=True) and a props/Briefcase).
+BOOST_FLOW = {"RVMoneyPanel": "/Canvas/RVMoneyPanel"}
 
 
 def game_manager(extra_flow=None):
