@@ -73,10 +73,11 @@ def click(target, component, operation, argument=""):
     return b
 
 
-def factory_canvas(boosts=False):
+def factory_canvas(boosts=False, balloon=False):
     """The factory's screen canvas (templates/ui/FactoryCanvas) with the buttons that call the game flow
     bound to the scene's /GameManager. With `boosts` the double-income button is switched on and the
-    money briefcase's menu is bound (the game flow's RVMoneyPanel: see BOOST_FLOW)."""
+    money briefcase's menu is bound (the game flow's RVMoneyPanel: see BOOST_FLOW); with `balloon` the
+    parachute button is bound (BALLOON_FLOW)."""
     setters = {
         "MapButton": {"Button": {"onClick": [click("/GameManager", "GameManager", "ShowMap")]}},
         "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}}}
@@ -85,11 +86,16 @@ def factory_canvas(boosts=False):
             "DoubleIncome": {"active": True},
             "RVMoneyPanel/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeRVMoney")]}},
             "RVMoneyPanel/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipRVMoney")]}}})
+    if balloon:
+        setters["ParachuteButton"] = {"Button": {"onClick": [click("/GameManager", "GameManager",
+                                                                 "ParachuteButtonPressed")]}}
     return {"name": "Canvas", "template": "ui/FactoryCanvas", "set": setters}
 
 
-# The game flow's field for a factory with the boosts (factory_canvas(boosts=True) and a props/Briefcase).
+# The game flow's fields for a factory with the boosts (factory_canvas(boosts=True) and a props/Briefcase)
+# and for one with the timed balloon's spot (factory_canvas(balloon=True)).
 BOOST_FLOW = {"RVMoneyPanel": "/Canvas/RVMoneyPanel"}
+BALLOON_FLOW = {"ParachuteButton": "/Canvas/ParachuteButton"}
 
 
 def game_manager(extra_flow=None):
