@@ -26,7 +26,7 @@ public:
     std::int32_t effectTime = 4;
     std::int32_t activateTime = 180;
     std::int32_t timeRemain = 0;
-    bool isReady = false;   // shown and not yet used
+    bool isReady = false;    // shown and not yet used
     ObjectRef CountDownText; // object carrying a UiText
     ObjectRef CountDownObj;  // the countdown display, shown during the period
     ObjectRef mapButton;     // hidden during the period: the countdown takes its place

@@ -128,7 +128,8 @@ platform::Routine RVMoney::billFlight(ObjectRef bill) {
     platform::Random& random = world().random();
     if (!bill.exists()) co_return;
     glm::vec3 p0 = bill->transform().position();
-    const glm::vec3 up = p0 + glm::vec3(random.range(-4.0f, 4.0f), random.range(6.0f, 10.0f), random.range(-2.0f, 2.0f));
+    const glm::vec3 up =
+        p0 + glm::vec3(random.range(-4.0f, 4.0f), random.range(6.0f, 10.0f), random.range(-2.0f, 2.0f));
     const float outStep = billOutSpeed / std::max(glm::distance(up, p0), 1e-4f) * dt;
     for (float t = 0.0f; t <= 1.0f;) {
         co_await platform::fixedStep();

@@ -89,8 +89,8 @@ void TMBalloon::OpenBox() {
                       ->finishProductType;
         const GameObject* original = flow->outputTemplate(kind);
         if (original == nullptr) continue;
-        const glm::vec3 at = origin + glm::vec3(random.range(-1.0f, 1.0f), random.range(0.0f, 1.0f) + 1.5f,
-                                                random.range(-1.0f, 1.0f));
+        const glm::vec3 at =
+            origin + glm::vec3(random.range(-1.0f, 1.0f), random.range(0.0f, 1.0f) + 1.5f, random.range(-1.0f, 1.0f));
         GameObject* item = world().instantiate(*original, at, platform::quatIdentity);
         if (item == nullptr) continue;
         item->setActive(true);

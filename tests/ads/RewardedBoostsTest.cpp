@@ -234,8 +234,9 @@ TEST_F(RewardedBoosts, HelperSpotsVideoUnlocksTheWorkerForGoodAndWithoutAVideoNo
     EXPECT_FALSE(object("/HelperSpot").activeSelf());
 
     // A spot that gives the worker without a video does so at start and goes.
-    writeScene(4, std::string(floorObjects).replace(std::string(floorObjects).find(R"("vType": 4)"), 10,
-                                                     R"("vType": 4, "initalUnlocked": true)"));
+    writeScene(
+        4, std::string(floorObjects)
+               .replace(std::string(floorObjects).find(R"("vType": 4)"), 10, R"("vType": 4, "initalUnlocked": true)"));
     enter(4);
     EXPECT_EQ(prefs_.getInt("Factory4helperUnlockKey", 0), 1);
     EXPECT_EQ(world().findByPath("/HelperSpot"), nullptr);

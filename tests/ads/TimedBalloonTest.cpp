@@ -127,7 +127,7 @@ TEST_F(TimedBalloon, TheCountdownFollowsTheClockAcrossAClosedGameAndNeverGoesNeg
         const char* what;
         double clockOffsetSeconds; // the clock at the next start, from the stored moment
         bool ready;
-        float remaining; // just after the start (the first decrement happens at once)
+        float remaining;  // just after the start (the first decrement happens at once)
         const char* text; // null: not checked (the clock has moved on by a frame)
     };
     const Case cases[] = {

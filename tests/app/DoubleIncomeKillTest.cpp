@@ -28,9 +28,10 @@ std::vector<bool> flags(bw::test::ControlledGame& game) {
 
 TEST(DoubleIncomeKill, AGameKilledDuringDoubleIncomeRestartsWithNormalPayAndNoCountdown) {
     bw::test::TempDir data;
-    const std::vector<std::string> args = {"--seed", "1", "--data-dir", data.path().string(), "--scene",
-                                           std::to_string(factoryBuildIndex), "--content",
-                                           bw::test::repoContentDir()};
+    const std::vector<std::string> args = {"--seed",     "1",
+                                           "--data-dir", data.path().string(),
+                                           "--scene",    std::to_string(factoryBuildIndex),
+                                           "--content",  bw::test::repoContentDir()};
     {
         bw::test::ControlledGame game(args, data.path() / "first.log");
         ASSERT_TRUE(game.started());
