@@ -6,6 +6,7 @@
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
 #include "core/GameManager.h"
+#include "helpers/EngineerAI.h"
 #include "helpers/Trash.h"
 #include "helpers/WorkerAI.h"
 #include "platform/AdService.h"
@@ -24,6 +25,7 @@
 #include "sales/CustomerPoint.h"
 #include "sales/SellingPoint.h"
 #include "sales/TruckControl.h"
+#include "sales/VIPPoint.h"
 #include "upgrades/Secretary.h"
 #include "upgrades/UpgradeChecker.h"
 #include "upgrades/UpgradeMenu.h"
@@ -69,12 +71,22 @@ constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, 
 constexpr int upgradeLevelsWanted = 3;  // upgrades bought up to this level, no further
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
 
-// Screen buttons that move the game on; menus that spend money or start videos are left alone.
-constexpr std::array<const char*, 10> pressableOperations = {
-    "GoNextLevel",  "FreeBonusPicked",  "BonusFinish",  "NextLevel", "HideWellDone",
-    "BtnSkipVip",   "CloseUpgradeMenu", "CloseVIPMenu", "SkipRV",    "BtnSkipRVMoney"};
-// Boosts taken whenever a rewarded video is ready: free money and double pay only ever help.
-constexpr std::array<const char*, 2> boostOperations = {"BtnTakeRVMoney", "RVDoubleIncomeTapped"};
+// Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
+// VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
+constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
+                                                            "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
+                                                            "CloseVIPMenu", "SkipRV"};
+constexpr std::array<const char*, 3> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney"};
+constexpr std::array<const char*, 3> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney"};
+// Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
+// most once per boostRetrySeconds: a video may fail and leave the button up.
+constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
+
+// Whether a rewarded video can be shown now (the ad flow exists and has one ready).
+bool isVideoReady() {
+    AdsManager* ads = AdsManager::instance.get();
+    return ads != nullptr && ads->IfRVReady();
+}
 
 float flatDistance(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -139,11 +151,27 @@ bool hasRoom(const CollectedResources& stack) {
     return !stack.isFull && stack.count() < stack.capacity;
 }
 
-bool isPressable(const platform::Button& b) {
+bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, bool boostDue) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
     const std::string& op = b.onClick.front().operation;
-    return std::any_of(pressableOperations.begin(), pressableOperations.end(),
-                       [&op](const char* name) { return op == name; });
+    const auto named = [&op](const auto& names) {
+        return std::any_of(names.begin(), names.end(), [&op](const char* name) { return op == name; });
+    };
+    // An offer is answered once, not while its video plays.
+    if (named(boostOperations)) return videoReady && boostDue && !adShowing;
+    if (named(takeOfferOperations)) return videoReady && !adShowing;
+    if (named(skipOfferOperations)) return !videoReady && !adShowing;
+    return named(pressableOperations);
+}
+
+// How many more of `kind` the VIP's open order takes.
+int vipRoom(const VIPPoint& vp, ResourcesType kind) {
+    if (!vp.isAvailable || !vp.currentVIP.exists() || kind == ResourcesType::None) return 0;
+    int room = 0;
+    if (kind == vp.firstType) room += std::max(0, vp.firstInputCap - static_cast<int>(vp.firstMats.size()));
+    if (!vp.isOnly1Product && kind == vp.secondType)
+        room += std::max(0, vp.secondInputCap - static_cast<int>(vp.seconMats.size()));
+    return room;
 }
 
 // The joystick axes that walk the player along `direction` (world, horizontal) for a camera of yaw
@@ -198,6 +226,12 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "serve-counter";
     case AutopilotGoal::ServeSellingPoint:
         return "serve-selling-point";
+    case AutopilotGoal::MeetVip:
+        return "meet-vip";
+    case AutopilotGoal::ServeVip:
+        return "serve-vip";
+    case AutopilotGoal::MeetEngineer:
+        return "meet-engineer";
     case AutopilotGoal::LoadTruck:
         return "load-truck";
     case AutopilotGoal::FeedMachine:
@@ -383,7 +417,7 @@ struct Autopilot::Impl {
             return out.back();
         };
         for (const CustomerPoint* cp : world.findObjectsOfType<CustomerPoint>()) {
-            if (!cp->enabled() || !cp->gameObject().activeInHierarchy()) continue;
+            if (!cp->enabled() || !cp->gameObject().activeInHierarchy() || cp->isWaitingVIP) continue;
             // orderRoom counts both parts of an order of one kind at once, so each kind is asked once.
             if (const int room = orderRoom(*cp, cp->firstType); room > 0) entry(cp->firstType).ordered += room;
             if (cp->secondType != cp->firstType)
@@ -396,6 +430,12 @@ struct Autopilot::Impl {
         for (const TruckControl* t : world.findObjectsOfType<TruckControl>()) {
             if (!t->enabled() || !t->gameObject().activeInHierarchy()) continue;
             if (const int room = truckRoom(*t, t->goodsType); room > 0) entry(t->goodsType).trucked += room;
+        }
+        for (const VIPPoint* vp : world.findObjectsOfType<VIPPoint>()) {
+            if (!vp->enabled() || !vp->gameObject().activeInHierarchy()) continue;
+            if (const int room = vipRoom(*vp, vp->firstType); room > 0) entry(vp->firstType).ordered += room;
+            if (vp->secondType != vp->firstType)
+                if (const int room = vipRoom(*vp, vp->secondType); room > 0) entry(vp->secondType).ordered += room;
         }
         for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
             if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect) continue;
@@ -572,6 +612,17 @@ struct Autopilot::Impl {
             }))
             return choose(AutopilotGoal::PayBuyZone, z);
 
+        // A VIP waiting at its counter pauses the shop: step up to it (the menu then takes or skips it).
+        if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at, [](const VIPPoint& vp) {
+                return vp.isWaitingPlayer && !vp.isWaitingDecision;
+            }))
+            return choose(AutopilotGoal::MeetVip, v);
+        // The engineer's offer, while he glows and a video is ready to take it.
+        if (EngineerAI* e = nearest(world.findObjectsOfType<EngineerAI>(), at, [](const EngineerAI& en) {
+                return en.isMovedIn && en.isInDisplay && !en.isStartedWork && !en.isMenuOpen && isVideoReady();
+            }))
+            return choose(AutopilotGoal::MeetEngineer, e);
+
         // The secretary's open offer and the upgrades, when no buy zone can be paid now: a hire is paid once
         // the wallet holds its whole price (paying goes on once begun), an upgrade while it is cheap beside
         // the next buy zone.
@@ -606,8 +657,14 @@ struct Autopilot::Impl {
         }
 
         if (stack != nullptr && stack->count() > 0) {
+            if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at, [&](const VIPPoint& vp) {
+                    return (vipRoom(vp, vp.firstType) > 0 && carries(*stack, vp.firstType)) ||
+                           (vipRoom(vp, vp.secondType) > 0 && carries(*stack, vp.secondType));
+                }))
+                return choose(AutopilotGoal::ServeVip, v);
             if (CustomerPoint* c = nearest(world.findObjectsOfType<CustomerPoint>(), at, [&](const CustomerPoint& cp) {
-                    if (!cp.currentCustomer.exists()) return false;
+                    // A counter paused for a VIP takes nothing.
+                    if (!cp.currentCustomer.exists() || cp.isWaitingVIP) return false;
                     const bool first =
                         static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
                     const bool second =
@@ -653,8 +710,11 @@ struct Autopilot::Impl {
             if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
             // The top item goes first into a bin; so only an item that nothing takes is carried there, or a
             // full stack of which nothing is wanted now (it would wait for ever for an order of its kind).
+            // Once at the bin it goes on while nothing carried is wanted: a stack filled in passing would
+            // otherwise send it back to the bin for every single item.
+            const bool emptying = current.goal == AutopilotGoal::EmptyIntoTrash;
             if (!isTakenAnywhere(kindOf(stack->collectedResources.back())) ||
-                (!hasRoom(*stack) && !wantsAnyCarried(*stack))) {
+                ((!hasRoom(*stack) || emptying) && !wantsAnyCarried(*stack))) {
                 if (Trash* t = nearest(world.findObjectsOfType<Trash>(), at, [](const Trash&) { return true; }))
                     return choose(AutopilotGoal::EmptyIntoTrash, t);
             }
@@ -764,9 +824,6 @@ struct Autopilot::Impl {
     void pressButtons() {
 #ifdef BW_HAS_RENDER
         if (world.time().unscaledTime() - lastPress < buttonCooldownSeconds) return;
-        // An ad on the screen covers everything; a person cannot press through it either.
-        if (const platform::AdService* service = world.services().ads; service != nullptr && service->isShowing())
-            return;
         std::vector<Handle<platform::Button>> wanted;
         // In the upgrade menu: the upgrade worth buying first, else the menu's close button.
         const MoneyManager* purse = wallet();
@@ -777,18 +834,11 @@ struct Autopilot::Impl {
             if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
                 wanted.emplace_back(b);
         }
-        AdsManager* ads = AdsManager::instance.get();
-        if (ads != nullptr && ads->IfRVReady() && world.time().unscaledTime() - lastBoost >= boostRetrySeconds) {
-            for (platform::Button* b : world.findObjectsOfType<platform::Button>()) {
-                if (!b->interactable || !b->enabled() || !b->gameObject().activeInHierarchy() || b->onClick.empty())
-                    continue;
-                const std::string& op = b->onClick.front().operation;
-                if (std::find(boostOperations.begin(), boostOperations.end(), op) != boostOperations.end())
-                    wanted.emplace_back(b);
-            }
-        }
+        const bool videoReady = isVideoReady();
+        const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
+        const bool boostDue = world.time().unscaledTime() - lastBoost >= boostRetrySeconds;
         for (platform::Button* b : world.findObjectsOfType<platform::Button>())
-            if (isPressable(*b)) wanted.emplace_back(b);
+            if (isPressable(*b, videoReady, adShowing, boostDue)) wanted.emplace_back(b);
         if (wanted.empty()) return;
         lastPress = world.time().unscaledTime();
         drawList.clear();

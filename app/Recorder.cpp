@@ -96,7 +96,7 @@ void Recorder::control(const std::string& line) {
     // A line that does not parse changes nothing (its reply is an error), and neither do the reading
     // ops; stepping ops are the frames they run, which the record holds anyway.
     if (!request.is_object() || !request.contains("op") || !request["op"].is_string()) return;
-    static const char* const unrecorded[] = {"step", "run", "get", "find", "scene", "prefs", "transform"};
+    static const char* const unrecorded[] = {"step", "run", "get", "find", "scene", "prefs", "transform", "saveReplay"};
     const std::string op = request["op"].get<std::string>();
     for (const char* u : unrecorded)
         if (op == u) return;

@@ -25,7 +25,11 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,8 +248,17 @@ double peakResidentMb() {
     return 0.0;
 }
 
-// One line for --frame-stats: frame time (mean, median, p99, max), what the frames drew, and peak memory.
-void printFrameStats(const std::vector<FrameRecord>& frames, int width, int height) {
+// Processor time of the whole process (game, rasteriser threads), in seconds.
+double processCpuSeconds() {
+    rusage use{};
+    if (getrusage(RUSAGE_SELF, &use) != 0) return 0.0;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// One line for --frame-stats: frame time (mean, median, p99, max), what the frames drew, peak memory, and
+// the processor time a frame took over all threads (on a loaded machine the wall times grow, this less).
+void printFrameStats(const std::vector<FrameRecord>& frames, int width, int height, double cpuSeconds) {
     if (frames.empty()) {
         std::printf("frame stats: no frame measured\n");
         return;
@@ -265,9 +278,10 @@ void printFrameStats(const std::vector<FrameRecord>& frames, int width, int heig
     const auto at = [&ms](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
     const double n = static_cast<double>(frames.size());
     std::printf("frames %zu at %dx%d: mean %.2f ms (%.1f fps), median %.2f ms, p99 %.2f ms, max %.2f ms; "
-                "triangles mean %.0f, max %d; draw calls mean %.1f, max %d; peak memory %.1f MB\n",
+                "triangles mean %.0f, max %d; draw calls mean %.1f, max %d; peak memory %.1f MB; "
+                "processor %.2f ms a frame\n",
                 frames.size(), width, height, sum / n, 1000.0 * n / std::max(sum, 1e-9), at(0.5), at(0.99), ms.back(),
-                triangles / n, maxTriangles, drawCalls / n, maxDrawCalls, peakResidentMb());
+                triangles / n, maxTriangles, drawCalls / n, maxDrawCalls, peakResidentMb(), cpuSeconds * 1000.0 / n);
     std::fflush(stdout);
 }
 
@@ -294,6 +308,14 @@ public:
 
 // The window's loop; with `replay`, the record's inputs drive the game instead of the window's.
 int runWindowLoop(Game& game, ReplayPlayer* replay) {
+#ifdef __GLIBC__
+    // The software rasteriser allocates and frees large blocks every frame (its triangle bins, vertex and
+    // instance copies). By default glibc raises its mapping threshold each time such a block is freed, so
+    // later ones come from the heap, which they fragment and never shrink: the busiest factory peaked at
+    // 212 MB that way, 166 MB with the threshold held here (blocks above it are mapped and unmapped).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
     const Options& options = game.options();
     Recorder* recorder = game.recorder();
     render::WindowOptions wo;
@@ -314,6 +336,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     render::RendererOptions ro;
     // A slow software renderer can draw the world at a fraction of the window's resolution (README: options).
     if (const char* scale = std::getenv("BW_RENDER_SCALE")) ro.renderScale = static_cast<float>(std::atof(scale));
+    // Measuring aid: BW_TRIANGLE_BUDGET=0 draws every part in full detail.
+    if (const char* budget = std::getenv("BW_TRIANGLE_BUDGET")) ro.triangleBudget = std::max(0, std::atoi(budget));
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
         platform::log().error("renderer: {}", error);
@@ -347,6 +371,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     constexpr long long warmUpFrames = 60;
     const bool timed = options.frameStats || !options.frameTimesFile.empty();
     std::vector<FrameRecord> records;
+    double cpuAtFirstRecord = 0.0;
     if (timed) records.reserve(static_cast<std::size_t>(options.frames.value_or(3600)));
     long long framesSinceLoad = 0;
     render::RenderList list;
@@ -616,9 +641,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         last = now;
         fps.frame(measured);
         // The turn that just ended (its events, its frame, its swap and wait) is the frame a player saw.
-        if (timed && framesSinceLoad > warmUpFrames)
+        if (timed && framesSinceLoad > warmUpFrames) {
+            if (records.empty()) cpuAtFirstRecord = processCpuSeconds() - measured; // about this turn's start
             records.push_back({static_cast<float>(measured * 1000.0), renderer->stats().triangles,
                                renderer->stats().drawCalls});
+        }
         framesSinceLoad = world.sceneLoadCount() != loadsSeen ? 0 : framesSinceLoad + 1;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
         game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
@@ -633,7 +660,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         records.push_back({static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - last) * 1000.0 / frequency),
                            renderer->stats().triangles, renderer->stats().drawCalls});
     world.onRender = nullptr;
-    if (options.frameStats) printFrameStats(records, window->drawableWidth(), window->drawableHeight());
+    if (options.frameStats)
+        printFrameStats(records, window->drawableWidth(), window->drawableHeight(),
+                        records.empty() ? 0.0 : processCpuSeconds() - cpuAtFirstRecord);
     if (!options.frameTimesFile.empty()) {
         std::ofstream out(options.frameTimesFile);
         for (const FrameRecord& f : records) out << f.ms * 1000.0f << ' ' << f.triangles << ' ' << f.drawCalls << '\n';

@@ -40,6 +40,7 @@ struct RunFigures {
     double triangles = 0.0, drawCalls = 0.0;
     int maxTriangles = 0, maxDrawCalls = 0;
     double peakMb = 0.0;
+    double cpuMs = 0.0; // processor time a frame, all threads
 };
 
 // From the game's --frame-times file (microseconds, triangles, draw calls per frame) and the peak memory
@@ -69,6 +70,8 @@ std::optional<RunFigures> readRun(const std::filesystem::path& times, const std:
     f.maxMs = ms.back();
     if (const std::size_t p = statsLine.find("peak memory "); p != std::string::npos)
         f.peakMb = std::atof(statsLine.c_str() + p + 12);
+    if (const std::size_t p = statsLine.find("processor "); p != std::string::npos)
+        f.cpuMs = std::atof(statsLine.c_str() + p + 10);
     return f;
 }
 
@@ -179,9 +182,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("run %d: mean %.2f ms (%.1f fps), median %.2f ms, p99 %.2f ms, max %.2f ms; triangles %.0f (max %d); "
-                    "draw calls %.1f (max %d); peak memory %.1f MB\n",
+                    "draw calls %.1f (max %d); peak memory %.1f MB; processor %.1f ms a frame\n",
                     run + 1, f->meanMs, 1000.0 / f->meanMs, f->medianMs, f->p99Ms, f->maxMs, f->triangles,
-                    f->maxTriangles, f->drawCalls, f->maxDrawCalls, f->peakMb);
+                    f->maxTriangles, f->drawCalls, f->maxDrawCalls, f->peakMb, f->cpuMs);
         std::fflush(stdout);
         results.push_back(*f);
     }
@@ -200,10 +203,13 @@ int main(int argc, char** argv) {
     const auto [medLo, medHi] = spread(&RunFigures::medianMs);
     const auto [memLo, memHi] = spread(&RunFigures::peakMb);
     const auto [triLo, triHi] = spread(&RunFigures::triangles);
+    const auto [cpuLo, cpuHi] = spread(&RunFigures::cpuMs);
     const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("%d runs: mean %.2f-%.2f ms (%.1f-%.1f fps; target 60: %s), median %.2f-%.2f ms, p99 %.2f-%.2f ms "
-                "(target under 25: %s), triangles %.0f-%.0f, peak memory %.1f-%.1f MB (target under 200: %s)\n",
+                "(target under 25: %s), triangles %.0f-%.0f, peak memory %.1f-%.1f MB (target under 200: %s), "
+                "processor %.1f-%.1f ms a frame\n",
                 runs, meanLo, meanHi, 1000.0 / meanHi, 1000.0 / meanLo, verdict(meanHi <= 1000.0 / 60.0 + 0.2), medLo,
-                medHi, p99Lo, p99Hi, verdict(p99Hi < 25.0), triLo, triHi, memLo, memHi, verdict(memHi < 200.0));
+                medHi, p99Lo, p99Hi, verdict(p99Hi < 25.0), triLo, triHi, memLo, memHi, verdict(memHi < 200.0), cpuLo,
+                cpuHi);
     return 0;
 }

@@ -270,6 +270,32 @@ MeshId Renderer::detailFor(MeshId mesh, float diameterPixels) const {
     return mesh;
 }
 
+int Renderer::plannedTriangles() const {
+    const auto triangles = [this](MeshId id) { return meshes_[id].indexCount / 3; };
+    int total = 0;
+    for (const std::vector<std::uint32_t>* pass : {&opaque_, &transparent_, &outlined_}) {
+        for (std::uint32_t i : *pass) total += triangles(drawnMesh_[i]);
+    }
+    for (std::uint32_t i : casters_) total += triangles(meshes_[drawnMesh_[i]].shadowProxy);
+    return total;
+}
+
+// Over the budget, every part is drawn as if it were smaller on screen, by halves, until the frame fits
+// or the coarsest meshes are reached: the parts that lose detail first are the smallest ones.
+void Renderer::keepTriangleBudget(const RenderList& list) {
+    stats_.detailScale = 1.0f;
+    if (options_.triangleBudget <= 0) return;
+    int planned = plannedTriangles();
+    for (float scale = 2.0f; planned > options_.triangleBudget && scale <= maxDetailScale; scale *= 2.0f) {
+        for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+            if (list.meshes[i].mesh < meshes_.size())
+                drawnMesh_[i] = detailFor(list.meshes[i].mesh, diameterPixels_[i] / scale);
+        }
+        stats_.detailScale = scale;
+        planned = plannedTriangles();
+    }
+}
+
 glm::vec3 Renderer::meshBoundsMin(MeshId id) const {
     return id < meshes_.size() ? meshes_[id].boundsMin : glm::vec3(0.0f);
 }
@@ -446,6 +472,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     casters_.clear();
     depthKey_.resize(list.meshes.size());
     drawnMesh_.resize(list.meshes.size());
+    diameterPixels_.resize(list.meshes.size());
     const float pixelsPerUnit = 1.0f / std::max(vp.pixelWorldSize, 1e-6f);
     for (std::size_t i = 0; i < list.meshes.size(); ++i) {
         const MeshInstance& m = list.meshes[i];
@@ -459,7 +486,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
         const float radius = glm::length(scaled);
         const auto index = static_cast<std::uint32_t>(i);
         // The view is orthographic: an instance's size on screen does not depend on its distance.
-        drawnMesh_[i] = detailFor(m.mesh, 2.0f * radius * pixelsPerUnit);
+        diameterPixels_[i] = 2.0f * radius * pixelsPerUnit;
+        drawnMesh_[i] = detailFor(m.mesh, diameterPixels_[i]);
         if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius))
             casters_.push_back(index);
         if (planar && m.castsShadow && m.material.color.a >= 0.999f && centre.y + radius > ground) {
@@ -473,13 +501,17 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
             continue;
         }
         depthKey_[i] = glm::dot(centre - vp.position, vp.forward);
-        if (drawnMesh_[i] != m.mesh) ++stats_.coarseInstances;
         if (m.material.color.a < 0.999f) {
             transparent_.push_back(index);
         } else {
             opaque_.push_back(index);
         }
         if (m.outline) outlined_.push_back(index);
+    }
+    keepTriangleBudget(list);
+    for (const std::vector<std::uint32_t>* pass : {&opaque_, &transparent_}) {
+        for (std::uint32_t i : *pass)
+            if (drawnMesh_[i] != list.meshes[i].mesh) ++stats_.coarseInstances;
     }
     const auto& meshes = list.meshes;
     // By mesh and pattern, then near to far, so that the software rasteriser's early depth test skips

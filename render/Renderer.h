@@ -26,6 +26,7 @@ struct RenderStats {
     int culledInstances = 0; // outside the camera's view
     int triangles = 0;
     int coarseInstances = 0; // main-pass instances drawn with a coarser mesh (small on screen)
+    float detailScale = 1.0f; // above 1: the triangle budget drew parts as if this many times smaller
     int billboardQuads = 0;
     int uiQuads = 0;
 };
@@ -43,6 +44,9 @@ struct RendererOptions {
     /// The world is drawn at this fraction of the window's resolution and stretched to it; the screen UI
     /// always draws at full resolution. Below 1 it trades sharpness for fill rate on software renderers.
     float renderScale = 1.0f;
+    /// Triangles a frame may draw (all passes); over it, parts switch to their coarser meshes as if they
+    /// were smaller on screen (see setDetailLevel), down to the coarsest. 0: no budget.
+    int triangleBudget = 150000;
 };
 
 // Draws a RenderList with OpenGL ES 3.0: instanced meshes grouped by mesh (colour, pattern and matrix
@@ -81,6 +85,7 @@ public:
     void render(const RenderList& list, int width, int height);
     const RenderStats& stats() const { return stats_; }
     void setRenderScale(float scale) { options_.renderScale = scale; }
+    void setTriangleBudget(int triangles) { options_.triangleBudget = triangles; }
     float renderScale() const { return options_.renderScale; }
 
 private:
@@ -149,6 +154,10 @@ private:
     void drawCasters(std::size_t base);
     /// The mesh an instance of `mesh` draws with when its bounding sphere is `diameterPixels` across.
     MeshId detailFor(MeshId mesh, float diameterPixels) const;
+    /// Triangles the passes of this frame would draw with the meshes chosen in drawnMesh_.
+    int plannedTriangles() const;
+    void keepTriangleBudget(const RenderList& list);
+    static constexpr float maxDetailScale = 16.0f;
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
@@ -171,6 +180,7 @@ private:
     std::vector<std::uint32_t> opaque_, outlined_, transparent_, casters_;
     std::vector<float> depthKey_;
     std::vector<MeshId> drawnMesh_; // per list instance: the mesh it draws with this frame (level of detail)
+    std::vector<float> diameterPixels_; // per list instance: its bounding sphere's diameter on screen
     std::vector<SortedSprite> spriteOrder_;
     std::vector<FontAtlas::GlyphQuad> glyphs_;
 };

@@ -80,7 +80,14 @@ def factory_canvas(boosts=False, balloon=False):
     parachute button is bound (BALLOON_FLOW)."""
     setters = {
         "MapButton": {"Button": {"onClick": [click("/GameManager", "GameManager", "ShowMap")]}},
-        "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}}}
+        "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}},
+        # The offer panels: each closes through its skip (the close button skips too), so none stays frozen.
+        "VIPPanel/Card/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeVip")]}},
+        "VIPPanel/Card/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipVip")]}},
+        "VIPPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipVip")]}},
+        "MachinesSpeedUpPanel/Card/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeMSU")]}},
+        "MachinesSpeedUpPanel/Card/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}},
+        "MachinesSpeedUpPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}}}
     if boosts:
         setters.update({
             "DoubleIncome": {"active": True},
@@ -101,7 +108,9 @@ BALLOON_FLOW = {"ParachuteButton": "/Canvas/ParachuteButton"}
 def game_manager(extra_flow=None):
     """The game flow and wallet object, wired to the factory canvas and the map panel."""
     flow = {"WinPanel": "/Canvas/WinPanel", "BonusPanel": "/Canvas/BonusPanel",
-            "WellDonePanel": "/Canvas/WellDonePanel", "MapPanel": "/MapPanel", "MapButton": "/Canvas/MapButton"}
+            "WellDonePanel": "/Canvas/WellDonePanel", "MapPanel": "/MapPanel", "MapButton": "/Canvas/MapButton",
+            "VIPPanel": "/Canvas/VIPPanel", "MachinesSpeedUpPanel": "/Canvas/MachinesSpeedUpPanel",
+            "MSUCounterObj": "/Canvas/MSUCounter", "MSUCountDownText": "/Canvas/MSUCounter/Text"}
     flow.update(extra_flow or {})
     return {"name": "GameManager", "template": "GameManagerTables",
             "components": [dict({"type": "GameManager"}, **flow),

@@ -208,15 +208,16 @@ void BuyZone::paid() {
     if (isUnlockWorker) {
         if (const GameObject* original = workerObj.get()) {
             GameObject* operatorObject = world().instantiate(*original, transform().position(), platform::quatIdentity);
-            if (platform::Component* op = Partner::inChildren(*operatorObject, "MachineOperator")) {
+            platform::Component* op =
+                operatorObject != nullptr ? Partner::inChildren(*operatorObject, "Worker") : nullptr;
+            if (op != nullptr) {
                 platform::Json points = platform::Json::array();
                 for (const ObjectRef& p : walkPos) points.push_back(p.exists() ? Partner::ref(*p.get()) : nullptr);
-                Partner::set(*op, "walkPos", points);
-                Partner::set(*op, "workerRotation",
-                             platform::Json::array({workerRotation.x, workerRotation.y, workerRotation.z}));
-                Partner::set(*op, "workPose", workPose);
-                if (GameObject* machine = TargetMachine.get())
-                    Partner::set(*op, "TargetMachine", Partner::ref(*machine));
+                const GameObject* machine = TargetMachine.get();
+                Partner::call(*op, "SetWorkPos",
+                              platform::Json::array(
+                                  {points, platform::Json::array({workerRotation.x, workerRotation.y, workerRotation.z}),
+                                   workPose, machine != nullptr ? Partner::ref(*machine) : nullptr}));
             }
         }
     } else {

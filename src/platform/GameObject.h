@@ -29,11 +29,19 @@ template <class T> T* componentCast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
     } else {
-        auto& castable = castableTable<T>();
         const std::type_info* type = &typeid(*c);
-        auto it = castable.find(type);
-        if (it == castable.end()) it = castable.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-        return it->second ? dynamic_cast<T*>(c) : nullptr;
+        // The component is exactly a T: the common case of a look-up by a final type.
+        if (type == &typeid(T)) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>) {
+            // Nothing derives from a final type: only T itself converts (its type_info may be a copy).
+            return *type == typeid(T) ? static_cast<T*>(c) : nullptr;
+        } else {
+            auto& castable = castableTable<T>();
+            auto it = castable.find(type);
+            if (it == castable.end()) it = castable.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+            // Its type derives from T (the table says so), and Component is a plain base: no run-time walk.
+            return it->second ? static_cast<T*>(c) : nullptr;
+        }
     }
 }
 } // namespace detail

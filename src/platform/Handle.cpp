@@ -2,15 +2,14 @@
 
 #include "platform/Assert.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace bw::platform {
 namespace {
 
-struct Slot {
-    EngineObject* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct ObjectTable {
     std::vector<Slot> slots{Slot{}}; // slot 0 is the null handle
@@ -32,6 +31,8 @@ EngineObject::EngineObject() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        detail::objectSlots = t.slots.data();
+        detail::objectSlotCount = t.slots.size();
     }
     Slot& s = t.slots[slot_];
     s.object = this;
@@ -47,10 +48,6 @@ EngineObject::~EngineObject() {
     table().freeSlots.push_back(slot_);
 }
 
-bool EngineObject::alive() const {
-    const Slot& s = table().slots[slot_];
-    return s.object == this && s.generation == generation_;
-}
 
 void EngineObject::invalidateHandles() {
     Slot& s = table().slots[slot_];
@@ -58,11 +55,9 @@ void EngineObject::invalidateHandles() {
 }
 
 namespace detail {
-EngineObject* lookupObject(std::uint32_t slot, std::uint32_t generation) {
-    const ObjectTable& t = table();
-    BW_ASSERT(slot < t.slots.size());
-    const Slot& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+void badObjectSlot(std::uint32_t slot) {
+    std::fprintf(stderr, "object table: no slot %u (the table holds %zu)\n", slot, objectSlotCount);
+    std::abort();
 }
 } // namespace detail
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -33,9 +34,29 @@ private:
 };
 
 namespace detail {
+struct ObjectSlot {
+    EngineObject* object = nullptr;
+    std::uint32_t generation = 1;
+};
 /// The object table: slot -> (object, generation). One per process; the engine is single-threaded.
-EngineObject* lookupObject(std::uint32_t slot, std::uint32_t generation);
+/// `objectSlots` is the table's storage (re-pointed when it grows; slot 0, the null handle, to begin
+/// with), so that a look-up is two loads wherever a handle is read.
+inline ObjectSlot nullObjectSlot[1];
+inline ObjectSlot* objectSlots = nullObjectSlot;
+inline std::size_t objectSlotCount = 1;
+[[noreturn]] void badObjectSlot(std::uint32_t slot);
+
+inline EngineObject* lookupObject(std::uint32_t slot, std::uint32_t generation) {
+    if (slot >= objectSlotCount) badObjectSlot(slot);
+    const ObjectSlot& s = objectSlots[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
 } // namespace detail
+
+inline bool EngineObject::alive() const {
+    const detail::ObjectSlot& s = detail::objectSlots[slot_];
+    return s.object == this && s.generation == generation_;
+}
 
 /// A non-owning, generational reference to an engine object. `exists()` reads false once the object is
 /// destroyed; the handle never dangles. A pointer taken from `get()` is valid for the current call only.

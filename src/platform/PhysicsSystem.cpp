@@ -2,7 +2,9 @@
 
 #include "platform/Collider.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Rigidbody.h"
+#include "platform/SceneRules.h"
 #include "platform/detail/PhysicsWorld.h"
 
 #include <algorithm>
@@ -26,8 +28,10 @@ std::uint64_t userOf(const EngineObject& o) {
 }
 
 Collider* colliderOfUser(std::uint64_t user) {
+    // Colliders' tags are the only ones trigger events carry, and a tag outlives its object only as a
+    // generation that no longer matches, so what the table holds under it is that collider.
     EngineObject* o = detail::lookupObject(static_cast<std::uint32_t>(user >> 32), static_cast<std::uint32_t>(user));
-    return dynamic_cast<Collider*>(o);
+    return static_cast<Collider*>(o);
 }
 
 PhysicsWorld::ColliderShape shapeOf(const Collider& c) {
@@ -261,8 +265,41 @@ void PhysicsSystem::fixedStep(float dt) {
     if (colliders_.empty() && bodies_.empty()) return;
     syncBeforeStep();
     physics_->step(dt);
+    if (const std::size_t refused = physics_->refusedObjectCount(); refused != refusedSeen_) {
+        if (!refusalReported_) {
+            log().error("physics: scene \"{}\" has more solid colliders and rigid bodies than the physics world holds "
+                        "({}); {} of them collide with nothing",
+                        world_.activeSceneName(), PhysicsWorld::maxSolidObjects, refused - refusedSeen_);
+            refusalReported_ = true;
+        }
+        refusedSeen_ = refused;
+    }
     writeBack();
     dispatch();
 }
 
+std::size_t solidPhysicsObjects(const std::vector<GameObject*>& roots) {
+    std::size_t count = 0;
+    for (const GameObject* root : roots) {
+        for (const Rigidbody* b : root->getComponentsInChildren<Rigidbody>(true)) {
+            if (b->enabled()) ++count;
+        }
+        for (const Collider* c : root->getComponentsInChildren<Collider>(true)) {
+            // Solids on a body are part of the body's one object; triggers are not in Bullet at all.
+            if (c->enabled() && !c->isTrigger && c->gameObject().getComponentInParent<Rigidbody>() == nullptr)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace bw::platform
+
+// A scene file whose solids and bodies alone overfill the physics world is refused by the validator.
+BW_SCENE_RULE(physicsObjectLimit) {
+    const std::size_t count = bw::platform::solidPhysicsObjects(roots);
+    if (count > bw::platform::detail::PhysicsWorld::maxSolidObjects)
+        problems.push_back({"", std::to_string(count) + " solid colliders and rigid bodies; the physics world holds at most " +
+                                    std::to_string(bw::platform::detail::PhysicsWorld::maxSolidObjects) +
+                                    " (make decoration colliders triggers, or drop them)"});
+}

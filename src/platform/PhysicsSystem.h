@@ -26,6 +26,7 @@ public:
     ~PhysicsSystem() override;
 
     void fixedStep(float dt) override;
+    void sceneLoaded() override { refusalReported_ = false; }
     int order() const override { return 0; }
 
     void add(Collider& c);
@@ -62,6 +63,12 @@ private:
     std::vector<ColliderEntry> colliders_;
     std::vector<BodyEntry> bodies_;
     std::size_t lastEvents_ = 0;
+    std::size_t refusedSeen_ = 0;
+    bool refusalReported_ = false; // once per scene: the refusal names the scene that overfilled the world
 };
+
+/// How many Bullet objects the trees under `roots` bring when enabled: static solid colliders and rigid
+/// bodies (a body's solids are one object with it; triggers none).
+std::size_t solidPhysicsObjects(const std::vector<GameObject*>& roots);
 
 } // namespace bw::platform

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace bw::platform {
 
@@ -84,6 +85,39 @@ const char* prefTypeName(const PrefValue& v) {
     return std::holds_alternative<std::int32_t>(v) ? "int" : std::holds_alternative<float>(v) ? "float" : "string";
 }
 
+// A stored text as the header's JSON holds it: itself when it is UTF-8, else {"hex": its bytes}, so a
+// store holding any bytes is written (and played back) exactly.
+nlohmann::json headerText(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return s;
+    } catch (const nlohmann::json::type_error&) {
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (const unsigned char c : s) {
+            hex.push_back(digits[c >> 4]);
+            hex.push_back(digits[c & 15]);
+        }
+        return nlohmann::json{{"hex", hex}};
+    }
+}
+
+std::string textFromHeader(const nlohmann::json& j) {
+    if (j.is_string()) return j.get<std::string>();
+    const std::string hex = j.at("hex").get<std::string>();
+    if (hex.size() % 2 != 0) throw std::runtime_error("a hex text of odd length");
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto nibble = [&](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            throw std::runtime_error("a hex text holding '" + std::string(1, c) + "'");
+        };
+        out.push_back(static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1])));
+    }
+    return out;
+}
+
 } // namespace
 
 std::uint64_t stableHash(std::string_view bytes, std::uint64_t seed) {
@@ -152,8 +186,11 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     nlohmann::json prefs = nlohmann::json::array();
     for (const auto& [key, value] : h.prefs) {
         nlohmann::json v;
-        std::visit([&v](const auto& x) { v = x; }, value);
-        prefs.push_back({key, prefTypeName(value), v});
+        if (const std::string* text = std::get_if<std::string>(&value))
+            v = headerText(*text);
+        else
+            std::visit([&v](const auto& x) { v = x; }, value);
+        prefs.push_back({headerText(key), prefTypeName(value), v});
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
@@ -326,14 +363,14 @@ bool ReplayDecoder::open(std::string bytes, std::string& error) {
         h.fault = j.value("fault", "");
         h.startedAt = j.value("startedAt", "");
         for (const nlohmann::json& e : j.at("prefs")) {
-            const std::string key = e.at(0).get<std::string>();
+            const std::string key = textFromHeader(e.at(0));
             const std::string type = e.at(1).get<std::string>();
             if (type == "int")
                 h.prefs.emplace_back(key, e.at(2).get<std::int32_t>());
             else if (type == "float")
                 h.prefs.emplace_back(key, e.at(2).get<float>());
             else if (type == "string")
-                h.prefs.emplace_back(key, e.at(2).get<std::string>());
+                h.prefs.emplace_back(key, textFromHeader(e.at(2)));
             else
                 throw std::runtime_error("prefs entry \"" + key + "\": unknown type \"" + type + "\"");
         }

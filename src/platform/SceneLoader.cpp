@@ -160,18 +160,13 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
     // The path as references name it: ordinal among same-named siblings.
     std::string path;
     {
-        int ordinal = 1;
-        if (parent != nullptr) {
-            for (Transform* s : parent->children()) {
-                if (&s->gameObject() == go) break;
-                if (s->gameObject().name() == go->name()) ++ordinal;
-            }
-        } else {
-            for (GameObject* r : doc.roots) {
-                if (r == go) break;
-                if (r->name() == go->name()) ++ordinal;
-            }
+        auto [names, first] = doc.siblingNames.try_emplace(parent);
+        // A parent met for the first time may hold children already (those of its template).
+        if (first && parent != nullptr) {
+            for (Transform* s : parent->children())
+                if (&s->gameObject() != go) ++names->second[s->gameObject().name()];
         }
+        const int ordinal = ++names->second[go->name()];
         path = parentPath + "/" + go->name() + (ordinal > 1 ? "#" + std::to_string(ordinal) : "");
     }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bw::platform {
@@ -40,6 +41,9 @@ private:
         bool prototypes = false;
         std::vector<GameObject*> roots;
         std::vector<Assignment> assignments;
+        // Per parent (null: the roots), how many objects of each name it holds so far: an object's path
+        // ordinal without walking its siblings (a scene of thousands of "Zone"s would be quadratic).
+        std::unordered_map<const Transform*, std::unordered_map<std::string, int>> siblingNames;
     };
 
     GameObject* build(Doc& doc, const Json& j, Transform* parent, const std::string& parentPath, std::string& error);

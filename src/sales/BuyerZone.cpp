@@ -2,20 +2,19 @@
 
 #include "ads/AdsManager.h"
 #include "core/GameManager.h"
-#include "core/Partner.h"
 #include "platform/MathUtil.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "sales/Customer.h"
 #include "sales/CustomerOrder.h"
 #include "sales/CustomerPoint.h"
+#include "sales/VIPPoint.h"
 
 #include <algorithm>
 
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -27,10 +26,6 @@ constexpr float vipRetrySeconds = 20.0f;
 constexpr float resumeDelaySeconds = 2.0f;
 constexpr int tutorialFactoryIndex = 1;
 constexpr int secondFactoryIndex = 2;
-
-Json vecJson(glm::vec3 v) {
-    return Json::array({v.x, v.y, v.z});
-}
 
 } // namespace
 
@@ -136,13 +131,14 @@ void BuyerZone::VIP_MoveIn() {
         invoke("VIP_MoveIn", vipRetrySeconds);
         return;
     }
+    // Without a VIP point nobody could end the visit: the shop would stop creating customers for good.
+    VIPPoint* point = vipPoint();
+    if (point == nullptr) return;
     VIP_ShowCount += 1;
-    if (GameObject* point = _VIPPoint.get()) point->setActive(true);
+    point->gameObject().setActive(true);
     const bool withZoom = VIP_ShowCount < 2 && world().activeSceneBuildIndex() != secondFactoryIndex;
-    if (platform::Component* point = vipPoint()) {
-        const glm::vec3 door = PointA.exists() ? PointA->position() : glm::vec3{0.0f};
-        Partner::call(*point, "SetVIP", Json::array({vecJson(door), withZoom}));
-    }
+    const glm::vec3 door = PointA.exists() ? PointA->position() : glm::vec3{0.0f};
+    point->SetVIP(door, withZoom);
     isWaitingVIP = true;
 }
 
@@ -174,13 +170,13 @@ void BuyerZone::TakeVIP() {
 
 void BuyerZone::SkipVIP() {
     isWaitingVIP = false;
-    if (platform::Component* point = vipPoint()) Partner::call(*point, "VIP_Skipped");
+    if (VIPPoint* point = vipPoint()) point->VIP_Skipped();
     invoke("ResumeNormalCustomer", resumeDelaySeconds);
     PrepareVip();
 }
 
 void BuyerZone::RVCompleted() {
-    if (platform::Component* point = vipPoint()) Partner::call(*point, "SetOrder");
+    if (VIPPoint* point = vipPoint()) point->SetOrder();
 }
 
 void BuyerZone::VIPOrderCompleted() {
@@ -188,9 +184,9 @@ void BuyerZone::VIPOrderCompleted() {
     invoke("ResumeNormalCustomer", resumeDelaySeconds);
 }
 
-platform::Component* BuyerZone::vipPoint() const {
+VIPPoint* BuyerZone::vipPoint() const {
     const GameObject* go = _VIPPoint.get();
-    return go != nullptr ? Partner::on(*go, "VIPPoint") : nullptr;
+    return go != nullptr ? go->getComponent<VIPPoint>() : nullptr;
 }
 
 BW_REGISTER_COMPONENT(BuyerZone) {

@@ -18,6 +18,7 @@ class Transform;
 namespace bw {
 
 class CustomerPoint;
+class VIPPoint;
 
 class BuyerZone final : public platform::Component {
 public:
@@ -61,7 +62,7 @@ public:
     void start() override;
 
 private:
-    platform::Component* vipPoint() const;
+    VIPPoint* vipPoint() const;
 };
 
 } // namespace bw

@@ -240,4 +240,31 @@ TEST(Replay, RollingRecordRotatesAndReplays) {
     EXPECT_LT(fs::file_size(data / "replays" / "rolling.bwr"), 4096u);
 }
 
+TEST(Replay, ASavedCopyOfARunningGamesRecordReplaysUpToWhereItWasSaved) {
+    const fs::path data = freshDir("saved");
+    const auto run = runProcess(
+        beltworksBinary(), {"--headless", "--control", "--scene", "1", "--content", repoContentDir(), "--data-dir",
+                            data.string()},
+        "{\"op\":\"step\",\"frames\":100}\n"
+        "{\"op\":\"joystick\",\"x\":1,\"y\":0}\n"
+        "{\"op\":\"step\",\"frames\":20}\n"
+        "{\"op\":\"saveReplay\"}\n"
+        "{\"op\":\"step\",\"frames\":50}\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> replies = bw::test::lines(run.out);
+    ASSERT_EQ(replies.size(), 5u) << run.out;
+    const nlohmann::json saved = nlohmann::json::parse(replies[3]);
+    ASSERT_TRUE(saved.value("ok", false)) << replies[3];
+    const fs::path file = saved["file"].get<std::string>();
+    EXPECT_EQ(file.parent_path(), data / "replays");
+    EXPECT_EQ(file.filename().string().rfind("saved-", 0), 0u) << file;
+
+    const auto r = replay(file, freshDir("saved-rep") / "data");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("120 frames played"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stops without an end"), std::string::npos) << r.err;
+    // The joystick the channel held is in the copy.
+    EXPECT_EQ(opsIn(file).count(bw::platform::ReplayOp::Control), 1u);
+}
+
 } // namespace

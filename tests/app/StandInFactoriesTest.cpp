@@ -5,6 +5,7 @@
 // back into play. The scenes' names, their starting pile, their cashier pile and their unlock sequence
 // are read from the content, so the stand-ins can be replaced by real factories without changing the test.
 
+#include "platform/DeviceClock.h"
 #include "platform/PrefsStore.h"
 #include "support/Process.h"
 #include "support/SceneFixture.h"
@@ -95,10 +96,10 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
         bw::test::TempDir data;
         const fs::path log = data.path() / "autopilot.log";
 
-        // Ten game minutes at most; a stand-in takes seconds.
+        // Twenty game minutes at most: a stand-in takes seconds, a real factory up to about sixteen minutes.
         std::vector<std::string> args = baseArgs(data.path(), log);
         for (const char* a :
-             {"--until-passed", "--quiet", "--frames", "36000", "--clock", "2026-12-23T10:00:00", "--scene"})
+             {"--until-passed", "--quiet", "--frames", "72000", "--clock", "2026-12-23T10:00:00", "--scene"})
             args.emplace_back(a);
         args.push_back(std::to_string(index));
         const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args);
@@ -117,7 +118,12 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
         EXPECT_EQ(stored.value("unlock_" + std::to_string(index), 0), 1);
         EXPECT_TRUE(stored.contains(f.name + "timeKey")) << "the moment the completed factory was left";
 
-        // Two hours later (half the default idle period of four hours): 30 of the 60 offline money.
+        // Two hours after the factory was left (half the default idle period of four hours): 30 of the 60
+        // offline money. A real factory is played for minutes, so the moment is read from the store.
+        const auto leftAt =
+            bw::platform::LocalDateTime::fromBinaryText(stored.value(f.name + "timeKey", std::string()));
+        ASSERT_TRUE(leftAt.has_value());
+        const std::string backAt = leftAt->plusSeconds(2 * 3600 + 30).toIso();
         const std::string requests =
             Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
             Json{{"op", "get"}, {"object", f.cashierMoney}, {"component", "MoneyZone"}, {"field", "actualAmount"}}
@@ -125,7 +131,7 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
             "\n" + Json{{"op", "transform"}, {"object", f.firstMoney}}.dump() + "\n";
         const auto back = bw::test::runProcess(bw::test::beltworksBinary(),
                                                {"--headless", "--control", "--scene", std::to_string(index), "--clock",
-                                                "2026-12-23T12:00:30", "--data-dir", data.path().string(), "--content",
+                                                backAt, "--data-dir", data.path().string(), "--content",
                                                 bw::test::repoContentDir()},
                                                requests);
         ASSERT_EQ(back.exitCode, 0) << back.err;
@@ -142,7 +148,8 @@ TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackI
     bw::test::TempDir data;
     const fs::path log = data.path() / "autopilot.log";
     constexpr int chunkFrames = 120;
-    constexpr int budgetChunks = 150; // 300 game seconds; the eight factories and maps take about 140
+    // 40 game minutes: the stand-ins and maps take seconds each, a real factory up to about sixteen minutes.
+    constexpr int budgetChunks = 1200;
 
     // The boot scene first (the save data lives from there on), then the third factory as the map panel
     // would load it; the autopilot plays on. The scene is looked at every two game seconds.

@@ -419,3 +419,40 @@ TEST_F(RendererTest, SmallOnScreenPartsDrawCoarserMeshes) {
         EXPECT_GE(red, 4);
     }
 }
+
+// Over the triangle budget, parts draw coarser meshes until the frame fits; none is dropped, and a budget
+// no mesh can meet ends at the coarsest meshes.
+TEST_F(RendererTest, TriangleBudgetSwitchesPartsToCoarserMeshes) {
+    RenderList list = topDown();
+    for (int x = 0; x < 10; ++x) {
+        for (int z = 0; z < 6; ++z) {
+            MeshInstance m = box({-4.5f + x, 0.5f, -2.5f + z}, glm::vec3(0.9f), {0.9f, 0.15f, 0.1f, 1.0f});
+            m.mesh = meshId(PrimitiveMesh::Sphere); // 0.9 units: about 37 pixels across, drawn in full
+            list.meshes.push_back(m);
+        }
+    }
+    renderer_->setTriangleBudget(0);
+    draw(list);
+    const int full = renderer_->stats().triangles;
+    EXPECT_EQ(renderer_->stats().coarseInstances, 0);
+    struct Case {
+        int budget;
+        bool met;
+    };
+    for (const Case c : {Case{full / 2, true}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message() << "budget " << c.budget);
+        renderer_->setTriangleBudget(c.budget);
+        const Image img = draw(list);
+        const RenderStats& stats = renderer_->stats();
+        EXPECT_EQ(stats.meshInstances, 60);
+        EXPECT_EQ(stats.coarseInstances, 60);
+        EXPECT_GT(stats.detailScale, 1.0f);
+        EXPECT_LT(stats.triangles, full);
+        if (c.met) {
+            EXPECT_LE(stats.triangles, c.budget);
+        }
+        const glm::ivec2 at = screenOf(list, {-4.5f, 0.5f, -2.5f});
+        EXPECT_TRUE(isReddish(mean(img, at.x, at.y, 2))) << str(mean(img, at.x, at.y, 2));
+    }
+    renderer_->setTriangleBudget(RendererOptions{}.triangleBudget);
+}

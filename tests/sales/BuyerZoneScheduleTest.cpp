@@ -6,6 +6,7 @@
 #include "production/FinishProduct.h"
 #include "sales/BuyerZone.h"
 #include "sales/CustomerPoint.h"
+#include "sales/VIPPoint.h"
 
 using namespace bw;
 using namespace bw::test;
@@ -65,8 +66,18 @@ protected:
         zone.customerPoints_A = &world().createObject("CounterA", &go.transform()).addComponent<CustomerPoint>();
         GameObject& vip = world().createObject("VIPPoint", &go.transform());
         vip.setActive(false);
+        vip.addComponent<VIPPoint>().VIPObj = &vipTemplate();
         zone._VIPPoint = &vip;
         return zone;
+    }
+
+    GameObject& vipTemplate() {
+        writeContent("templates/customers/Vip.json",
+                     R"({"name": "Vip", "tag": "Customer", "components": [{"type": "VIPCustomer"}]})");
+        std::string error;
+        GameObject* t = world().getTemplate("customers/Vip", error);
+        EXPECT_NE(t, nullptr) << error;
+        return *t;
     }
 
     AdService ads{AdMode::Ready};
@@ -199,7 +210,7 @@ TEST_F(BuyerZoneScheduleTest, TakingTheVipShowsItsVideoOrWithoutOneSkipsItAndClo
     zone.TakeVIP();
     EXPECT_TRUE(ads.isShowing()); // the rewarded video for the VIP
     EXPECT_TRUE(zone.isWaitingVIP);
-    ads.update(60.0f); // the video runs out; its reward looks for a VIP point by name and finds none here
+    ads.update(60.0f); // the video runs out; no VIP is waiting at the point, so no order opens
     frames(2);
 
     ads.setMode(AdMode::None);

@@ -24,6 +24,7 @@ constexpr float boxMargin = 0.04f;
 // capacity counts Bullet objects (bodies and static solids), far above any scene's.
 constexpr float sweepBounds = 4000.0f;
 constexpr unsigned sweepCapacity = 32768;
+static_assert(PhysicsWorld::maxSolidObjects + 2 == sweepCapacity, "one handle short of the table, and Bullet's own");
 
 // Collision groups of the solids in Bullet (triggers never go there): dynamic bodies meet everything,
 // kinematic bodies and statics meet dynamic bodies only. Explicit groups matter: without them Bullet
@@ -146,6 +147,7 @@ struct PhysicsWorld::Impl {
         // the body owns; triggers are not in Bullet at all.
         std::unique_ptr<btCollisionShape> objectShape;
         std::unique_ptr<btCollisionObject> object;
+        bool objectPending = false; // the Bullet object is brought in line at the next step
 
         bool active() const {
             return alive && enabled && std::abs(scale.x) > minScale && std::abs(scale.y) > minScale &&
@@ -196,6 +198,9 @@ struct PhysicsWorld::Impl {
     bt32BitAxisSweep3 broadphase{btVector3(-sweepBounds, -sweepBounds, -sweepBounds),
                                  btVector3(sweepBounds, sweepBounds, sweepBounds), sweepCapacity, nullptr, true};
     std::size_t bulletObjects = 0;
+    std::size_t refusedObjects = 0; // solids and bodies left out of Bullet because it was full
+    std::size_t objectLimit = PhysicsWorld::maxSolidObjects;
+    std::vector<std::uint32_t> pendingObjects; // colliders whose Bullet object waits for the next step
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -341,8 +346,14 @@ struct PhysicsWorld::Impl {
         c.object->setCollisionShape(c.objectShape.get());
         c.object->setWorldTransform(objectTransform(c, center));
         c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        // The sweep's handle table is fixed in size; running out would corrupt it.
-        BW_ASSERT(bulletObjects + 1 < sweepCapacity);
+        // The sweep's handle table is fixed in size; running out would corrupt it. The solid is left out
+        // (it collides with nothing) and counted; the engine reports it.
+        if (bulletObjects >= objectLimit) {
+            c.object.reset();
+            c.objectShape.reset();
+            ++refusedObjects;
+            return;
+        }
         world.addCollisionObject(c.object.get(), staticGroup, staticMask);
         // The sweep's new handle keeps no bounds of its own until they are set once; bounds queries
         // (the character move's contact test) read them.
@@ -382,8 +393,24 @@ struct PhysicsWorld::Impl {
         } else {
             staticsDirty = true;
         }
-        syncObject(c);
+        // A collider made and then set up before the next step (a trigger flag, a shape, a body) enters
+        // Bullet once, as what it ends up being, and a trigger never does: adding to and removing from the
+        // sweep costs time in proportion to all its objects.
+        if (!c.objectPending) {
+            c.objectPending = true;
+            pendingObjects.push_back(std::uint32_t(&c - colliders.data()));
+        }
         updatePlacement(c);
+    }
+
+    void syncPendingObjects() {
+        for (std::uint32_t index : pendingObjects) {
+            Collider& c = colliders[index];
+            if (!c.objectPending) continue;
+            c.objectPending = false;
+            if (c.alive) syncObject(c);
+        }
+        pendingObjects.clear();
     }
 
     // --- bodies ----------------------------------------------------------------------------------------
@@ -481,7 +508,11 @@ struct PhysicsWorld::Impl {
         b.rb->setAngularFactor(btVector3(b.freeze.x ? 0.0f : 1.0f, b.freeze.y ? 0.0f : 1.0f, b.freeze.z ? 0.0f : 1.0f));
         applyDampingAndSleep(b);
         b.rb->setCenterOfMassTransform(bulletTransform(b, pose));
-        BW_ASSERT(bulletObjects + 1 < sweepCapacity); // see addCollisionObject above
+        if (bulletObjects >= objectLimit) { // see addCollisionObject above
+            ++refusedObjects;
+            b.shapeDirty = false;
+            return;
+        }
         if (b.kinematic) {
             world.addRigidBody(b.rb.get(), kinematicGroup, kinematicMask);
         } else {
@@ -614,6 +645,7 @@ struct PhysicsWorld::Impl {
                 if (b.alive) applyDampingAndSleep(b);
             }
         }
+        syncPendingObjects();
         for (Body& b : bodies) {
             if (b.alive && b.shapeDirty) rebuildBody(b);
         }
@@ -682,7 +714,9 @@ PhysicsWorld::BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
 
     b.rb->setCenterOfMassTransform(btTransform(toBt(desc.rotation), toBt(desc.position)));
     b.inWorld = false;
-    w.rebuildBody(b);
+    // The body enters Bullet at the next step, with the colliders attached by then (see changedCollider).
+    b.shapeDirty = true;
+    b.moved = true;
     return {index, b.generation};
 }
 
@@ -889,6 +923,8 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     Pose pose = w.bodyPose(*b);
     SlideResult r{pose.position, velocity, false, 0};
     if (!b->kinematic) return r;
+    // Solids made since the last step are obstacles already.
+    w.syncPendingObjects();
     if (b->shapeDirty) w.rebuildBody(*b);
     pose.position += velocity * dt;
     b->rb->setWorldTransform(w.bulletTransform(*b, pose));
@@ -992,6 +1028,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     w.detach(*c);
     w.removeObject(*c);
     c->objectShape.reset();
+    c->objectPending = false;
     c->alive = false;
     w.staticsDirty = true;
     w.freeColliders.push_back(id.index);
@@ -1113,6 +1150,18 @@ std::size_t PhysicsWorld::overlapCount() const {
 
 std::uint64_t PhysicsWorld::stepCount() const {
     return impl_->steps;
+}
+
+std::size_t PhysicsWorld::refusedObjectCount() const {
+    return impl_->refusedObjects;
+}
+
+void PhysicsWorld::setSolidObjectLimit(std::size_t limit) {
+    impl_->objectLimit = std::min(limit, maxSolidObjects);
+}
+
+std::size_t PhysicsWorld::solidObjectCount() const {
+    return impl_->bulletObjects;
 }
 
 } // namespace bw::platform::detail

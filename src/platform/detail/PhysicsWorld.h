@@ -177,6 +177,14 @@ public:
     /// Pairs overlapping after the last step (one per pair, trigger first).
     std::size_t overlapCount() const;
     std::uint64_t stepCount() const;
+    /// Static solids and bodies in Bullet now (triggers are never there), at most `maxSolidObjects`.
+    std::size_t solidObjectCount() const;
+    /// Solids and bodies left out so far because Bullet held `maxSolidObjects` already.
+    std::size_t refusedObjectCount() const;
+    /// Bullet's broadphase has a fixed number of handles; past it, solids and bodies are left out.
+    static constexpr std::size_t maxSolidObjects = 32766;
+    /// A lower limit than Bullet's (tests reach it without building tens of thousands of objects).
+    void setSolidObjectLimit(std::size_t limit);
 
 private:
     struct Impl;

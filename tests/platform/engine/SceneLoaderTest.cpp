@@ -108,6 +108,24 @@ TEST_F(SceneLoading, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
     EXPECT_EQ(user->peer.get(), p1->getComponent<Linked>());
 }
 
+// References name same-named siblings by ordinal: among the roots, and under a template's copy whose own
+// children count before the ones the scene adds.
+TEST_F(SceneLoading, ReferencesToSameNamedSiblingsPickTheirOrdinal) {
+    writeContent("scenes/c.json", R"({"name": "SceneC", "objects": [
+        {"name": "Zone", "position": [1, 0, 0]}, {"name": "Other"}, {"name": "Zone", "position": [2, 0, 0]},
+        {"name": "Zone", "position": [3, 0, 0]},
+        {"name": "P", "template": "pair", "children": [{"name": "Half", "components": [{"type": "Linked", "speed": 9}]}]},
+        {"name": "User", "components": [{"type": "Linked", "target": "/Zone#3", "peer": "/P/Half#2"}]}
+    ]})");
+    std::string error;
+    ASSERT_TRUE(world().loadSceneFileNow(contentDir() / "scenes/c.json", 2, error)) << error;
+    const Linked* user = world().findByPath("/User")->getComponent<Linked>();
+    ASSERT_NE(user->target.get(), nullptr);
+    EXPECT_FLOAT_EQ(user->target.get()->transform().position().x, 3.0f);
+    ASSERT_NE(user->peer.get(), nullptr);
+    EXPECT_FLOAT_EQ(user->peer.get()->speed, 9.0f);
+}
+
 TEST_F(SceneLoading, InstantiateRemapsReferencesInsideTheCopy) {
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
@@ -176,6 +194,11 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     for (int i = 0; i < 20000; ++i) deep += R"({"name": "C", "children": [)";
     for (int i = 0; i < 20000; ++i) deep += "]}";
     deep += "]}]}";
+    const auto huge =
+        writeContent("templates/huge.json", R"({"name": "Root", "components": [{"type": "Linked", "speed": 1e400}]})");
+    const auto deepTemplate =
+        writeContent("templates/deep.json", R"({"name": "Root", "components": [{"type": "Linked", "kinds": )" +
+                                                std::string(30000, '[') + std::string(30000, ']') + "}]}");
     const Case cases[] = {
         {R"({"name": "X", "objects": [{"name": "A", "children": [{"name": 7}]}]})",
          "] /A/?: field \"name\": expected a string, got 7"},
@@ -201,6 +224,12 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
         {R"({"name": "X", "objects": [{"name": "A", "posiiton": [0, 0, 0]}]})", "] /A: unknown key \"posiiton\""},
         {R"({"name": "X", "objects": [{"name": "A", "template": "absent"}]})", "] /A: field \"template\": template: ["},
         {R"({"name": "X", "objects": [)", "] is not valid JSON"},
+        {"{\"name\": \"X\", \"objects\": [{\"name\": \"\xff\xfe\"}]}", "] is not valid JSON"},
+        // A template is refused with its own file's name.
+        {R"({"name": "X", "objects": [{"name": "A", "template": "huge"}]})",
+         "] /A: field \"template\": template: [" + huge.string() + "] holds a number out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "template": "deep"}]})",
+         "] /A: field \"template\": template: [" + deepTemplate.string() + "] /Root/?: nested deeper than 256"},
     };
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;

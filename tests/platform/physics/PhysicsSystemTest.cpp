@@ -1,7 +1,14 @@
 #include "support/SceneFixture.h"
 
 #include "platform/Collider.h"
+#include "platform/Log.h"
+#include "platform/PhysicsSystem.h"
 #include "platform/Rigidbody.h"
+#include "platform/detail/PhysicsWorld.h"
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -109,4 +116,59 @@ TEST_F(PhysicsComponents, VelocityChangeAgainstDragReachesTheTerminalSpeedTheDra
         world().step(0.02);
     }
     EXPECT_NEAR(body.velocity().x, 1.0f, 0.05f);
+}
+
+// A collider made in code and then flagged a trigger (as content code does) never enters the solid world:
+// entering and leaving it cost time in proportion to everything in it, which made building a scene of
+// many volumes quadratic.
+TEST_F(PhysicsComponents, TriggersMadeInCodeEnterThePhysicsWorldOnceAsTriggers) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
+    std::vector<TriggerLog*> logs;
+    for (int i = 0; i < 50; ++i) logs.push_back(&box("Zone", {-20.0f + i * 0.8f, 1, 0}, {0.5f, 2, 2}, true).addComponent<TriggerLog>());
+    walker({-21, 1, 0});
+    detail::PhysicsWorld& physics = world().system<PhysicsSystem>().physics();
+    EXPECT_EQ(physics.solidObjectCount(), 0u); // nothing enters before the step that needs it
+    stepFrames(2); // the first physics step
+    EXPECT_EQ(physics.solidObjectCount(), 2u); // the floor and the walker's body
+    stepFrames(540); // 9 s at 5 m/s: past every zone
+    for (TriggerLog* log : logs) EXPECT_EQ(log->events, (std::vector<std::string>{"enter Walker", "exit Walker"}));
+}
+
+// Past Bullet's object limit the extra solids are left out, and the error names the scene, once.
+TEST_F(PhysicsComponents, OverfillingThePhysicsWorldNamesTheSceneInsteadOfAsserting) {
+    writeContent("scenes/Crowded.json", R"({"name": "Crowded", "objects": [
+        {"name": "A", "components": [{"type": "BoxCollider"}]},
+        {"name": "B", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}]},
+        {"name": "C", "position": [6, 0, 0], "components": [{"type": "BoxCollider"}]},
+        {"name": "Zone", "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+    world().system<PhysicsSystem>().physics().setSolidObjectLimit(2);
+    std::ostringstream captured;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(captured);
+    log().sinks().push_back(sink);
+    std::string error;
+    const bool loaded = world().loadSceneFileNow(contentDir() / "scenes/Crowded.json", 5, error);
+    stepFrames(3);
+    box("D", {9, 0, 0}, {1, 1, 1}, false); // a fourth, later: no second message
+    stepFrames(3);
+    log().sinks().pop_back();
+    ASSERT_TRUE(loaded) << error;
+    detail::PhysicsWorld& physics = world().system<PhysicsSystem>().physics();
+    EXPECT_EQ(physics.solidObjectCount(), 2u);
+    EXPECT_EQ(physics.refusedObjectCount(), 2u);
+    const std::string text = captured.str();
+    EXPECT_NE(text.find("scene \"Crowded\""), std::string::npos) << text;
+    EXPECT_NE(text.find("1 of them collide with nothing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("scene", text.find("scene") + 1), std::string::npos) << text;
+}
+
+// The validator refuses a scene file whose solids alone are more than the physics world holds.
+TEST(PhysicsObjectLimit, CountsStaticSolidsAndBodiesButNotTriggersOrASolidOnABody) {
+    World world;
+    GameObject& root = world.createObject("Root");
+    root.addComponent<BoxCollider>();                             // 1: a static solid
+    root.addComponent<SphereCollider>().isTrigger = true;         // a trigger: none
+    GameObject& body = world.createObject("Body", &root.transform());
+    body.addComponent<Rigidbody>();                               // 2: the body
+    world.createObject("Part", &body.transform()).addComponent<BoxCollider>(); // part of the body's object
+    EXPECT_EQ(solidPhysicsObjects({&root}), 2u);
 }

@@ -13,7 +13,8 @@ std::string sampleRecord() {
     ReplayHeader h;
     h.programVersion = "test";
     h.contentHash = "0123456789abcdef";
-    h.prefs = {{"currentMoney", std::int32_t{120}}, {"gameSpeed", 1.5f}, {"name", std::string("Factory2")}};
+    h.prefs = {{"currentMoney", std::int32_t{120}}, {"gameSpeed", 1.5f}, {"name", std::string("Factory2")},
+               {"caf\xe9", std::string("not UTF-8: \xff\xfe")}};
     std::string bytes = ReplayEncoder::encodeHeader(h);
     ReplayEncoder ops;
     for (int i = 0; i < 59; ++i) ops.frame(1.0 / 60.0);
@@ -34,8 +35,11 @@ TEST(ReplayStream, ReadsBackWhatItWrote) {
     std::string error;
     ASSERT_TRUE(d.open(sampleRecord(), error)) << error;
     EXPECT_EQ(d.header().programVersion, "test");
-    ASSERT_EQ(d.header().prefs.size(), 3u);
+    ASSERT_EQ(d.header().prefs.size(), 4u);
     EXPECT_EQ(std::get<float>(d.header().prefs[1].second), 1.5f);
+    // A stored text that is not UTF-8 (key or value) comes back byte for byte.
+    EXPECT_EQ(d.header().prefs[3].first, "caf\xe9");
+    EXPECT_EQ(std::get<std::string>(d.header().prefs[3].second), "not UTF-8: \xff\xfe");
 
     std::vector<ReplayEvent> events;
     ReplayEvent e;

@@ -1,0 +1,364 @@
+#include "sales/VIPPoint.h"
+
+#include "core/GameManager.h"
+#include "core/Partner.h"
+#include "core/SoundManager.h"
+#include "platform/Collider.h"
+#include "platform/Haptics.h"
+#include "platform/MathUtil.h"
+#include "platform/SceneRules.h"
+#include "platform/World.h"
+#include "player/CollectedResources.h"
+#include "player/Player.h"
+#include "player/ResourcesItem.h"
+#include "sales/BuyerZone.h"
+#include "sales/CustomerOrder.h"
+#include "sales/SalesLayout.h"
+#include "sales/VIPCustomer.h"
+
+#include <string>
+
+namespace bw {
+
+using platform::GameObject;
+using platform::Json;
+using platform::Routine;
+
+namespace {
+
+constexpr glm::vec3 vipBehindDoor{0.0f, 0.0f, 5.0f};
+constexpr float zoomDelaySeconds = 0.5f;
+constexpr float blastLingerSeconds = 5.0f;
+
+void setShown(const VIPPoint::ObjectRef& ref, bool shown) {
+    if (GameObject* go = ref.get()) go->setActive(shown);
+}
+
+void setText(const VIPPoint::ObjectRef& ref, int number) {
+    GameObject* go = ref.get();
+    if (go == nullptr) return;
+    if (platform::Component* label = Partner::on(*go, "TextLabel"))
+        Partner::set(*label, "text", std::to_string(number));
+}
+
+void setIcon(const VIPPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
+    GameObject* go = ref.get();
+    if (go == nullptr || gameManager == nullptr) return;
+    const int entry = itemTableIndex(kind);
+    if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
+    if (platform::Component* sprite = Partner::on(*go, "SpriteRenderer"))
+        Partner::set(*sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
+}
+
+int count(const std::vector<VIPPoint::ObjectRef>& list) {
+    return static_cast<int>(list.size());
+}
+
+VIPCustomer* vipOf(const VIPPoint::ObjectRef& ref) {
+    GameObject* go = ref.get();
+    return go != nullptr ? go->getComponent<VIPCustomer>() : nullptr;
+}
+
+} // namespace
+
+void VIPPoint::onEnable() {
+    isWaitingPlayer = false;
+    isWaitingDecision = false;
+}
+
+void VIPPoint::start() {
+    if (GameObject* go = world().findWithTag(tags::Player)) player = go->getComponent<Player>();
+    if (GameObject* go = world().findWithTag(tags::GameManager)) gameManager = go->getComponent<GameManager>();
+    buyerZoneParent = getComponentInParent<BuyerZone>();
+}
+
+void VIPPoint::SetVIP(glm::vec3 doorPoint, bool withZoom) {
+    const GameObject* original = VIPObj.get();
+    if (original == nullptr) return;
+    GameObject* made = world().instantiate(*original, doorPoint + vipBehindDoor, platform::quatIdentity);
+    VIPCustomer* vip = made != nullptr ? made->getComponent<VIPCustomer>() : nullptr;
+    if (vip == nullptr) return;
+    made->setActive(true);
+    const glm::vec3 counter = firstQPoint.exists() ? firstQPoint->transform().position() : transform().position();
+    vip->EnterFactory(doorPoint, counter, this);
+    currentVIP = made;
+    if (withZoom) {
+        if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
+            Partner::call(*camera, "TempZoomTo", Json::array({Partner::ref(*made), zoomDelaySeconds}));
+    }
+}
+
+void VIPPoint::VIP_Ready() {
+    ShowVIPWord();
+    if (BuyerZone* zone = buyerZoneParent.get()) zone->VIP_Ready();
+    isWaitingPlayer = true;
+}
+
+void VIPPoint::ShowVIPWord() {
+    setShown(VipWord, true);
+}
+
+void VIPPoint::HideVIPWord() {
+    setShown(VipWord, false);
+}
+
+void VIPPoint::onTriggerStay(platform::Collider& other) {
+    bodyStays(other.bodyObject());
+}
+
+void VIPPoint::bodyStays(const GameObject& body) {
+    if (isWaitingDecision) return;
+    if (isWaitingPlayer) {
+        if (!body.compareTag(tags::Player)) return;
+        isWaitingDecision = true;
+        HideVIPWord();
+        if (GameManager* flow = gameManager.get()) flow->ShowVIPMenu();
+        return;
+    }
+    if (!blocking && isAvailable && body.compareTag(tags::Player)) CheckResources(true, ObjectRef{});
+}
+
+void VIPPoint::SetOrder() {
+    if (GameManager* flow = gameManager.get()) flow->CloseVIPMenu();
+    // A reward that arrives with no VIP waiting (already sent away) opens nothing.
+    if (!currentVIP.exists() || isAvailable) return;
+    CustomerOrder order;
+    if (!drawOrder(sellableProductKinds(world()), maxProductNum, random(), order)) {
+        // Nothing can be sold any more: the visit ends as a skip, so that the shop gets its customers back.
+        if (BuyerZone* zone = buyerZoneParent.get())
+            zone->SkipVIP();
+        else
+            VIP_Skipped();
+        return;
+    }
+    firstType = order.firstType;
+    secondType = order.secondType;
+    firstInputCap = order.firstInputCap;
+    secondInputCap = order.secondInputCap;
+    isOnly1Product = order.isOnly1Product;
+    SetGraphic();
+    firstMats.clear();
+    seconMats.clear();
+    currentStackNum = 0;
+    isAvailable = true;
+    isWaitingPlayer = false;
+    isWaitingDecision = false;
+}
+
+void VIPPoint::VIP_Skipped() {
+    if (VIPCustomer* vip = vipOf(currentVIP)) {
+        vip->setTrigger("Walking");
+        vip->Leave();
+    }
+    currentVIP = ObjectRef{};
+    HideVIPWord();
+    gameObject().setActive(false);
+}
+
+void VIPPoint::SetGraphic() {
+    if (isOnly1Product) {
+        setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
+        setText(SingleProBubbleText, firstInputCap);
+        setShown(SingleProBubble, true);
+        return;
+    }
+    setIcon(DoubleProBubble_firstSprite, gameManager.get(), firstType);
+    setText(DoubleProBubble_Text_1, firstInputCap);
+    setIcon(DoubleProBubble_secondSprite, gameManager.get(), secondType);
+    setText(DoubleProBubble_Text_2, secondInputCap);
+    setShown(DoubleProBubble, true);
+}
+
+void VIPPoint::CheckResources(bool fromPlayer, ObjectRef /*worker*/) {
+    // Only the player character serves a VIP.
+    if (!fromPlayer) return;
+    Player* p = player.get();
+    CollectedResources* carrier = p != nullptr ? p->collectedResources.get() : nullptr;
+    GameObject* vip = currentVIP.get();
+    if (carrier == nullptr || vip == nullptr) return;
+
+    const CustomerOrder order{firstType, secondType, firstInputCap, secondInputCap, isOnly1Product};
+    auto& list = carrier->collectedResources;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        GameObject* item = list[i].get();
+        const ResourcesItem* kind = item != nullptr ? item->getComponent<ResourcesItem>() : nullptr;
+        if (kind == nullptr) continue;
+        const OrderSlot slot = slotFor(order, kind->resourcesType, count(firstMats), count(seconMats));
+        if (slot == OrderSlot::None) continue;
+
+        const ObjectRef taken = list[i];
+        item->transform().setParent(&vip->transform());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        carrier->isFull = false;
+        if (VIPCustomer* c = vip->getComponent<VIPCustomer>()) c->Hold();
+        (slot == OrderSlot::First ? firstMats : seconMats).push_back(taken);
+
+        const glm::vec3 target = GetPosition();
+        if (isFastStacking)
+            item->transform().setLocalPosition(target);
+        else
+            startRoutine(
+                ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target, carrier->count() + 1));
+        carrier->RepositionResource();
+
+        if (slot == OrderSlot::First)
+            setText(isOnly1Product ? SingleProBubbleText : DoubleProBubble_Text_1, firstInputCap - count(firstMats));
+        else
+            setText(DoubleProBubble_Text_2, secondInputCap - count(seconMats));
+        CheckFull();
+        return;
+    }
+}
+
+glm::vec3 VIPPoint::GetPosition() {
+    currentStackNum += 1;
+    return counterItemPosition(currentStackNum);
+}
+
+Routine VIPPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
+    if (GameObject* item = _resource.get()) {
+        const glm::vec3 start = item->transform().localPosition();
+        const float distance = glm::length(start - targetPos);
+        const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
+        float t = 0.0f;
+        while (_resource.exists() && t <= 1.0f) {
+            t += step;
+            _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
+            co_await platform::fixedStep();
+        }
+        if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
+    }
+    if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+}
+
+void VIPPoint::CheckFull() {
+    if (withInterval) Block();
+    const bool firstDone = count(firstMats) >= firstInputCap;
+    if (isOnly1Product) {
+        if (firstDone) payVIP();
+        return;
+    }
+    const bool secondDone = count(seconMats) >= secondInputCap;
+    if (firstDone) {
+        isOnly1Product = true;
+        setShown(DoubleProBubble, false);
+        firstType = secondType;
+        firstInputCap = secondInputCap;
+        firstMats = seconMats;
+        showOneKindBubble();
+    } else if (secondDone) {
+        isOnly1Product = true;
+        setShown(DoubleProBubble, false);
+        showOneKindBubble();
+    }
+}
+
+void VIPPoint::showOneKindBubble() {
+    setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
+    setText(SingleProBubbleText, firstInputCap - count(firstMats));
+    setShown(SingleProBubble, true);
+}
+
+void VIPPoint::payVIP() {
+    setShown(SingleProBubble, false);
+    if (VIPCustomer* vip = vipOf(currentVIP)) vip->Leave();
+    currentVIP = ObjectRef{};
+    if (const GameObject* effect = MoneyBlastEffect.get()) {
+        const glm::vec3 at = effect->transform().position();
+        if (GameObject* copy = world().instantiate(*effect, at, effect->transform().rotation())) {
+            copy->setActive(true);
+            if (platform::Component* particles = Partner::on(*copy, "ParticleEffect")) {
+                Partner::call(*particles, "Play");
+                startRoutine(dropEffectLater(particles));
+            }
+        }
+    }
+    // The VIP price is fixed: never doubled, whatever boost is running.
+    if (GameObject* pile = MoneyZone.get()) {
+        if (platform::Component* money = Partner::on(*pile, "MoneyZone"))
+            Partner::call(*money, "AddMoney", Json::array({vipPrice, true, false}));
+    }
+    if (BuyerZone* zone = buyerZoneParent.get()) zone->VIPOrderCompleted();
+    isAvailable = false;
+    isWaitingPlayer = false;
+}
+
+Routine VIPPoint::dropEffectLater(platform::Handle<platform::Component> effect) {
+    co_await platform::seconds(blastLingerSeconds);
+    if (platform::Component* particles = effect.get()) world().destroy(*particles);
+}
+
+void VIPPoint::Block() {
+    blocking = true;
+    invoke("Unblock", interval);
+}
+
+void VIPPoint::Unblock() {
+    blocking = false;
+}
+
+BW_REGISTER_COMPONENT(VIPPoint) {
+    r.field("firstType", &VIPPoint::firstType);
+    r.field("secondType", &VIPPoint::secondType);
+    r.field("isOnly1Product", &VIPPoint::isOnly1Product);
+    r.field("firstMats", &VIPPoint::firstMats);
+    r.field("seconMats", &VIPPoint::seconMats);
+    r.field("firstInputCap", &VIPPoint::firstInputCap);
+    r.field("secondInputCap", &VIPPoint::secondInputCap);
+    r.field("isAvailable", &VIPPoint::isAvailable);
+    r.field("objectMoveSpeed", &VIPPoint::objectMoveSpeed);
+    r.field("maxProductNum", &VIPPoint::maxProductNum);
+    r.field("MoneyBlastEffect", &VIPPoint::MoneyBlastEffect);
+    r.field("isFastStacking", &VIPPoint::isFastStacking);
+    r.field("withInterval", &VIPPoint::withInterval);
+    r.field("interval", &VIPPoint::interval);
+    r.field("blocking", &VIPPoint::blocking);
+    r.field("firstQPoint", &VIPPoint::firstQPoint);
+    r.field("MoneyZone", &VIPPoint::MoneyZone);
+    r.field("SingleProBubble", &VIPPoint::SingleProBubble);
+    r.field("SingleProBubbleText", &VIPPoint::SingleProBubbleText);
+    r.field("DoubleProBubble", &VIPPoint::DoubleProBubble);
+    r.field("DoubleProBubble_Text_1", &VIPPoint::DoubleProBubble_Text_1);
+    r.field("DoubleProBubble_Text_2", &VIPPoint::DoubleProBubble_Text_2);
+    r.field("SingleProBubble_firstSprite", &VIPPoint::SingleProBubble_firstSprite);
+    r.field("DoubleProBubble_firstSprite", &VIPPoint::DoubleProBubble_firstSprite);
+    r.field("DoubleProBubble_secondSprite", &VIPPoint::DoubleProBubble_secondSprite);
+    r.field("currentStackNum", &VIPPoint::currentStackNum);
+    r.field("vipPrice", &VIPPoint::vipPrice);
+    r.field("VIPObj", &VIPPoint::VIPObj);
+    r.field("VipWord", &VIPPoint::VipWord);
+    r.field("currentVIP", &VIPPoint::currentVIP);
+    r.field("isWaitingPlayer", &VIPPoint::isWaitingPlayer);
+    r.field("isWaitingDecision", &VIPPoint::isWaitingDecision);
+    r.op("SetVIP", &VIPPoint::SetVIP);
+    r.op("VIP_Ready", &VIPPoint::VIP_Ready);
+    r.op("ShowVIPWord", &VIPPoint::ShowVIPWord);
+    r.op("HideVIPWord", &VIPPoint::HideVIPWord);
+    r.op("SetOrder", &VIPPoint::SetOrder);
+    r.op("VIP_Skipped", &VIPPoint::VIP_Skipped);
+    r.op("SetGraphic", &VIPPoint::SetGraphic);
+    r.op("CheckResources", &VIPPoint::CheckResources);
+    r.op("CheckFull", &VIPPoint::CheckFull);
+    r.op("Block", &VIPPoint::Block);
+    r.op("Unblock", &VIPPoint::Unblock);
+}
+
+// A VIP point belongs to a buyer zone among its parents, has a VIP template, the spot where the VIP stands and
+// a money pile for the payment, and orders of at least one item.
+BW_SCENE_RULE(vipPoints) {
+    for (GameObject* root : roots) {
+        for (const VIPPoint* p : root->getComponentsInChildren<VIPPoint>(true)) {
+            const std::string where = p->gameObject().path();
+            if (p->getComponentInParent<BuyerZone>() == nullptr)
+                problems.push_back({where, "VIPPoint: no BuyerZone among its parents"});
+            if (!p->VIPObj.exists() || p->VIPObj->getComponent<VIPCustomer>() == nullptr)
+                problems.push_back({where, "VIPPoint: VIPObj is not an object with a VIPCustomer"});
+            if (!p->firstQPoint.exists()) problems.push_back({where, "VIPPoint: firstQPoint is missing"});
+            if (!p->MoneyZone.exists()) problems.push_back({where, "VIPPoint: MoneyZone is missing"});
+            if (p->maxProductNum < 1) problems.push_back({where, "VIPPoint: maxProductNum is below 1"});
+        }
+    }
+}
+
+} // namespace bw

@@ -1,0 +1,70 @@
+// The windowed benchmark picks the busiest factory by its content (so it follows the campaign as factories
+// are built), and plays it for real under the X server.
+#include "BusiestFactory.h"
+
+#include "support/Process.h"
+#include "support/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* machine = R"({"type": "MachineController"})";
+constexpr const char* manager = R"({"type": "LevelManger", "UnlockComponents": ["/A", "/B", "/C"]})";
+
+std::string object(const std::string& name, const std::string& components, const std::string& extra = {}) {
+    return R"({"name": ")" + name + R"(", "components": [)" + components + "]" + extra + "}";
+}
+
+} // namespace
+
+// Machines count through templates (a machine template and the machines inside it); a scene without a level
+// manager is no factory however busy; equal machines go to the scene with more components.
+TEST(BusiestFactory, CountsMachinesThroughTemplatesAndNeedsALevelManager) {
+    bw::test::TempDir content;
+    content.write("templates/press.json",
+                  object("Press", machine, R"(, "children": [)" + object("Inner", machine) + "]"));
+    content.write("scenes/Boot.json", R"({"name": "Boot", "objects": [)" + object("M1", machine) + "," +
+                                          object("M2", machine) + "," + object("M3", machine) + "," +
+                                          object("M4", machine) + "," + object("M5", machine) + "]}");
+    content.write("scenes/Small.json",
+                  R"({"name": "Small", "objects": [)" + object("Manager", manager) + "," + object("M", machine) + "]}");
+    content.write("scenes/Big.json", R"({"name": "Big", "objects": [)" + object("Manager", manager) + "," +
+                                         object("P1", "", R"(, "template": "press")") + "," +
+                                         object("P2", "", R"(, "template": "press")") + "]}");
+    content.write("scenes/Tied.json", R"({"name": "Tied", "objects": [)" +
+                                          object("Manager", std::string(manager) + R"(, {"type": "BoxCollider"})") +
+                                          "," + object("M1", machine) + "," + object("M2", machine) + "," +
+                                          object("M3", machine) + "," + object("M4", machine) + "]}");
+    content.write("build.json",
+                  R"({"scenes": ["scenes/Boot.json", "scenes/Small.json", "scenes/Big.json", "scenes/Tied.json"]})");
+    std::string description;
+    const std::optional<int> busiest = bench_factory::busiestFactory(content.path(), description);
+    ASSERT_TRUE(busiest.has_value());
+    EXPECT_EQ(*busiest, 3) << description; // Big and Tied hold 4 machines; Tied has one component more
+    EXPECT_NE(description.find("Tied (4 machines"), std::string::npos) << description;
+    std::string name;
+    int unlocks = 0;
+    ASSERT_TRUE(bench_factory::factoryFacts(content.path(), 2, name, unlocks));
+    EXPECT_EQ(name, "Big");
+    EXPECT_EQ(unlocks, 3);
+    EXPECT_FALSE(bench_factory::factoryFacts(content.path(), 0, name, unlocks)); // Boot: no level manager
+}
+
+// The benchmark as CI runs it: a short run of the shipped busiest factory, built out, in a window.
+TEST(RenderFactoryBenchmark, PlaysTheBusiestShippedFactoryAndReportsItsFigures) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const bw::test::ProcessResult r =
+        bw::test::runProcess(std::string(BW_BINARY_DIR) + "/bench/render_factory", {"--runs", "1", "--frames", "180"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::string expected;
+    const std::optional<int> busiest = bench_factory::busiestFactory(bw::test::repoContentDir(), expected);
+    ASSERT_TRUE(busiest.has_value());
+    EXPECT_NE(r.out.find(expected + ", build index " + std::to_string(*busiest)), std::string::npos) << r.out;
+    for (const char* figure : {"run 1: mean ", "median ", "p99 ", "triangles ", "draw calls ", "peak memory "})
+        EXPECT_NE(r.out.find(figure), std::string::npos) << figure << "\n" << r.out;
+    EXPECT_EQ(r.out.find("peak memory 0.0"), std::string::npos) << r.out;
+}
