@@ -63,6 +63,7 @@ constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this lon
 constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
 constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at most this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
+constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
 constexpr int workingPile = 8;          // a machine input is topped up to this many items (or its capacity)
@@ -71,12 +72,15 @@ constexpr int upgradeLevelsWanted = 3;  // upgrades bought up to this level, no 
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
-// VIP's and the engineer's offers: taken while a video is ready, skipped otherwise.
+// VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
 constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
                                                             "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
                                                             "CloseVIPMenu", "SkipRV"};
-constexpr std::array<const char*, 2> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU"};
-constexpr std::array<const char*, 2> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU"};
+constexpr std::array<const char*, 3> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney"};
+constexpr std::array<const char*, 3> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney"};
+// Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
+// most once per boostRetrySeconds: a video may fail and leave the button up.
+constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
 
 // Whether a rewarded video can be shown now (the ad flow exists and has one ready).
 bool isVideoReady() {
@@ -147,13 +151,14 @@ bool hasRoom(const CollectedResources& stack) {
     return !stack.isFull && stack.count() < stack.capacity;
 }
 
-bool isPressable(const platform::Button& b, bool videoReady, bool adShowing) {
+bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, bool boostDue) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
     const std::string& op = b.onClick.front().operation;
     const auto named = [&op](const auto& names) {
         return std::any_of(names.begin(), names.end(), [&op](const char* name) { return op == name; });
     };
     // An offer is answered once, not while its video plays.
+    if (named(boostOperations)) return videoReady && boostDue && !adShowing;
     if (named(takeOfferOperations)) return videoReady && !adShowing;
     if (named(skipOfferOperations)) return !videoReady && !adShowing;
     return named(pressableOperations);
@@ -268,6 +273,7 @@ struct Autopilot::Impl {
     glm::vec3 nudge{0.0f};
     std::vector<std::pair<Handle<GameObject>, double>> shunned;
     double lastPress = -1e9;
+    double lastBoost = -1e9; // real time of the last boost taken (or tried: a video may fail)
     std::vector<Handle<platform::Button>> coveredNoted; // logged once each
     long long decisions = 0;
     long long presses = 0;
@@ -830,8 +836,9 @@ struct Autopilot::Impl {
         }
         const bool videoReady = isVideoReady();
         const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
+        const bool boostDue = world.time().unscaledTime() - lastBoost >= boostRetrySeconds;
         for (platform::Button* b : world.findObjectsOfType<platform::Button>())
-            if (isPressable(*b, videoReady, adShowing)) wanted.emplace_back(b);
+            if (isPressable(*b, videoReady, adShowing, boostDue)) wanted.emplace_back(b);
         if (wanted.empty()) return;
         lastPress = world.time().unscaledTime();
         drawList.clear();
@@ -860,6 +867,8 @@ struct Autopilot::Impl {
             note("press " + label);
             ++presses;
             const std::string& op = b->onClick.front().operation;
+            if (std::find(boostOperations.begin(), boostOperations.end(), op) != boostOperations.end())
+                lastBoost = world.time().unscaledTime();
             if (op == "UpgradeButtonPressed" || op == "CloseUpgradeMenu") {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())

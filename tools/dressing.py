@@ -73,10 +73,12 @@ def click(target, component, operation, argument=""):
     return b
 
 
-def factory_canvas():
+def factory_canvas(boosts=False, balloon=False):
     """The factory's screen canvas (templates/ui/FactoryCanvas) with the buttons that call the game flow
-    bound to the scene's /GameManager."""
-    return {"name": "Canvas", "template": "ui/FactoryCanvas", "set": {
+    bound to the scene's /GameManager. With `boosts` the double-income button is switched on and the
+    money briefcase's menu is bound (the game flow's RVMoneyPanel: see BOOST_FLOW); with `balloon` the
+    parachute button is bound (BALLOON_FLOW)."""
+    setters = {
         "MapButton": {"Button": {"onClick": [click("/GameManager", "GameManager", "ShowMap")]}},
         "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}},
         # The offer panels: each closes through its skip (the close button skips too), so none stays frozen.
@@ -85,7 +87,22 @@ def factory_canvas():
         "VIPPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipVip")]}},
         "MachinesSpeedUpPanel/Card/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeMSU")]}},
         "MachinesSpeedUpPanel/Card/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}},
-        "MachinesSpeedUpPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}}}}
+        "MachinesSpeedUpPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}}}
+    if boosts:
+        setters.update({
+            "DoubleIncome": {"active": True},
+            "RVMoneyPanel/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeRVMoney")]}},
+            "RVMoneyPanel/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipRVMoney")]}}})
+    if balloon:
+        setters["ParachuteButton"] = {"Button": {"onClick": [click("/GameManager", "GameManager",
+                                                                 "ParachuteButtonPressed")]}}
+    return {"name": "Canvas", "template": "ui/FactoryCanvas", "set": setters}
+
+
+# The game flow's fields for a factory with the boosts (factory_canvas(boosts=True) and a props/Briefcase)
+# and for one with the timed balloon's spot (factory_canvas(balloon=True)).
+BOOST_FLOW = {"RVMoneyPanel": "/Canvas/RVMoneyPanel"}
+BALLOON_FLOW = {"ParachuteButton": "/Canvas/ParachuteButton"}
 
 
 def game_manager(extra_flow=None):

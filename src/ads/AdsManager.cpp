@@ -254,6 +254,15 @@ void AdsManager::RVFailedToComplete() {
     case RVType::VIPCustomer:
         time().setTimeScale(1.0f);
         break;
+    // The money menu is closed as if skipped: the briefcase goes and comes back later, the game runs on.
+    case RVType::RVMoney:
+        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
+            if (platform::Component* flow = Partner::on(*gm, "GameManager"); flow != nullptr &&
+                                                                              Partner::call(*flow, "BtnSkipRVMoney"))
+                break;
+        }
+        time().setTimeScale(1.0f);
+        break;
     default: {
         platform::GameObject* gm = world().findWithTag(tags::GameManager);
         platform::Component* flow = gm != nullptr ? Partner::on(*gm, "GameManager") : nullptr;

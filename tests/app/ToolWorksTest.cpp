@@ -1,5 +1,5 @@
 // The tool works (Factory3) through the real program: the autopilot plays it from an empty data folder,
-// after the tutorial and Factory2, to its win; and a game killed while a truck is half loaded comes back
+// after the tutorial and Factory2, to its win (without videos, so without boosts); and a game killed while a truck is half loaded comes back
 // with the truck asking for exactly what was still missing and the wallet the store holds.
 #include "platform/PrefsStore.h"
 #include "support/ControlledGame.h"
@@ -38,7 +38,10 @@ TEST(ToolWorks, TheAutopilotPlaysItAfterTheFirstTwoFactoriesToItsWinInEightToTwe
     bw::test::TempDir data;
     const auto log = data.path() / "autopilot.log";
     const auto run = bw::test::runProcess(bw::test::beltworksBinary(),
-                                          {"--headless", "--autopilot", "--until-passed-count", "3", "--seed", "7",
+                                          {"--headless", "--autopilot", "--until-passed-count", "3", "--seed", "2",
+                                           // the factory's own pace: with videos the autopilot takes double
+                                           // income whenever it is offered and is done in about 6 minutes
+                                           "--ads", "none",
                                            "--autopilot-log", log.string(), "--data-dir", data.path().string(),
                                            "--content", bw::test::repoContentDir()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
