@@ -157,7 +157,9 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
-    putText(out, j.dump());
+    // A stored text need not be UTF-8 (the store keeps what it was given); its bad bytes are replaced in
+    // the record rather than stopping the game at start-up.
+    putText(out, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return out;
 }
 
