@@ -57,6 +57,7 @@ constexpr float stuckSeconds = 2.0f;   // walking this long without getting 0.3 
 constexpr float stuckProgressMeters = 0.3f;
 constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this long
 constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
+constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at most this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
@@ -108,10 +109,11 @@ int truckRoom(const TruckControl& t, ResourcesType kind) {
     return std::max(0, t.remaining());
 }
 
-// Where the player stands to load a truck: the middle of its trigger volume.
+// Where the player stands to load a truck: the middle of its trigger volume, at the truck's full size (a
+// truck popping in or bouncing as a box lands is scaled for a moment; its volume's place is not).
 glm::vec3 loadingSpot(const TruckControl& t) {
     for (const platform::Collider* c : t.gameObject().getComponents<platform::Collider>()) {
-        if (c->isTrigger) return t.transform().transformPoint(c->center);
+        if (c->isTrigger) return t.transform().position() + t.transform().rotation() * c->center;
     }
     return t.transform().position();
 }
@@ -599,6 +601,24 @@ struct Autopilot::Impl {
             if (UpgradeChecker* u =
                     nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
                 return choose(AutopilotGoal::VisitUpgradeSpot, u);
+        }
+
+        // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
+        // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
+        // player back to the machine with one item, and round again, for ever.
+        if (stack != nullptr && hasRoom(*stack) && now() - goalSince < fetchCommitSeconds &&
+            current.goal == AutopilotGoal::TakeProducts && carriedCount(*stack, current.kind) < current.limit) {
+            const GameObject* target = current.target.get();
+            const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
+            if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) return current;
+        }
+
+        // At a truck's bay it stays until the truck is loaded or it carries none of the truck's kind.
+        if (stack != nullptr && current.goal == AutopilotGoal::LoadTruck) {
+            const GameObject* target = current.target.get();
+            const TruckControl* truck = target != nullptr ? target->getComponent<TruckControl>() : nullptr;
+            if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && carries(*stack, truck->goodsType))
+                return current;
         }
 
         if (stack != nullptr && stack->count() > 0) {

@@ -115,8 +115,9 @@ bool Game::boot(std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
 
-    const platform::PrefsOpenResult opened = impl_->prefs.open(options_.dataDir);
-    if (!opened.ok) platform::log().warn("prefs: {}; progress is kept for this run only", opened.error);
+    // The store logs what it found (a file it could only read, one it could not open); the factories'
+    // canvases tell the player while progress cannot be saved, and every frame retries the writes.
+    impl_->prefs.open(options_.dataDir);
     const std::string analyticsError = impl_->analytics.open(options_.dataDir);
     if (!analyticsError.empty()) platform::log().warn("analytics: {}; events are dropped", analyticsError);
 
@@ -254,6 +255,7 @@ void Game::frame(double unscaledSeconds) {
     // The autopilot holds the joystick as a person's hand would, for the whole frame.
     if (impl_->autopilot) impl_->autopilot->beforeFrame();
     impl_->world->step(unscaledSeconds);
+    impl_->prefs.retrySaving();
     ++framesRun_;
     if (impl_->recorder) impl_->recorder->afterFrame(static_cast<std::uint64_t>(framesRun_), *impl_->world, &impl_->prefs);
 }

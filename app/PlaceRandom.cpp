@@ -2,6 +2,7 @@
 
 #include "fx/RandomPlacing.h"
 #include "platform/Random.h"
+#include "platform/detail/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,17 +36,18 @@ int placeIn(Json& object, platform::Random& random) {
 int runPlaceRandom(const Options& options) {
     const std::filesystem::path& file = options.placeRandomFile;
     Json scene;
-    try {
-        std::ifstream in(file);
-        if (!in) {
-            std::cerr << "place: [" << file.string() << "] cannot be read\n";
-            return 1;
-        }
-        scene = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        std::cerr << "place: [" << file.string() << "] is not valid JSON: " << e.what() << '\n';
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "place: [" << file.string() << "] cannot be read\n";
         return 1;
     }
+    // Refuses numbers beyond range and nesting deeper than the walk below may go.
+    std::string error;
+    if (!platform::detail::parseJson(in, scene, error)) {
+        std::cerr << "place: [" << file.string() << "] " << error << '\n';
+        return 1;
+    }
+    in.close();
     Json* objects = scene.is_object() && scene.contains("objects") ? &scene["objects"] : &scene;
     platform::Random random(options.seed);
     int placed = 0;

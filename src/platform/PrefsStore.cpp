@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -205,11 +206,11 @@ struct MovedAside {
 
 // Renames a bad file to <name>.damaged-<n> (the first n free for it and its journal files), taking its
 // -wal/-shm/-journal along under the same new name so that the pair still opens as the database it was.
-MovedAside moveAside(const fs::path& path) {
+MovedAside moveAside(const fs::path& path, std::string_view why = "damaged") {
     MovedAside moved;
     std::error_code ec;
     for (int n = 1;; ++n) {
-        moved.target = withSuffix(path, ".damaged-" + std::to_string(n));
+        moved.target = withSuffix(path, "." + std::string(why) + "-" + std::to_string(n));
         bool taken = fs::exists(moved.target, ec);
         for (const char* suffix : siblingSuffixes) taken = taken || fs::exists(withSuffix(moved.target, suffix), ec);
         if (!taken) break;
@@ -228,12 +229,14 @@ MovedAside moveAside(const fs::path& path) {
     return moved;
 }
 
-template <class Map> void loadEntries(sqlite3* db, Map& values) {
+// Reads every entry; false when the table could not be read to its end.
+template <class Map> bool loadEntries(sqlite3* db, Map& values) {
     sqlite3_stmt* select = nullptr;
     int skipped = 0;
     std::string firstSkipped;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(select) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
             std::string key = columnText(select, 0);
             std::optional<PrefValue> value = readValue(columnText(select, 1), select, 2);
             if (!value) {
@@ -249,6 +252,43 @@ template <class Map> void loadEntries(sqlite3* db, Map& values) {
                    "they read as defaults",
                    sqlite3_db_filename(db, "main"), skipped, firstSkipped);
     }
+    return rc == SQLITE_DONE;
+}
+
+// A file path as an SQLite URI ("file:/a%20b/prefs.sqlite3").
+std::string fileUri(const fs::path& path) {
+    std::string uri = "file:";
+    char buffer[4];
+    for (const unsigned char ch : path.string()) {
+        if (std::isalnum(ch) != 0 || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            uri.push_back(static_cast<char>(ch));
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%%%02X", ch);
+            uri += buffer;
+        }
+    }
+    return uri;
+}
+
+// Which of the file's -wal/-shm/-journal exist now.
+std::array<bool, siblingSuffixes.size()> existingSiblings(const fs::path& path) {
+    std::array<bool, siblingSuffixes.size()> found{};
+    std::error_code ec;
+    for (std::size_t i = 0; i < siblingSuffixes.size(); ++i)
+        found[i] = fs::exists(withSuffix(path, siblingSuffixes[i]), ec);
+    return found;
+}
+
+// Removes the journal files that a failed open created beside the file. SQLite gives them the file's own
+// permissions: a -shm made while the file was read-only would keep every later connection read-only.
+void removeNewSiblings(const fs::path& path, const std::array<bool, siblingSuffixes.size()>& before) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < siblingSuffixes.size(); ++i)
+        if (!before[i]) fs::remove(withSuffix(path, siblingSuffixes[i]), ec);
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The number closest to the float's shortest decimal form, so that 0.15f reads as 0.15 in JSON.
@@ -271,6 +311,10 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::close() {
+    // The last chance to bring a file that refused writes level with the memory; after it the store is
+    // memory only until the next open.
+    catchUp(true);
+    closed_ = true;
     if (db_ == nullptr) return;
     if (batchOpen_) {
         // Closing inside a batch keeps what it wrote: the values hold in memory already.
@@ -284,8 +328,7 @@ void PrefsStore::close() {
     sqlite3_finalize(removeAll_);
     upsert_ = remove_ = removeAll_ = nullptr;
     if (writeFailures_ > 1) {
-        log().error("prefs: [{}] {} writes failed in this run; their values were kept in memory only", path_.string(),
-                    writeFailures_);
+        log().error("prefs: [{}] {} writes failed in this run", path_.string(), writeFailures_);
     }
     sqlite3_close(db_);
     db_ = nullptr;
@@ -295,14 +338,61 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
     close();
     values_.clear();
     writeFailures_ = 0;
+    unsaved_ = false;
+    fileUnread_ = false;
+    closed_ = false;
     path_ = dataDir / fileName;
     PrefsOpenResult result;
+    const auto siblingsBefore = existingSiblings(path_);
+    if (openWritable(result, true)) return result;
+    lastAttempt_ = steadySeconds();
+    // A file that cannot be written may still be read: its progress holds for this run, and what the
+    // game writes waits in memory until the file takes writes again.
+    if (loadReadOnly()) {
+        result.readOnly = true;
+        log().error("{}; read the stored progress, but progress cannot be saved for now (trying again later)",
+                    result.error);
+    } else {
+        values_.clear();
+        // The file is there but could not be read: it is kept aside, not written over, once it can be.
+        fileUnread_ = true;
+        log().error("{}; keeping preferences in memory for this run (trying again later)", result.error);
+    }
+    removeNewSiblings(path_, siblingsBefore);
+    return result;
+}
 
+bool PrefsStore::loadReadOnly() {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return true; // nothing stored yet: the empty memory is the store
+    // Plainly read-only first; then as an immutable file, which SQLite reads without the journal files it
+    // would otherwise create beside it (a read-only folder).
+    for (const int attempt : {0, 1}) {
+        sqlite3* db = nullptr;
+        const std::string name = attempt == 0 ? path_.string() : fileUri(path_) + "?immutable=1";
+        const int flags = SQLITE_OPEN_READONLY | (attempt == 0 ? 0 : SQLITE_OPEN_URI);
+        if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            decltype(values_) read;
+            const bool ok = inspectDatabase(db).finding == Finding::Usable && loadEntries(db, read);
+            sqlite3_close(db);
+            if (ok) {
+                values_ = std::move(read);
+                return true;
+            }
+        } else {
+            sqlite3_close(db);
+        }
+    }
+    return false;
+}
+
+bool PrefsStore::openWritable(PrefsOpenResult& result, bool loadValues) {
+    const fs::path dataDir = path_.parent_path();
     auto fail = [&](std::string error) {
         result.ok = false;
         result.error = "prefs: [" + path_.string() + "] " + error;
-        log().error("{}; keeping preferences in memory for this run", result.error);
-        return result;
+        return false;
     };
 
     std::error_code ec;
@@ -347,8 +437,16 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
             continue;
         }
 
-        // The file is ours (or new). Load everything, then switch to the write-ahead log.
-        loadEntries(db, values_);
+        // SQLite opens a file it may not write read-only without a word; the store would then keep that
+        // connection and never see the file take writes again.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            sqlite3_close(db);
+            return fail("cannot be written (read-only)");
+        }
+
+        // The file is ours (or new). Load everything (unless the memory is ahead of it), then switch to
+        // the write-ahead log.
+        if (loadValues) loadEntries(db, values_);
 
         std::vector<std::string> mode;
         queryColumn(db, "PRAGMA journal_mode=WAL", mode);
@@ -364,23 +462,68 @@ PrefsOpenResult PrefsStore::open(const std::filesystem::path& dataDir) {
             std::string error = message != nullptr ? message : "unknown error";
             sqlite3_free(message);
             sqlite3_close(db);
-            values_.clear();
+            if (loadValues) values_.clear();
             return fail("cannot create the prefs table: " + error);
         }
         if (sqlite3_prepare_v3(db, upsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v3(db, deleteSql, -1, SQLITE_PREPARE_PERSISTENT, &remove_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v3(db, deleteAllSql, -1, SQLITE_PREPARE_PERSISTENT, &removeAll_, nullptr) != SQLITE_OK) {
             std::string error = sqlite3_errmsg(db);
-            db_ = db;
-            close();
-            values_.clear();
+            sqlite3_finalize(upsert_);
+            sqlite3_finalize(remove_);
+            sqlite3_finalize(removeAll_);
+            upsert_ = remove_ = removeAll_ = nullptr;
+            sqlite3_close(db);
+            if (loadValues) values_.clear();
             return fail("cannot prepare its statements: " + error);
         }
         db_ = db;
         result.ok = true;
-        return result;
+        return true;
     }
     return fail("cannot be opened");
+}
+
+void PrefsStore::catchUp(bool force) {
+    if ((db_ != nullptr && !unsaved_) || closed_ || path_.empty() || batchDepth_ > 0) return;
+    const double now = steadySeconds();
+    if (!force && now - lastAttempt_ < retrySeconds) return;
+    lastAttempt_ = now;
+    const bool reopened = db_ == nullptr;
+    if (reopened) {
+        std::error_code ec;
+        if (fileUnread_ && fs::exists(path_, ec)) {
+            // What the run never read may be progress: it moves aside before the memory is written.
+            const MovedAside moved = moveAside(path_, "unread");
+            if (!moved.error.empty()) return;
+            log().warn("prefs: [{}] could not be read when the store opened; moved it{} to [{}] so that the "
+                       "values of this run do not write over it",
+                       path_.string(), moved.siblings, moved.target.string());
+        }
+        fileUnread_ = false;
+        PrefsOpenResult ignored;
+        const auto siblingsBefore = existingSiblings(path_);
+        if (!openWritable(ignored, false)) {
+            removeNewSiblings(path_, siblingsBefore);
+            return;
+        }
+        // The file may hold what the memory never read (a store opened on nothing readable): the memory
+        // is what this run played with, so it wins.
+        unsaved_ = true;
+    }
+    if (!unsaved_) return;
+    if (!rewriteAll()) return;
+    unsaved_ = false;
+    log().info("prefs: [{}] takes writes again; the {} values in memory are saved", path_.string(), values_.size());
+}
+
+bool PrefsStore::rewriteAll() {
+    if (db_ == nullptr || sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = execute(removeAll_, "rewriting every key");
+    for (auto it = values_.begin(); ok && it != values_.end(); ++it) ok = writeThrough(it->first, it->second);
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 std::int32_t PrefsStore::getInt(std::string_view key, std::int32_t defaultValue) const {
@@ -434,7 +577,12 @@ bool PrefsStore::set(std::string_view key, PrefValue value) {
     } else {
         it = values_.emplace(std::string(key), value).first;
     }
-    return writeThrough(key, it->second);
+    catchUp(false);
+    if (db_ == nullptr) {
+        unsaved_ = true;
+        return false;
+    }
+    return writeThrough(key, it->second) && !unsaved_;
 }
 
 bool PrefsStore::writeThrough(std::string_view key, const PrefValue& value) {
@@ -461,18 +609,27 @@ bool PrefsStore::deleteKey(std::string_view key) {
     const auto it = values_.find(key);
     if (it == values_.end()) return db_ != nullptr;
     values_.erase(it);
-    if (db_ == nullptr) return false;
+    catchUp(false);
+    if (db_ == nullptr) {
+        unsaved_ = true;
+        return false;
+    }
     sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    return execute(remove_, "deleting a key");
+    return execute(remove_, "deleting a key") && !unsaved_;
 }
 
 bool PrefsStore::deleteAll() {
     values_.clear();
-    if (db_ == nullptr) return false;
-    return execute(removeAll_, "deleting every key");
+    catchUp(false);
+    if (db_ == nullptr) {
+        unsaved_ = true;
+        return false;
+    }
+    return execute(removeAll_, "deleting every key") && !unsaved_;
 }
 
 bool PrefsStore::save() {
+    catchUp(true);
     if (db_ == nullptr) return false;
     if (batchOpen_) {
         saveAfterBatch_ = true;
@@ -485,7 +642,7 @@ bool PrefsStore::save() {
         reportWriteFailure("saving", rc);
         return false;
     }
-    return true;
+    return !unsaved_;
 }
 
 void PrefsStore::beginBatch() {
@@ -505,6 +662,7 @@ void PrefsStore::endBatch() {
     if (rc != SQLITE_OK) {
         reportWriteFailure("committing a batch", rc);
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        unsaved_ = true;
     }
     if (saveAfterBatch_) {
         saveAfterBatch_ = false;
@@ -519,14 +677,17 @@ bool PrefsStore::execute(sqlite3_stmt* statement, std::string_view what) {
     sqlite3_clear_bindings(statement);
     if (rc == SQLITE_DONE) return true;
     reportWriteFailure(what, rc);
+    unsaved_ = true;
     return false;
 }
 
 void PrefsStore::reportWriteFailure(std::string_view what, int code) {
-    // One line for the first failure; a full disk would otherwise log on every write.
-    if (writeFailures_++ == 0) {
-        log().error("prefs: [{}] {} failed: {}; the value is kept in memory for this run", path_.string(), what,
-                    db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    // One line when the file starts refusing writes (again); a full disk would otherwise log on every write.
+    ++writeFailures_;
+    if (!unsaved_) {
+        log().error("prefs: [{}] {} failed: {}; progress cannot be saved for now: the value is kept in memory "
+                    "and written once the file takes writes again",
+                    path_.string(), what, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
     }
 }
 

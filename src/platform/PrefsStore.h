@@ -28,6 +28,9 @@ struct PrefsOpenResult {
     /// Set when a damaged or foreign file was found: where it was moved, and the log line that said so.
     std::filesystem::path movedTo;
     std::string notice;
+    /// When `ok` is false: the stored values could still be read (a read-only folder or file) and are
+    /// in memory; what is written from now on waits for the file to take writes again.
+    bool readOnly = false;
 };
 
 /// The persistent preferences store: `prefs.sqlite3` in the data directory, one table
@@ -54,12 +57,27 @@ public:
     /// prefs.sqlite3.damaged-<n> together with its -wal/-shm/-journal files, one log line names the
     /// file and what was found, and the store starts empty. Any other failure (a directory that cannot
     /// be created, a file that cannot be opened or moved) is returned as an error; the store then keeps
-    /// values in memory for this run only.
+    /// values in memory for this run only. A file that can be read but not written (a read-only folder
+    /// or file) is read all the same: the stored progress holds, and writes wait in memory.
+    ///
+    /// Whenever the memory holds what the file does not (a store that could not be written, a failed
+    /// write: a full disk), the store tries again to bring the file level with the memory, on `save`,
+    /// at most every retrySeconds on other writes, and on `close`; once that works, every value in memory
+    /// is in the file again.
     PrefsOpenResult open(const std::filesystem::path& dataDir);
     /// Closes the file (checkpointing the journal into it); values stay readable in memory.
     void close();
     /// True while writes go to the file.
     bool isPersistent() const { return db_ != nullptr; }
+    /// True when every value in memory is also in the file: false while the file cannot be written, and
+    /// after a failed write until a later attempt brings the file level (what the player is told on screen).
+    bool canSave() const { return db_ != nullptr && !unsaved_; }
+    /// Longest wait, in seconds of real time, between two attempts to write to a file that refused.
+    static constexpr double retrySeconds = 5.0;
+    /// Tries again, at most every retrySeconds, to bring a file that refused writes level with the memory;
+    /// nothing to do while it is. The game calls it every frame, so that the file catches up (and the
+    /// warning goes) once there is room again, without waiting for the next write.
+    void retrySaving() { catchUp(false); }
     const std::filesystem::path& path() const { return path_; }
 
     std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
@@ -117,6 +135,14 @@ private:
     };
 
     bool set(std::string_view key, PrefValue value);
+    /// The open as it always was: the file read and written; false with `result` filled on failure.
+    bool openWritable(PrefsOpenResult& result, bool loadValues);
+    /// Reads the file without writing anything to it; false when even that fails.
+    bool loadReadOnly();
+    /// When the file lags behind the memory: reopens it for writing if needed and writes every value in
+    /// memory over it, in one transaction. `force` ignores the wait between attempts.
+    void catchUp(bool force);
+    bool rewriteAll();
     bool writeThrough(std::string_view key, const PrefValue& value);
     bool execute(sqlite3_stmt* statement, std::string_view what);
     void reportWriteFailure(std::string_view what, int code);
@@ -131,6 +157,10 @@ private:
     int batchDepth_ = 0;
     bool batchOpen_ = false; // a transaction is open in the file
     bool saveAfterBatch_ = false;
+    bool unsaved_ = false;      // the memory holds values (or removals) the file does not
+    bool fileUnread_ = false;   // the file was there at open but could not be read
+    bool closed_ = true;        // closed (or never opened): memory only, no attempt to write
+    double lastAttempt_ = -1e9; // steady-clock seconds of the last attempt to catch the file up
 };
 
 } // namespace bw::platform

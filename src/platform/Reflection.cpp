@@ -3,6 +3,7 @@
 #include "platform/Assert.h"
 #include "platform/GameObject.h"
 #include "platform/MathUtil.h"
+#include "platform/detail/JsonText.h"
 
 #include <cmath>
 #include <limits>
@@ -26,7 +27,7 @@ std::string jsonKindName(const Json& j) {
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
     case Json::value_t::string:
-        return j.dump();
+        return detail::dumpJson(j); // bytes that are not UTF-8 replaced
     case Json::value_t::array:
         return "an array";
     case Json::value_t::object:

@@ -157,8 +157,8 @@ std::string ReplayEncoder::encodeHeader(const ReplayHeader& h) {
     }
     j["prefs"] = std::move(prefs);
     std::string out(replayMagic);
-    // A stored text need not be UTF-8 (the store keeps what it was given); its bad bytes are replaced in
-    // the record rather than stopping the game at start-up.
+    // A stored text that is not UTF-8 (a damaged store) is recorded with its bad bytes replaced, so that a
+    // record can always be written; the replay then starts from that cleaned value.
     putText(out, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return out;
 }

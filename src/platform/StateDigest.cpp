@@ -57,7 +57,7 @@ std::vector<StateDigest::Entry> StateDigest::compute(World& world, const PrefsSt
                 for (const FieldInfo& f : ti->fields) {
                     if (!f.get) continue;
                     bytes += f.name;
-                    bytes += f.get(*c, resolver).dump();
+                    bytes += f.get(*c, resolver).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 }
             }
             out.push_back({std::move(key), fold(stableHash(bytes))});

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,15 @@ struct Session {
 };
 
 // Runs the program on `dataDir` with these control requests; it quits when its input ends.
+// `prefix` goes before the program (e.g. a command that runs it as another user).
 Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json>& requests,
-                    const std::string& options = {}) {
+                    const std::string& options = {}, const std::string& prefix = {}) {
     const std::filesystem::path input = dataDir.parent_path() / (dataDir.filename().string() + "-requests.jsonl");
     {
         std::ofstream out(input);
         for (const Json& r : requests) out << r.dump() << '\n';
     }
-    const std::string command = std::string("'") + BW_BINARY_DIR +
+    const std::string command = prefix + "'" + BW_BINARY_DIR +
                                 "/beltworks' --headless --control --quiet --data-dir '" + dataDir.string() +
                                 "' --content '" + contentDir.string() + "' " + options + " < '" + input.string() + "' 2>/dev/null";
     Session session;
@@ -154,6 +156,61 @@ TEST(BootFlow, SceneOptionPlaysAsAReturningPlayerAndBareSceneLoadsTheSceneAlone)
     // A build index outside the list stops the start with its number.
     const Session outside = runHeadless(data, {}, "--scene 99");
     EXPECT_NE(outside.exitCode, 0);
+}
+
+// A data folder the game may read but not write: the stored factory and wallet apply, the factory's
+// canvas says that progress cannot be saved, and nothing stored changes; once the folder takes writes
+// again the warning is gone.
+TEST(BootFlow, AReadOnlyDataFolderResumesTheStoredProgressAndSaysItCannotBeSaved) {
+    namespace fs = std::filesystem;
+    bw::test::TempDir dir;
+    const fs::path data = dir.path() / "data";
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data).ok);
+        prefs.setInt("currentMoney", 500);
+        prefs.setInt("buildLvIndex", 3);
+    }
+    // Root may write anywhere: the game runs as the unprivileged user "nobody".
+    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), readOnly);
+    fs::permissions(data / bw::platform::PrefsStore::fileName,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(data, readOnly);
+    const std::vector<Json> requests = {
+        {{"op", "step"}, {"frames", 3}},
+        {{"op", "scene"}},
+        {{"op", "get"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"field", "currentMoney"}},
+        {{"op", "call"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"method", "AddMoney"},
+         {"args", {25}}},
+        {{"op", "get"}, {"object", "/Canvas/StoreWarning"}, {"component", "UiText"}, {"field", "text"}},
+        {{"op", "app"}, {"event", "quit"}},
+    };
+    const Session readOnlyRun = runHeadless(data, requests, "", asNobody);
+    ASSERT_EQ(readOnlyRun.exitCode, 0);
+    ASSERT_EQ(readOnlyRun.replies.size(), requests.size());
+    EXPECT_EQ(readOnlyRun.replies[1]["buildIndex"], 3);
+    EXPECT_EQ(readOnlyRun.replies[2]["value"], 500);
+    EXPECT_EQ(readOnlyRun.replies[4]["value"], "Progress cannot be saved");
+    {
+        bw::platform::PrefsStore prefs;
+        ASSERT_TRUE(prefs.open(data).ok);
+        EXPECT_EQ(prefs.getInt("currentMoney"), 500);
+        EXPECT_EQ(prefs.getInt("buildLvIndex"), 3);
+        EXPECT_FALSE(prefs.hasKey("attempt"));
+    }
+
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(data, fs::perms::all);
+    fs::permissions(data / bw::platform::PrefsStore::fileName, fs::perms::all);
+    const Session writable = runHeadless(data, requests, "", asNobody);
+    ASSERT_EQ(writable.replies.size(), requests.size());
+    EXPECT_EQ(writable.replies[4]["value"], "");
+    bw::platform::PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(data).ok);
+    EXPECT_EQ(prefs.getInt("currentMoney"), 525);
 }
 
 } // namespace

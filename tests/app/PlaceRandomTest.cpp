@@ -29,3 +29,19 @@ TEST(PlaceRandom, ScattersOnlyTheObjectsThatAskForIt) {
                                         {"--validate", file.string(), "--content", bw::test::repoContentDir()});
     EXPECT_EQ(v.exitCode, 0) << v.out;
 }
+
+// A file the tool cannot hold is refused with its name, and left as it was.
+TEST(PlaceRandom, RefusesNumbersBeyondRangeAndDeepNestingLeavingTheFileAlone) {
+    bw::test::TempDir dir;
+    const std::string texts[] = {
+        R"({"name": "Deco", "objects": [{"name": "Keep", "scale": [1e400, 1, 1]}]})",
+        R"({"name": "Deco", "objects": [)" + std::string(30000, '[') + std::string(30000, ']') + "]}",
+    };
+    for (const std::string& text : texts) {
+        const auto file = dir.write("deco.json", text);
+        const auto r = bw::test::runProcess(bw::test::beltworksBinary(), {"--random-place", file.string()});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("place: [" + file.string() + "]"), std::string::npos) << r.err;
+        EXPECT_EQ(bw::test::readFile(file), text);
+    }
+}

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every reply of one boot into the tutorial with a stored scooter, played for a minute by the autopilot.
+// Every reply of one boot into the tutorial with a stored scooter, played for half a minute by the autopilot
+// (still inside the tutorial: its win stores the moment, which differs from run to run).
 std::vector<std::string> playTutorial(const fs::path& content) {
     bw::test::TempDir data;
     {
@@ -27,7 +28,7 @@ std::vector<std::string> playTutorial(const fs::path& content) {
 {"op":"scene"}
 {"op":"get","object":"/Player","component":"CollectedResources","field":"capacity"}
 {"op":"get","object":"/Player","component":"Player","field":"playerOutlook"}
-{"op":"step","frames":3600}
+{"op":"step","frames":1800}
 {"op":"scene"}
 {"op":"transform","object":"/Player"}
 {"op":"prefs"}

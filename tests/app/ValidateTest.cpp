@@ -257,3 +257,46 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out << r.err;
     }
 }
+
+TEST(Validate, TruckRulesNameAWantedKindNothingMakesAMissingDoorAFollowerThatIsNoTruckAndAConvoyLoop) {
+    bw::test::TempDir dir;
+    // The fixture with an income truck taking ducks at a door, and a convoy of two behind the shop.
+    const auto withTrucks = [] {
+        Json s = factory();
+        object(s, "Door");
+        component(s, "Truck", "TruckControl") = {
+            {"type", "TruckControl"}, {"goodsType", 1}, {"InGame", true}, {"truckDoor", "/Door"}};
+        component(s, "Lead", "TruckControl") = {
+            {"type", "TruckControl"}, {"goodsType", 1}, {"isFakeMoveOut", true}, {"followTruck", "/Last"}};
+        component(s, "Last", "TruckControl") = {{"type", "TruckControl"}, {"goodsType", 1}};
+        return s;
+    };
+    {
+        const auto r = validate(dir, withTrucks());
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    struct Case {
+        std::function<void(Json&)> breakIt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {[](Json& s) { component(s, "Truck", "TruckControl")["goodsType"] = 9; },
+         "/Truck: TruckControl: wants Chair (9), which nothing in the scene makes"},
+        {[](Json& s) { component(s, "Truck", "TruckControl")["goodsType"] = 0; },
+         "/Truck: TruckControl: goodsType is None"},
+        {[](Json& s) { component(s, "Truck", "TruckControl").erase("truckDoor"); },
+         "/Truck: TruckControl: an income truck (InGame) has no truckDoor to drive to"},
+        {[](Json& s) { component(s, "Lead", "TruckControl")["followTruck"] = "/Door"; },
+         "/Lead: TruckControl: field \"followTruck\": \"/Door\" has no component of the referenced type"},
+        {[](Json& s) { component(s, "Last", "TruckControl")["followTruck"] = "/Lead"; },
+         "/Lead: TruckControl: followTruck leads back to a truck of its own convoy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Json scene = withTrucks();
+        c.breakIt(scene);
+        const auto r = validate(dir, scene);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out << r.err;
+    }
+}

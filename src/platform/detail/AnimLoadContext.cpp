@@ -34,7 +34,9 @@ std::string AnimLoadContext::message(std::string_view what) const {
     return text;
 }
 
-void AnimLoadContext::fail(std::string_view what) const { throw AnimLoadError(message(what)); }
+void AnimLoadContext::fail(std::string_view what) const {
+    throw AnimLoadError(message(what));
+}
 
 void AnimLoadContext::onlyFields(const json& object, std::initializer_list<std::string_view> known) const {
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -78,8 +80,8 @@ int AnimLoadContext::integer(const json& object, std::string_view name, int fall
     const json* v = member(object, name, required);
     if (v == nullptr) return fallback;
     if (!v->is_number_integer()) field(name).fail("expected an integer, got " + describeJson(*v));
-    if (v->is_number_unsigned() && v->get<unsigned long long>() > static_cast<unsigned long long>(
-                                                                       std::numeric_limits<int>::max()))
+    if (v->is_number_unsigned() &&
+        v->get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
         field(name).fail("integer out of range");
     const auto i = v->get<long long>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
@@ -109,7 +111,7 @@ std::string describeJson(const json& value) {
     case json::value_t::boolean:
         return value.get<bool>() ? "true" : "false";
     case json::value_t::string:
-        return value.dump();
+        return dumpJson(value); // bytes that are not UTF-8 replaced
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float:

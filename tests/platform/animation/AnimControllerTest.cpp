@@ -81,6 +81,8 @@ TEST(AnimController, ErrorsNameTheFileThePlaceAndTheField) {
         {"unknown default state", "/defaultState", "Run", {"field \"defaultState\"", "no state named \"Run\""}},
         {"event past the end", "/clips/Walk/events", json::parse(R"([{"time": 2, "function": "AddLeftStep"}])"),
          {"clip \"Walk\": event 0: field \"time\"", "outside the clip"}},
+        {"text that is not UTF-8", "/clips/Stand/length", "\xff\xfe",
+         {"clip \"Stand\": field \"length\"", "got \"\xef\xbf\xbd\xef\xbf\xbd\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +90,30 @@ TEST(AnimController, ErrorsNameTheFileThePlaceAndTheField) {
         document[json::json_pointer(c.pointer)] = c.value;
         const std::string error = loadError(document);
         for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << error;
+    }
+}
+
+// Files beyond what the parser can hold are refused with their name, not a crash.
+TEST(AnimController, NumbersBeyondRangeAndDeepNestingAreRefusedWithTheFileName) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "anim_bad_input_test";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"huge.json", R"({"states": [{"name": "Idle", "speed": 1e400}]})", "holds a number out of range"},
+        {"deep.json", R"({"states": )" + std::string(30000, '[') + std::string(30000, ']') + "}",
+         "nested deeper than 256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / c.file) << c.text;
+        std::string error;
+        EXPECT_FALSE(AnimController::loadFile(dir / c.file, error).has_value());
+        EXPECT_NE(error.find("[" + (dir / c.file).string() + "]"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }
 

@@ -176,6 +176,11 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     for (int i = 0; i < 20000; ++i) deep += R"({"name": "C", "children": [)";
     for (int i = 0; i < 20000; ++i) deep += "]}";
     deep += "]}]}";
+    const auto huge =
+        writeContent("templates/huge.json", R"({"name": "Root", "components": [{"type": "Linked", "speed": 1e400}]})");
+    const auto deepTemplate =
+        writeContent("templates/deep.json", R"({"name": "Root", "components": [{"type": "Linked", "kinds": )" +
+                                                std::string(30000, '[') + std::string(30000, ']') + "}]}");
     const Case cases[] = {
         {R"({"name": "X", "objects": [{"name": "A", "children": [{"name": 7}]}]})",
          "] /A/?: field \"name\": expected a string, got 7"},
@@ -201,6 +206,12 @@ TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
         {R"({"name": "X", "objects": [{"name": "A", "posiiton": [0, 0, 0]}]})", "] /A: unknown key \"posiiton\""},
         {R"({"name": "X", "objects": [{"name": "A", "template": "absent"}]})", "] /A: field \"template\": template: ["},
         {R"({"name": "X", "objects": [)", "] is not valid JSON"},
+        {"{\"name\": \"X\", \"objects\": [{\"name\": \"\xff\xfe\"}]}", "] is not valid JSON"},
+        // A template is refused with its own file's name.
+        {R"({"name": "X", "objects": [{"name": "A", "template": "huge"}]})",
+         "] /A: field \"template\": template: [" + huge.string() + "] holds a number out of range"},
+        {R"({"name": "X", "objects": [{"name": "A", "template": "deep"}]})",
+         "] /A: field \"template\": template: [" + deepTemplate.string() + "] /Root/?: nested deeper than 256"},
     };
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;

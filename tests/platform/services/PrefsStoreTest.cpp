@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <limits>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -478,4 +480,158 @@ TEST(PrefsStore, UnusableDirectoryIsReportedAndValuesStayInMemory) {
     EXPECT_FALSE(store.setInt("currentMoney", 10));
     EXPECT_EQ(store.getInt("currentMoney"), 10);
     EXPECT_EQ(readBytes(dir.file("notadir")), "x");
+}
+
+namespace {
+
+constexpr fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms readOnlyFolder = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Runs `body` in a child process and returns its exit code (the number of the first failed check, 0 when
+// all held). `body` may call its argument once to stop until `whileStopped` has run in this process (which
+// may then change the files' permissions). As root, who may write anywhere, the child first becomes the
+// unprivileged user "nobody", so that a folder made read-only is read-only for it too.
+int inChild(const std::function<int(const std::function<bool()>&)>& body, bool dropRoot,
+            const std::function<void()>& whileStopped = {}) {
+    int stopped[2], resume[2];
+    if (::pipe(stopped) != 0 || ::pipe(resume) != 0) return 300;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(stopped[0]);
+        ::close(resume[1]);
+        if (dropRoot && ::geteuid() == 0) {
+            constexpr id_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+                ::setresuid(nobody, nobody, nobody) != 0)
+                ::_exit(100);
+        }
+        const auto stop = [&] {
+            char byte = 's';
+            return ::write(stopped[1], &byte, 1) == 1 && ::read(resume[0], &byte, 1) == 1;
+        };
+        ::_exit(body(stop));
+    }
+    ::close(stopped[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    if (::read(stopped[0], &byte, 1) == 1) {
+        if (whileStopped) whileStopped();
+        (void)!::write(resume[1], &byte, 1);
+    }
+    ::close(stopped[0]);
+    ::close(resume[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// Stores progress in `dir`, then leaves the folder open to anyone (the child runs as "nobody").
+void storeProgress(const TempDir& dir) {
+    PrefsStore store;
+    ASSERT_TRUE(store.open(dir.path).ok);
+    store.setInt("Tutorialunlockindex", 3);
+    store.setString("Sound", "on");
+    store.close();
+    fs::permissions(dir.path, fs::perms::all);
+}
+
+} // namespace
+
+// A read-only data folder, or a read-only file in a folder that may be written: the stored progress is
+// read, writes wait in memory, and once the file takes writes again the store catches up with everything
+// the run wrote.
+TEST(PrefsStore, AReadOnlyStoreIsReadAndWrittenOnceItTakesWritesAgain) {
+    for (const bool folderToo : {true, false}) {
+        SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
+        TempDir dir;
+        storeProgress(dir);
+        fs::permissions(dir.file(PrefsStore::fileName), readOnly);
+        if (folderToo) fs::permissions(dir.path, readOnlyFolder);
+        const int code = inChild(
+            [&](const std::function<bool()>& stop) -> int {
+                PrefsStore store;
+                const PrefsOpenResult opened = store.open(dir.path);
+                if (opened.ok || !opened.readOnly) return 1;
+                if (store.getInt("Tutorialunlockindex") != 3 || store.getString("Sound") != "on") return 2;
+                if (store.canSave() || store.setInt("currentMoney", 77)) return 3;
+                store.retrySaving();
+                if (store.canSave() || !stop()) return 4;
+                if (!store.save() || !store.canSave()) return 5;
+                return 0;
+            },
+            true,
+            [&] {
+                fs::permissions(dir.path, fs::perms::all);
+                fs::permissions(dir.file(PrefsStore::fileName), fs::perms::all);
+            });
+        EXPECT_EQ(code, 0);
+        PrefsStore reopened;
+        ASSERT_TRUE(reopened.open(dir.path).ok);
+        EXPECT_EQ(reopened.getInt("currentMoney"), 77);
+        EXPECT_EQ(reopened.getInt("Tutorialunlockindex"), 3);
+    }
+}
+
+// A file that cannot even be read holds progress the run never saw: once the folder takes writes, it
+// moves aside whole instead of being written over with the run's values.
+TEST(PrefsStore, AFileThatCouldNotBeReadIsKeptAsideNotWrittenOver) {
+    TempDir dir;
+    storeProgress(dir);
+    fs::permissions(dir.file(PrefsStore::fileName), fs::perms::none);
+    const int code = inChild(
+        [&](const std::function<bool()>& stop) -> int {
+            PrefsStore store;
+            const PrefsOpenResult opened = store.open(dir.path);
+            if (opened.ok || opened.readOnly || store.hasKey("Tutorialunlockindex")) return 1;
+            if (store.setInt("currentMoney", 5) || !stop()) return 2;
+            return store.save() ? 0 : 3;
+        },
+        true, [&] { fs::permissions(dir.file(PrefsStore::fileName), readOnly); });
+    EXPECT_EQ(code, 0);
+    PrefsStore kept;
+    fs::create_directory(dir.path / "aside");
+    fs::rename(dir.file("prefs.sqlite3.unread-1"), dir.path / "aside" / PrefsStore::fileName);
+    ASSERT_TRUE(kept.open(dir.path / "aside").ok);
+    EXPECT_EQ(kept.getInt("Tutorialunlockindex"), 3);
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.open(dir.path).ok);
+    EXPECT_EQ(reopened.getInt("currentMoney"), 5);
+    EXPECT_FALSE(reopened.hasKey("Tutorialunlockindex"));
+}
+
+// A full disk (here: a file-size limit) fails writes; the values hold in memory, the store says it cannot
+// save, and it writes them all once there is room again. A store closed after that leaves the file to
+// whoever opens it next.
+TEST(PrefsStore, AFullDiskKeepsValuesInMemoryAndWritesThemOnceThereIsRoom) {
+    TempDir dir;
+    const int code = inChild(
+        [&](const std::function<bool()>&) -> int {
+            std::signal(SIGXFSZ, SIG_IGN);
+            PrefsStore store;
+            if (!store.open(dir.path).ok || !store.setInt("currentMoney", 1) || !store.save()) return 1;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit full{static_cast<rlim_t>(fs::file_size(dir.file(PrefsStore::fileName))), limit.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &full);
+            bool anyFailed = false;
+            for (int i = 0; i < 40; ++i)
+                anyFailed = !store.setString("key" + std::to_string(i), std::string(2000, 'x')) || anyFailed;
+            store.setInt("currentMoney", 500);
+            if (!anyFailed || store.canSave() || store.getInt("currentMoney") != 500) return 2;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            if (!store.save() || !store.canSave()) return 3;
+            store.close();
+            {
+                PrefsStore next;
+                if (!next.open(dir.path).ok || !next.setInt("currentMoney", 600)) return 4;
+            }
+            store.setInt("currentMoney", 700); // memory only, after close
+            return 0;
+        },
+        false);
+    EXPECT_EQ(code, 0);
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.open(dir.path).ok);
+    EXPECT_EQ(reopened.getInt("currentMoney"), 600);
+    EXPECT_EQ(reopened.getString("key39").size(), 2000u);
 }
