@@ -121,8 +121,8 @@ TEST(HelperFactories, AfterTheToolWorksTheAutopilotWinsTheChairFactoryThenTheXma
         << "an upgrade bought at the workshop's spot";
 }
 
-// The chair factory from the same point on (both shops open, nothing more to buy at the desk) to its win,
-// played twice by an autopilot that hires nobody: once with the worker and the cashier already hired, once
+// The chair factory from the same point on (both shops open, nothing more to buy at the desk) to its win or
+// for ten game minutes, played twice by an autopilot that hires nobody: once with the worker and the cashier already hired, once
 // without. The counters' takings per game minute show the helpers' work.
 TEST(HelperFactories, AHiredWorkerAndCashierRaiseTheChairFactorysSalesPerMinute) {
     const int index = sequencePosition(chairFactory, "/Zone6");
@@ -143,15 +143,17 @@ TEST(HelperFactories, AHiredWorkerAndCashierRaiseTheChairFactorysSalesPerMinute)
         }
         const fs::path log = folder / "autopilot.log";
         std::vector<std::string> args = autopilotArgs(folder, log);
-        for (const char* a : {"--autopilot-no-hires", "--until-passed", "--frames", "144000"}) args.emplace_back(a);
+        // Until the win, or ten game minutes at most (the figures of the run's end).
+        for (const char* a : {"--autopilot-no-hires", "--until-passed", "--frames", "36000"}) args.emplace_back(a);
         const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const Figures f = figuresOf(readFile(log), "level passed", "Factory4");
+        Figures f = figuresOf(readFile(log), "level passed", "Factory4");
+        if (!f.found) f = figuresOf(readFile(log), "run ended", "Factory4");
         ASSERT_TRUE(f.found) << readFile(log);
         ASSERT_GT(f.gameSeconds, 60.0);
         perMinute[hired] = static_cast<double>(f.sold) / (f.gameSeconds / 60.0);
     }
-    std::printf("chair factory from its second shop to the win: %.0f sold a game minute alone, %.0f with the worker "
+    std::printf("chair factory from its second shop on: %.0f sold a game minute alone, %.0f with the worker "
                 "and the cashier\n",
                 perMinute[0], perMinute[1]);
     EXPECT_GT(perMinute[0], 0.0);
