@@ -122,8 +122,8 @@ TEST(HelperFactories, AfterTheToolWorksTheAutopilotWinsTheChairFactoryThenTheXma
 }
 
 // The chair factory from the same point on (both shops open, nothing more to buy at the desk) to its win or
-// for ten game minutes, played twice by an autopilot that hires nobody: once with the worker and the cashier already hired, once
-// without. The counters' takings per game minute show the helpers' work.
+// for ten game minutes, played twice by an autopilot that hires nobody: once with the worker and the cashier
+// already hired, once without. The counters' takings per game minute show the helpers' work.
 TEST(HelperFactories, AHiredWorkerAndCashierRaiseTheChairFactorysSalesPerMinute) {
     const int index = sequencePosition(chairFactory, "/Zone6");
     ASSERT_GT(index, sequencePosition(chairFactory, "/Shop2"));
