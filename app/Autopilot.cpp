@@ -2,10 +2,10 @@
 
 #include "ads/AdsManager.h"
 #include "core/BuyZone.h"
+#include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
-#include "core/GameManager.h"
 #include "helpers/EngineerAI.h"
 #include "helpers/Trash.h"
 #include "helpers/WorkerAI.h"
@@ -66,9 +66,9 @@ constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presse
 constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
 constexpr int progressBarWidth = 10;
-constexpr int workingPile = 8;          // a machine input is topped up to this many items (or its capacity)
-constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, the autopilot waits this long
-constexpr int upgradeLevelsWanted = 3;  // upgrades bought up to this level, no further
+constexpr int workingPile = 8;             // a machine input is topped up to this many items (or its capacity)
+constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
+constexpr int upgradeLevelsWanted = 3;     // upgrades bought up to this level, no further
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
@@ -284,7 +284,8 @@ struct Autopilot::Impl {
     double sceneStart = 0.0;
     double lastTime = 0.0;
     long long lastMoney = -1;
-    glm::vec2 lastAxes{0.0f};  // what the autopilot held last frame
+    std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
+    glm::vec2 lastAxes{0.0f};                                           // what the autopilot held last frame
     double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
     mutable Handle<LevelManger> levelRef;
@@ -343,18 +344,38 @@ struct Autopilot::Impl {
 
     std::string summary() const {
         char line[256];
-        std::snprintf(line, sizeof line, "%s: %.1f game s, earned %lld, spent %lld, idle %.1f s, %s",
+        std::snprintf(line, sizeof line, "%s: %.1f game s, earned %lld, spent %lld, idle %.1f s, sold %lld, %s",
                       stats.scene.c_str(), stats.gameSeconds, stats.moneyEarned, stats.moneySpent, stats.idleSeconds,
-                      stats.isLevelPassed ? "passed" : "not passed");
+                      stats.moneySold, stats.isLevelPassed ? "passed" : "not passed");
         return line;
     }
 
     void sceneChanged() {
         if (!stats.scene.empty()) note("scene ended: " + summary());
         stats = AutopilotStats{};
+        salePiles.clear();
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
+    }
+
+    // Sales: every rise of a counter's money pile. A pile first seen (or just lit up) only sets its mark, so
+    // money it held before (the starting money, offline money) is not counted; a sale in the frame the
+    // player takes notes off the same pile counts what is left of the rise.
+    void accountSales() {
+        for (const CustomerPoint* counter : world.findObjectsOfType<CustomerPoint>()) {
+            GameObject* pileObject = counter->MoneyZone.get();
+            const MoneyZone* pile = pileObject != nullptr ? pileObject->getComponent<MoneyZone>() : nullptr;
+            if (pile == nullptr) continue;
+            auto seen = std::find_if(salePiles.begin(), salePiles.end(),
+                                     [&](const auto& s) { return s.first.get() == pileObject; });
+            if (seen == salePiles.end()) {
+                salePiles.emplace_back(pileObject, pile->actualAmount);
+                continue;
+            }
+            if (pile->actualAmount > seen->second) stats.moneySold += pile->actualAmount - seen->second;
+            seen->second = pile->actualAmount;
+        }
     }
 
     // Money in and out, idle time and the factory's completion, once per frame.
@@ -372,6 +393,7 @@ struct Autopilot::Impl {
             if (lastMoney >= 0 && money < lastMoney) stats.moneySpent += lastMoney - money;
             lastMoney = money;
         }
+        accountSales();
         const LevelManger* level = levelManager();
         if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
             stats.isLevelPassed = true;
@@ -633,8 +655,8 @@ struct Autopilot::Impl {
             }))
             return choose(AutopilotGoal::PaySecretary, d);
         if (wantedUpgrade(money) >= 0) {
-            if (UpgradeChecker* u = nearest(world.findObjectsOfType<UpgradeChecker>(), at,
-                                            [](const UpgradeChecker&) { return true; }))
+            if (UpgradeChecker* u =
+                    nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
                 return choose(AutopilotGoal::VisitUpgradeSpot, u);
         }
 

@@ -44,6 +44,7 @@ struct AutopilotStats {
     long long moneyEarned = 0;  // rises of the wallet
     long long moneySpent = 0;   // falls of the wallet
     double idleSeconds = 0.0;   // game time with nothing to do but wait (for money, or with no goal)
+    long long moneySold = 0;    // money the counters' customers laid on their piles (rises of those piles)
     bool isLevelPassed = false; // the level manager marked the factory passed
     double passedAtSeconds = 0.0;
 };
