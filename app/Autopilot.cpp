@@ -667,7 +667,13 @@ struct Autopilot::Impl {
             current.goal == AutopilotGoal::TakeProducts && carriedCount(*stack, current.kind) < current.limit) {
             const GameObject* target = current.target.get();
             const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
-            if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) return current;
+            if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) {
+                // The source may still be moving (a machine's pile pops in with it, scaled about the
+                // machine): stand where it is now.
+                Choice still = current;
+                still.spot = source->transform().position();
+                return still;
+            }
         }
 
         // At a truck's bay it stays until the truck is loaded or it carries none of the truck's kind.
@@ -763,8 +769,19 @@ struct Autopilot::Impl {
     void adopt(const Choice& next, glm::vec3 at) {
         const bool same = next.goal == current.goal && next.target.get() == current.target.get();
         if (same) {
-            // A waiting spot slides with the player; keep the one chosen first.
-            if (next.goal != AutopilotGoal::WaitNearBuyZone) current.spot = next.spot;
+            // A waiting spot slides with the player; keep the one chosen first. Any other spot is where its
+            // target is: when the target has moved (a pile popping in with its machine), the planned path
+            // and the snapped place to stand lead to where it was, so plan afresh.
+            if (next.goal != AutopilotGoal::WaitNearBuyZone) {
+                if (flatDistance(current.spot, next.spot) > arriveMeters) {
+                    path.clear();
+                    pathTime = -1.0;
+                    hasStandAt = false;
+                    bestDistance = flatDistance(at, next.spot);
+                    bestTime = now();
+                }
+                current.spot = next.spot;
+            }
             current.kind = next.kind;
             current.limit = next.limit;
             return;

@@ -84,10 +84,9 @@ std::string get(const std::string& object, const std::string& component, const s
     return Json{{"op", "get"}, {"object", object}, {"component", component}, {"field", field}}.dump() + "\n";
 }
 
-} // namespace
-
-TEST(AutopilotProduction, FeedsTheMachineFromThePileAndLeavesProductsNobodyTakes) {
-    bw::test::TempDir content, data;
+// The production scene in a content folder of its own, and the arguments of an autopilot run on it.
+std::vector<std::string> productionRun(bw::test::TempDir& content, bw::test::TempDir& data,
+                                       const std::filesystem::path& log) {
     const std::filesystem::path repo = bw::test::repoContentDir();
     for (const char* folder : {"templates", "animators"}) {
         if (std::filesystem::exists(repo / folder))
@@ -97,10 +96,16 @@ TEST(AutopilotProduction, FeedsTheMachineFromThePileAndLeavesProductsNobodyTakes
     content.write("scenes/Production.json", productionScene().dump(1));
     content.write("templates/items/Duck.json", item(1));
     content.write("templates/items/Robot.json", item(5));
+    return {"--headless", "--control",          "--autopilot", "--autopilot-log",      log.string(),
+            "--data-dir", data.path().string(), "--content",   content.path().string()};
+}
+
+} // namespace
+
+TEST(AutopilotProduction, FeedsTheMachineFromThePileAndLeavesProductsNobodyTakes) {
+    bw::test::TempDir content, data;
     const std::filesystem::path log = data.path() / "autopilot.log";
-    const std::vector<std::string> args = {"--headless",         "--control",  "--autopilot",
-                                           "--autopilot-log",    log.string(), "--data-dir",
-                                           data.path().string(), "--content",  content.path().string()};
+    const std::vector<std::string> args = productionRun(content, data, log);
     // 40 game seconds.
     const auto run =
         bw::test::runProcess(bw::test::beltworksBinary(), args,
@@ -121,4 +126,26 @@ TEST(AutopilotProduction, FeedsTheMachineFromThePileAndLeavesProductsNobodyTakes
     ASSERT_NE(feed, std::string::npos) << decisions;
     EXPECT_LT(take, feed);
     EXPECT_EQ(decisions.find("take-products /Saw/Output"), std::string::npos) << decisions;
+}
+
+// A pile that moves after the autopilot set off for it (a machine's pile popping in with its machine, scaled
+// about the machine until the pop-in ends) is fetched from where it is now, not from where it was chosen.
+TEST(AutopilotProduction, FollowsAPileThatMovesAfterItWasChosen) {
+    bw::test::TempDir content, data;
+    const std::filesystem::path log = data.path() / "autopilot.log";
+    const std::vector<std::string> args = productionRun(content, data, log);
+    const std::string teleport =
+        Json{{"op", "teleport"}, {"object", "/Pile"}, {"position", {-14, 0, -8}}}.dump() + "\n";
+    // The pile moves 8.5 m a moment after the walk to it began; then 40 game seconds.
+    const auto run =
+        bw::test::runProcess(bw::test::beltworksBinary(), args,
+                             "{\"op\":\"step\",\"frames\":30}\n" + teleport + "{\"op\":\"step\",\"frames\":2400}\n" +
+                                 get("/Pile", "FinishProduct", "currentLoad"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto r = bw::test::lines(run.out);
+    ASSERT_EQ(r.size(), 4u) << run.out << run.err;
+    const std::string decisions = readFile(log);
+    ASSERT_NE(decisions.find("take-products /Pile"), std::string::npos) << decisions;
+    EXPECT_LT(decisions.find("take-products /Pile"), decisions.find("feed-machine /Saw/Input")) << decisions;
+    EXPECT_LT(reply(r[3])["value"].get<int>(), 20) << decisions;
 }
