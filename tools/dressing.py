@@ -73,11 +73,12 @@ def click(target, component, operation, argument=""):
     return b
 
 
-def factory_canvas(boosts=False, balloon=False):
+def factory_canvas(boosts=False, balloon=False, double_income_wait=None):
     """The factory's screen canvas (templates/ui/FactoryCanvas) with the buttons that call the game flow
     bound to the scene's /GameManager. With `boosts` the double-income button is switched on and the
     money briefcase's menu is bound (the game flow's RVMoneyPanel: see BOOST_FLOW); with `balloon` the
-    parachute button is bound (BALLOON_FLOW)."""
+    parachute button is bound (BALLOON_FLOW). `double_income_wait` (seconds) sets how long the double-income
+    button waits before each appearance, where the component's default would make the boost too frequent."""
     setters = {
         "MapButton": {"Button": {"onClick": [click("/GameManager", "GameManager", "ShowMap")]}},
         "WinPanel/Next": {"Button": {"onClick": [click("/GameManager", "GameManager", "NextLevel")]}},
@@ -90,7 +91,8 @@ def factory_canvas(boosts=False, balloon=False):
         "MachinesSpeedUpPanel/Card/Close": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipMSU")]}}}
     if boosts:
         setters.update({
-            "DoubleIncome": {"active": True},
+            "DoubleIncome": {"active": True} if double_income_wait is None else
+            {"active": True, "RVDoubleIncomeControl": {"appearTime": double_income_wait}},
             "RVMoneyPanel/Take": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnTakeRVMoney")]}},
             "RVMoneyPanel/Skip": {"Button": {"onClick": [click("/GameManager", "GameManager", "BtnSkipRVMoney")]}}})
     if balloon:
