@@ -6,14 +6,9 @@
 
 namespace bw {
 
-platform::Routine popScale(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
-                           float direction, bool disappear) {
-    const glm::vec3 appearing[] = {
-        {0.9f * direction, 1.2f, 0.9f}, {1.1f * direction, 0.9f, 1.1f}, {direction, 1.0f, 1.0f}};
-    const glm::vec3 vanishing[] = {glm::vec3(0.0f)};
-    const glm::vec3* goals = disappear ? vanishing : appearing;
-    const int phases = disappear ? 1 : 3;
-    for (int phase = 0; phase < phases; ++phase) {
+platform::Routine popThrough(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
+                             std::vector<glm::vec3> goals) {
+    for (const glm::vec3& goal : goals) {
         platform::Transform* t = target.get();
         if (t == nullptr) co_return;
         const glm::vec3 from = t->localScale();
@@ -22,10 +17,17 @@ platform::Routine popScale(platform::Handle<platform::Transform> target, const p
             p = popStep(p, time->deltaTime(), speed);
             t = target.get();
             if (t == nullptr) co_return;
-            t->setLocalScale(glm::mix(from, goals[phase], platform::clamp01(p)));
+            t->setLocalScale(glm::mix(from, goal, platform::clamp01(p)));
             co_await platform::endOfFrame();
         }
     }
+}
+
+platform::Routine popScale(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
+                           float direction, bool disappear) {
+    if (disappear) return popThrough(target, time, speed, {glm::vec3(0.0f)});
+    return popThrough(target, time, speed,
+                      {{0.9f * direction, 1.2f, 0.9f}, {1.1f * direction, 0.9f, 1.1f}, {direction, 1.0f, 1.0f}});
 }
 
 } // namespace bw

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace bw::platform {
 class Time;
 class Transform;
@@ -16,6 +18,12 @@ namespace bw {
 inline float popStep(float t, float frameSeconds, float speed) {
     return t + frameSeconds * speed * 3.0f;
 }
+
+/// A pop through phases: the local scale blends from where it is to each goal in turn, each phase stepping
+/// once per frame at the end of the frame and ending on the first frame its parameter exceeds 1. Stops early
+/// if the object goes away.
+platform::Routine popThrough(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
+                             std::vector<glm::vec3> goals);
 
 /// The three-phase pop of appearing objects: the local scale blends to (0.9 d, 1.2, 0.9), then to
 /// (1.1 d, 0.9, 1.1), then to (d, 1, 1), where d keeps a mirrored object mirrored; or, when disappearing,
