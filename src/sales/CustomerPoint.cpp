@@ -16,6 +16,7 @@
 #include "sales/BuyerZone.h"
 #include "sales/Customer.h"
 #include "sales/CustomerOrder.h"
+#include "sales/ItemGlide.h"
 #include "sales/SalesLayout.h"
 
 #include <algorithm>
@@ -259,18 +260,7 @@ glm::vec3 CustomerPoint::GetPosition() {
 }
 
 Routine CustomerPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
-    if (GameObject* item = _resource.get()) {
-        const glm::vec3 start = item->transform().localPosition();
-        const float distance = glm::length(start - targetPos);
-        const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
-        float t = 0.0f;
-        while (_resource.exists() && t <= 1.0f) {
-            t += step;
-            _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
-            co_await platform::fixedStep();
-        }
-        if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
-    }
+    co_await glideItem(_resource, targetPos, speed, time().fixedDeltaTime());
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
 }

@@ -11,6 +11,7 @@
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "sales/Customer.h"
+#include "sales/ItemGlide.h"
 #include "sales/SalesLayout.h"
 
 #include <algorithm>
@@ -191,18 +192,7 @@ void SellingPoint::ResetOrder() {
 }
 
 Routine SellingPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos) {
-    GameObject* item = _resource.get();
-    if (item == nullptr) co_return;
-    const glm::vec3 start = item->transform().localPosition();
-    const float distance = glm::length(start - targetPos);
-    const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
-    float t = 0.0f;
-    while (_resource.exists() && t <= 1.0f) {
-        t += step;
-        _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
-        co_await platform::fixedStep();
-    }
-    if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
+    co_await glideItem(_resource, targetPos, speed, time().fixedDeltaTime());
 }
 
 void SellingPoint::showNumber(int number) {

@@ -17,6 +17,7 @@
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/SceneSupply.h"
+#include "sales/ItemGlide.h"
 
 #include <algorithm>
 #include <string>
@@ -173,18 +174,7 @@ glm::vec3 TruckControl::GetPosition() {
 
 Routine TruckControl::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
     isCollecting = true;
-    if (GameObject* box = _resource.get()) {
-        const glm::vec3 start = box->transform().localPosition();
-        const float distance = glm::length(start - targetPos);
-        const float step = distance > 1e-6f ? speed / distance * time().fixedDeltaTime() : 2.0f;
-        float t = 0.0f;
-        while (_resource.exists() && t <= 1.0f) {
-            t += step;
-            _resource->transform().setLocalPosition(glm::mix(start, targetPos, platform::clamp01(t)));
-            co_await platform::fixedStep();
-        }
-        if (GameObject* landed = _resource.get()) landed->transform().setLocalPosition(targetPos);
-    }
+    co_await glideItem(_resource, targetPos, speed, time().fixedDeltaTime());
     playEffect(MoneyBlastEffect, true);
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
