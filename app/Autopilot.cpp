@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/BuyZone.h"
+#include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
@@ -18,6 +19,7 @@
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/EquipmentControl.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -76,8 +78,12 @@ constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this shar
 constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
                                                             "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
                                                             "CloseVIPMenu", "SkipRV"};
-constexpr std::array<const char*, 3> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney"};
-constexpr std::array<const char*, 3> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney"};
+// The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
+// piece is bought).
+constexpr std::array<const char*, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
+                                                            "BtnRvPressed"};
+constexpr std::array<const char*, 4> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney",
+                                                            "BtnClosePressed"};
 // Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
 // most once per boostRetrySeconds: a video may fail and leave the button up.
 constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
@@ -220,6 +226,8 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "pay-secretary";
     case AutopilotGoal::VisitUpgradeSpot:
         return "visit-upgrade-spot";
+    case AutopilotGoal::VisitEquipment:
+        return "visit-equipment-spot";
     case AutopilotGoal::EmptyIntoTrash:
         return "empty-into-trash";
     case AutopilotGoal::ServeCounter:
@@ -609,6 +617,33 @@ struct Autopilot::Impl {
         return best;
     }
 
+    // The price of the next vehicle the equipment spot offers, or -1 when it offers none now.
+    int equipmentPrice(const EquipmentControl& spot) const {
+        if (!spot.isReady) return -1;
+        switch (spot.equipStatus) {
+        case EquipStatus::None:
+            return DataManager::ScooterPrice;
+        case EquipStatus::Scooter:
+            return DataManager::TrollyPrice;
+        case EquipStatus::Trolley:
+            return DataManager::LiftforkPrice;
+        default:
+            return -1;
+        }
+    }
+
+    // Whether the next vehicle is worth buying with `money` now: the wallet holds its price and it costs at
+    // most the share of the cheapest open buy zone that an upgrade may (never while no zone is open).
+    bool equipmentWanted(const EquipmentControl& spot, int money) const {
+        const int price = equipmentPrice(spot);
+        if (price < 0 || price > money) return false;
+        int zonePrice = std::numeric_limits<int>::max();
+        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
+            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
+        return zonePrice != std::numeric_limits<int>::max() &&
+               static_cast<float>(price) <= upgradeShareOfZone * static_cast<float>(zonePrice);
+    }
+
     // The priority list. Each rule reads public state only.
     Choice decide(const Player& p) {
         const glm::vec3 at = p.transform().position();
@@ -659,6 +694,12 @@ struct Autopilot::Impl {
                     nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
                 return choose(AutopilotGoal::VisitUpgradeSpot, u);
         }
+        // The next vehicle: free while a video is ready, else bought once it is cheap beside the next zone.
+        if (EquipmentControl* e =
+                nearest(world.findObjectsOfType<EquipmentControl>(), at, [&](const EquipmentControl& s) {
+                    return equipmentPrice(s) >= 0 && (isVideoReady() || equipmentWanted(s, money));
+                }))
+            return choose(AutopilotGoal::VisitEquipment, e);
 
         // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
         // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
@@ -872,6 +913,13 @@ struct Autopilot::Impl {
             const platform::ClickBinding& click = b->onClick.front();
             if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
                 wanted.emplace_back(b);
+            // At the equipment panel: the vehicle worth buying, before the panel's video or close button.
+            if (click.operation == "BtnBuyPressed") {
+                const EquipmentControl* spot = world.findObjectOfType<EquipmentControl>();
+                if (spot != nullptr && !isVideoReady() &&
+                    equipmentWanted(*spot, purse != nullptr ? purse->currentMoney : 0))
+                    wanted.emplace_back(b);
+            }
         }
         const bool videoReady = isVideoReady();
         const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
@@ -912,6 +960,12 @@ struct Autopilot::Impl {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())
                     shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
+                current = Choice{};
+            }
+            if (op == "BtnBuyPressed" || op == "BtnRvPressed" || op == "BtnClosePressed") {
+                // The spot opens the panel as the player walks in: step off before coming back.
+                for (EquipmentControl* e : world.findObjectsOfType<EquipmentControl>())
+                    shunned.emplace_back(&e->gameObject(), now() + shunSeconds);
                 current = Choice{};
             }
             ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
