@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
+#include "platform/Button.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
@@ -394,8 +395,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         if (replay != nullptr) replay->layoutUi();
         if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
+        // The banner's strip along the bottom is the ad service's: the UI and the joystick keep above it.
+        const int inset = render::AdOverlay::bottomInset(game.ads(), w, h);
+        scene.setBottomInset(inset);
         scene.build(world, list, w, h);
-        if (showFps) fps.draw(list.ui, h);
+        if (showFps) fps.draw(list.ui, h - inset);
         adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
@@ -427,8 +431,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         }
         drawFrame = true;
     };
-    hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
-                                          nlohmann::json& reply, std::string& err) {
+    hooks.extra = [&game, &window, &list, &scene](const std::string& op, const nlohmann::json& request,
+                                                  nlohmann::json& reply, std::string& err) {
         // Windowed only: where a world point was drawn in the last frame, in pixels from the top left. The
         // point is `position`, or an object's position plus `offset`.
         if (op == "screenPoint") {
@@ -459,6 +463,29 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
             const glm::vec3 p = vp.worldToScreen(point + offset);
             reply["pixel"] = {p.x, p.y};
+            return true;
+        }
+        // Windowed only: the banner's strip as last drawn and where the joystick may be drawn, in pixels
+        // (x, y from the top, width, height).
+        if (op == "banner") {
+            const glm::vec4 b = render::AdOverlay::banner(game.ads(), window->drawableWidth(), window->drawableHeight());
+            const glm::vec4 z = scene.joystick().zone();
+            reply["visible"] = b.w > 0.0f;
+            reply["rect"] = {b.x, b.y, b.z, b.w};
+            reply["joystickZone"] = {z.x, z.y, z.z, z.w};
+            return true;
+        }
+        // Windowed only: every active button's laid-out rectangle in pixels, as `screenRect` gives one.
+        if (op == "buttonRects") {
+            nlohmann::json rects = nlohmann::json::array();
+            for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>()) {
+                const platform::Canvas* canvas = b->gameObject().getComponentInParent<platform::Canvas>();
+                if (!b->enabled() || canvas == nullptr) continue;
+                const glm::vec4 r = platform::UiRect::rectOf(b->gameObject()) * canvas->scaleFactor();
+                rects.push_back({{"object", b->gameObject().path()},
+                                 {"rect", {r.x, canvas->screenSize().y - r.y - r.w, r.z, r.w}}});
+            }
+            reply["rects"] = rects;
             return true;
         }
         // Windowed only: a screen element's laid-out rectangle in pixels (x, y from the top, width, height).
