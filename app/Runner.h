@@ -28,6 +28,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::optional<int> scene;        // the boot scene, then this build index in place of the stored factory
     std::optional<int> bareScene;    // only this build index, without the boot scene (tests, tools)
+    std::filesystem::path sceneFile; // a scene file outside the build list, played as `scene` plays an index
     std::string clock;               // device clock start, local time "2026-12-23T10:00:00"
     std::string ads = "ready";       // ready | none | fail
     std::optional<long long> frames; // stop after this many frames

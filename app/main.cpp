@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     int bareScene = -1;
     cli.add_option("--bare-scene", bareScene,
                    "load only this build index, without the boot scene (no save data, sound or ads: tests, tools)");
+    std::string sceneFile;
+    cli.add_option("--scene-file", sceneFile,
+                   "play this scene file (one outside the build list, e.g. content/scenes/creative/FallSequence.json) "
+                   "as --scene plays a build index: the boot scene's save data, sound and ads first");
     cli.add_option("--clock", o.clock, "device clock start, local time, e.g. 2026-12-23T10:00:00");
     cli.add_option("--ads", o.ads, "simulated ad service: ready, none or fail")
         ->check(CLI::IsMember({"ready", "none", "fail"}));
@@ -96,9 +100,23 @@ int main(int argc, char** argv) {
     if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
     if (scene >= 0) o.scene = scene;
     if (bareScene >= 0) o.bareScene = bareScene;
-    if (o.scene && o.bareScene) {
-        std::cerr << "--scene and --bare-scene: give one of them\n";
+    if (!sceneFile.empty()) o.sceneFile = sceneFile;
+    if ((o.scene ? 1 : 0) + (o.bareScene ? 1 : 0) + (o.sceneFile.empty() ? 0 : 1) > 1) {
+        std::cerr << "--scene, --bare-scene and --scene-file: give one of them\n";
         return 2;
+    }
+    if (!o.sceneFile.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.sceneFile, ec)) {
+            std::cerr << "--scene-file: no such file " << o.sceneFile.string() << "\n";
+            return 2;
+        }
+        // A record names its scene by build index, so a run of a file outside the build list keeps none.
+        if (!recordFile.empty()) {
+            std::cerr << "--scene-file: a run of a scene outside the build list cannot be recorded (drop --record)\n";
+            return 2;
+        }
+        o.rollingRecord = false;
     }
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {
