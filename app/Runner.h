@@ -44,6 +44,8 @@ struct Options {
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
+    std::filesystem::path frameDump; // windowed only: every `frameDumpEvery`th frame as a numbered PNG here
+    int frameDumpEvery = 1;
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
     bool showFps = false;    // windowed only: the frame counter from the start (also a stored setting)
     int width = 1280;

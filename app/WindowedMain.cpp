@@ -383,6 +383,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     HeldControls held;
     glm::vec2 lastPointer(-1.0f);
     bool screenshotPending = !options.screenshot.empty();
+    bool dumping = !options.frameDump.empty();
+    long long framesDumped = 0;
     bool isLastFrame = false;
     int exitCode = 0;
     FpsCounter fps;
@@ -410,6 +412,17 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             debugPanel.draw(world);
             ImGui::Render();
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        }
+        if (dumping && (game.framesRun() + 1) % options.frameDumpEvery == 0) { // the frame being drawn
+            // Numbered one after another, so a clip maker reads them as one sequence.
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05lld.png", ++framesDumped);
+            std::string dumpError;
+            if (!window->saveScreenshot((options.frameDump / name).string(), &dumpError)) {
+                platform::log().error("--frame-dump: {}; no more frames are written", dumpError);
+                dumping = false;
+                exitCode = 1;
+            }
         }
         if (isLastFrame && screenshotPending) {
             std::string shotError;
@@ -679,7 +692,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         }
         framesSinceLoad = world.sceneLoadCount() != loadsSeen ? 0 : framesSinceLoad + 1;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
-        game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
+        // A run of set frames or a frame dump steps 1/60 s a frame, so a clip plays at the game's own pace.
+        game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen,
+                                options.frames.has_value() || !options.frameDump.empty()));
         loadsSeen = world.sceneLoadCount();
         audio.pump(mixer);
         frameMs = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / frequency;

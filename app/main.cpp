@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
                    "headless with --autopilot: stop once this many factories have been passed in this run")
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
+    std::string frameDump;
+    cli.add_option("--frame-dump", frameDump,
+                   "write frames as numbered PNGs (frame-00001.png, ...) into this folder, for a clip (windowed)");
+    cli.add_option("--frame-dump-every", o.frameDumpEvery, "with --frame-dump: every Nth frame (default 1)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--size", size, "window size WxH (windowed)");
     cli.add_flag("--debug-panel", o.debugPanel, "open the debug panel from the first frame (windowed)");
     cli.add_flag("--show-fps", o.showFps, "show the frame counter (windowed; also in the settings panel)");
@@ -125,6 +130,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         o.sizeGiven = true;
+    }
+    if (!frameDump.empty()) o.frameDump = frameDump;
+    if (o.headless && !o.frameDump.empty()) {
+        std::cerr << "--frame-dump needs a window: a headless run draws nothing (drop --headless, or run under "
+                     "xvfb-run where there is no display)\n";
+        return 2;
+    }
+    if (!o.frameDump.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.frameDump, ec);
+        if (ec || !std::filesystem::is_directory(o.frameDump)) {
+            std::cerr << "--frame-dump: cannot make the folder " << o.frameDump.string()
+                      << (ec ? ": " + ec.message() : std::string()) << "\n";
+            return 2;
+        }
     }
     if (o.headless && !o.screenshot.empty()) {
         std::cerr << "--screenshot needs a window: a headless run draws nothing (drop --headless, or run under "
