@@ -488,11 +488,32 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             reply["joystickZone"] = {z.x, z.y, z.z, z.w};
             return true;
         }
-        // Windowed only: every active button's laid-out rectangle in pixels, as `screenRect` gives one.
+        // Windowed only: every active button's laid-out rectangle in pixels, as `screenRect` gives one; with
+        // "all": true the hidden ones' too (where they lie once their panel shows).
         if (op == "buttonRects") {
+            const bool all = request.value("all", false);
+            std::vector<const platform::Button*> buttons;
+            if (all) {
+                for (const platform::GameObject* go : game.world().liveObjects())
+                    if (const platform::Button* b = go->getComponent<platform::Button>()) buttons.push_back(b);
+            } else {
+                for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>()) buttons.push_back(b);
+            }
+            if (all) {
+                // A hidden canvas was not laid out for this window: lay it out as it would be once shown (the
+                // shown ones keep the layout they were drawn with).
+                const int w = window->drawableWidth(), h = window->drawableHeight();
+                const int inset = render::AdOverlay::bottomInset(game.ads(), w, h);
+                for (const platform::GameObject* go : game.world().liveObjects())
+                    if (platform::Canvas* c = go->getComponent<platform::Canvas>(); c != nullptr && !go->activeInHierarchy())
+                        c->setScreenSize({static_cast<float>(w), static_cast<float>(std::max(1, h - inset))});
+            }
             nlohmann::json rects = nlohmann::json::array();
-            for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>()) {
-                const platform::Canvas* canvas = b->gameObject().getComponentInParent<platform::Canvas>();
+            for (const platform::Button* b : buttons) {
+                const platform::Canvas* canvas = nullptr;
+                for (const platform::Transform* t = &b->gameObject().transform(); t != nullptr && canvas == nullptr;
+                     t = t->parent())
+                    canvas = t->gameObject().getComponent<platform::Canvas>();
                 if (!b->enabled() || canvas == nullptr) continue;
                 const glm::vec4 r = platform::UiRect::rectOf(b->gameObject()) * canvas->scaleFactor();
                 rects.push_back({{"object", b->gameObject().path()},

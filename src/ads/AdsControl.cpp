@@ -41,7 +41,8 @@ Routine AdsControl::creativeOpening() {
     setActive(firstBubble, false);
     setActive(secondBubble, true);
     if (GameObject* p = player.get())
-        if (platform::Animator* animator = p->getComponentInChildren<platform::Animator>()) animator->SetTrigger("LetsGo");
+        if (platform::Animator* animator = p->getComponentInChildren<platform::Animator>())
+            animator->SetTrigger("LetsGo");
     co_await platform::seconds(1.0f);
     setActive(secondBubble, false);
     startRoutine(cameraMove());

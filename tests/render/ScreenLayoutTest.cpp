@@ -157,7 +157,7 @@ TEST_P(ScreenLayoutTest, EveryFactoryShowsTheCharacterReadablyAndTheHudClearAndT
         s.add({{"op", "get"}, {"object", "/Canvas/Hud/Name"}, {"component", "UiText"}, {"field", "text"}},
               at + "title");
         s.add({{"op", "banner"}}, at + "banner");
-        s.add({{"op", "buttonRects"}}, at + "buttons");
+        s.add({{"op", "buttonRects"}, {"all", true}}, at + "buttons"); // the hidden panels' buttons too
     }
     s.add({{"op", "load"}, {"buildIndex", mapScene}});
     s.add({{"op", "step"}, {"frames", 120}});
