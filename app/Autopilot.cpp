@@ -886,7 +886,8 @@ struct Autopilot::Impl {
         const int inset = world.services().ads != nullptr
                               ? render::AdOverlay::bottomInset(*world.services().ads, screen.x, screen.y)
                               : 0;
-        ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; }, inset);
+        ui.build(
+            world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; }, inset);
         for (const Handle<platform::Button>& handle : wanted) {
             platform::Button* b = handle.get();
             const platform::Canvas* canvas =

@@ -5,13 +5,13 @@
 #include "core/DisplaySetting.h"
 #include "core/Partner.h"
 #include "platform/AdService.h"
-#include "platform/Canvas.h"
-#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
+#include "platform/UiRect.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
@@ -481,7 +481,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         // Windowed only: the banner's strip as last drawn and where the joystick may be drawn, in pixels
         // (x, y from the top, width, height).
         if (op == "banner") {
-            const glm::vec4 b = render::AdOverlay::banner(game.ads(), window->drawableWidth(), window->drawableHeight());
+            const glm::vec4 b =
+                render::AdOverlay::banner(game.ads(), window->drawableWidth(), window->drawableHeight());
             const glm::vec4 z = scene.joystick().zone();
             reply["visible"] = b.w > 0.0f;
             reply["rect"] = {b.x, b.y, b.z, b.w};
@@ -497,7 +498,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 for (const platform::GameObject* go : game.world().liveObjects())
                     if (const platform::Button* b = go->getComponent<platform::Button>()) buttons.push_back(b);
             } else {
-                for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>()) buttons.push_back(b);
+                for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>())
+                    buttons.push_back(b);
             }
             if (all) {
                 // A hidden canvas was not laid out for this window: lay it out as it would be once shown (the
@@ -505,7 +507,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 const int w = window->drawableWidth(), h = window->drawableHeight();
                 const int inset = render::AdOverlay::bottomInset(game.ads(), w, h);
                 for (const platform::GameObject* go : game.world().liveObjects())
-                    if (platform::Canvas* c = go->getComponent<platform::Canvas>(); c != nullptr && !go->activeInHierarchy())
+                    if (platform::Canvas* c = go->getComponent<platform::Canvas>();
+                        c != nullptr && !go->activeInHierarchy())
                         c->setScreenSize({static_cast<float>(w), static_cast<float>(std::max(1, h - inset))});
             }
             nlohmann::json rects = nlohmann::json::array();

@@ -2,9 +2,9 @@
 // desktop): one run per shape visits every shipped factory and the world map through the control
 // channel and takes a picture of each. In every factory the character stands at a readable size (at
 // least 6% of the window's height, measured through the camera the frame was drawn with and found in
-// the picture at that size, colour by colour), and the HUD's pieces lie on screen without overlapping one another; on the
-// map every land's name is drawn on screen. The ad banner runs along the bottom edge, drawn, and no button,
-// HUD piece or the joystick's zone lies under it.
+// the picture at that size, colour by colour), and the HUD's pieces lie on screen without overlapping one another; on
+// the map every land's name is drawn on screen. The ad banner runs along the bottom edge, drawn, and no button, HUD
+// piece or the joystick's zone lies under it.
 
 #include "Picture.h"
 #include "support/Process.h"

@@ -139,14 +139,16 @@ TEST(ShippedCanvases, KeepEveryElementOnScreenAtAnyWindowShape) {
         showAll(*copy);
     }
     const glm::ivec2 windows[] = {{1280, 720}, {720, 1280}, {1080, 2400}, {1024, 768}, {2560, 1080}};
-    // Without and with the ad banner's strip along the bottom, which nothing may reach into.
-    for (const bool banner : {false, true})
-    for (const glm::ivec2 size : windows) {
-        const int inset = banner ? platform::AdService::bannerHeight(size.x, size.y) : 0;
+    // Each shape without and then with the ad banner's strip along the bottom, which nothing may reach into.
+    constexpr std::size_t shapes = std::size(windows);
+    for (std::size_t pass = 0; pass < 2 * shapes; ++pass) {
+        const glm::ivec2 size = windows[pass % shapes];
+        const int inset = pass >= shapes ? platform::AdService::bannerHeight(size.x, size.y) : 0;
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " above " << inset);
         UiLayer layer;
         render::UiDrawList list;
-        layer.build(world, size.x, size.y, list, [](const std::string&) { return render::ImageRef{}; }, inset);
+        layer.build(
+            world, size.x, size.y, list, [](const std::string&) { return render::ImageRef{}; }, inset);
         int clipDepth = 0, checked = 0;
         for (const render::UiDrawList::Command& cmd : list.commands()) {
             if (cmd.kind == render::UiDrawList::Kind::PushClip) ++clipDepth;
