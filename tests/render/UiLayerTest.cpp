@@ -216,7 +216,8 @@ TEST_F(UiLayerTest, TapOnAButtonClicksItOnceAndOnlyThere) {
 // corner button moves up by the strip, and a press on the strip finds no UI.
 TEST_F(UiLayerTest, ABottomInsetMovesTheLayoutAboveTheStrip) {
     render::UiDrawList list;
-    ui.build(world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); }, 64);
+    ui.build(
+        world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); }, 64);
     ASSERT_FALSE(list.commands().empty());
     const glm::vec4 drawn = list.commands().front().rect;
     EXPECT_NEAR(drawn.y + drawn.w, 656.0f, 0.5f);
