@@ -56,11 +56,11 @@ TEST(SushiBar, PlayedFromTheFarmsEndToTheWinInThirteenToTwentyMinutesWithAndWith
         // The two plays run side by side (each one program), which halves the test's time.
         workers.emplace_back([&r, folder] {
             const fs::path log = folder / "autopilot.log";
-            const auto run = bw::test::runProcess(
-                bw::test::beltworksBinary(),
-                {"--headless", "--autopilot", "--until-passed", "--quiet", "--seed", "1", "--ads", r.ads, "--frames",
-                 "90000", "--data-dir", folder.string(), "--content", bw::test::repoContentDir(), "--autopilot-log",
-                 log.string()});
+            const auto run =
+                bw::test::runProcess(bw::test::beltworksBinary(),
+                                     {"--headless", "--autopilot", "--until-passed", "--quiet", "--seed", "1", "--ads",
+                                      r.ads, "--frames", "90000", "--data-dir", folder.string(), "--content",
+                                      bw::test::repoContentDir(), "--autopilot-log", log.string()});
             r.exitCode = run.exitCode;
             r.err = run.err;
             r.log = bw::test::readFile(log);
@@ -68,9 +68,9 @@ TEST(SushiBar, PlayedFromTheFarmsEndToTheWinInThirteenToTwentyMinutesWithAndWith
     }
     for (std::thread& t : workers) t.join();
 
-    const std::vector<const char*> lines = {"take-products /PoolA/Output",    "feed-machine /FilletA/Input",
+    const std::vector<const char*> lines = {"take-products /PoolA/Output",      "feed-machine /FilletA/Input",
                                             "take-products /RiceFieldA/Output", "take-products /RollerA/SeaweedPile",
-                                            "feed-machine /SushiA/Input",     "take-products /SushiA/Output",
+                                            "feed-machine /SushiA/Input",       "take-products /SushiA/Output",
                                             "serve-counter /Shop/Counter"};
     const std::vector<const char*> boosts = {"(BtnTakeRVMoney)", "(RVDoubleIncomeTapped)"};
     for (const Play& r : runs) {
