@@ -34,6 +34,7 @@
 #include "upgrades/UpgradeChecker.h"
 #include "upgrades/UpgradeMenu.h"
 #ifdef BW_HAS_RENDER
+#include "render/AdOverlay.h"
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
 #endif
@@ -970,7 +971,12 @@ struct Autopilot::Impl {
         if (wanted.empty()) return;
         lastPress = world.time().unscaledTime();
         drawList.clear();
-        ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; });
+        // Laid out as the window lays it out: above the ad banner's strip while one shows.
+        const int inset = world.services().ads != nullptr
+                              ? render::AdOverlay::bottomInset(*world.services().ads, screen.x, screen.y)
+                              : 0;
+        ui.build(
+            world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; }, inset);
         for (const Handle<platform::Button>& handle : wanted) {
             platform::Button* b = handle.get();
             const platform::Canvas* canvas =
@@ -979,8 +985,7 @@ struct Autopilot::Impl {
             const glm::vec4 r = platform::UiRect::rectOf(b->gameObject());
             const float scale = canvas->scaleFactor();
             // Canvas units run up from the bottom-left, pixels down from the top-left.
-            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale,
-                                  static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
+            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale, canvas->screenSize().y - (r.y + 0.5f * r.w) * scale);
             const std::string label = b->gameObject().path() + " (" + b->onClick.front().operation + ")";
             constexpr int pointer = 0;
             if (!ui.pointerDown(pointer, pixel) || !handle.exists() || !handle->isPressed) {
