@@ -17,6 +17,18 @@ bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
     return std::abs(c.x) <= 1.0f + rx && std::abs(c.y) <= 1.0f + ry && std::abs(c.z) <= 1.0f + rz;
 }
 
+// Whether a part's flattened shadow can show on the ground. Not when its top is within a couple of
+// centimetres of the ground (a mat, a floor marking: its shadow lies under itself), nor when it is a
+// horizontal sheet under a centimetre thick (a money band, a gold leaf): lying on something, that casts
+// the same shadow. Half the part's height comes from its world matrix's y row and the box's half extents.
+bool castsOnGround(const glm::mat4& world, const MeshShape& shape, glm::vec3 centre, const DrawPlanSettings& settings) {
+    constexpr float thinnestCasterMetres = 0.01f, lowestTopMetres = 0.02f;
+    const float halfHeight = std::abs(world[0].y) * shape.halfExtents.x + std::abs(world[1].y) * shape.halfExtents.y +
+                             std::abs(world[2].y) * shape.halfExtents.z;
+    return 2.0f * halfHeight >= thinnestCasterMetres &&
+           centre.y + halfHeight >= settings.groundHeight + lowestTopMetres;
+}
+
 bool isOpaque(const MeshInstance& m) {
     return m.material.color.a >= 0.999f;
 }
@@ -97,7 +109,7 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
         const bool mayCast = m.castsShadow && isOpaque(m);
         if (mayCast && settings.shadows == ShadowMethod::Map && sphereInOrtho(settings.lightViewProj, centre, radius))
             casters.push_back(index);
-        if (mayCast && settings.shadows == ShadowMethod::Ground && centre.y + radius > settings.groundHeight) {
+        if (mayCast && settings.shadows == ShadowMethod::Ground && castsOnGround(m.world, shape, centre, settings)) {
             // The shadow lies within the sphere around the caster's and its shadow's bounds; its centre lands
             // where the light carries the caster's down to the ground.
             const glm::vec3 landed = centre + travel * (std::max(centre.y - settings.groundHeight, 0.0f) / -travel.y);

@@ -508,13 +508,11 @@ void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (depthTested > 0) {
-        sprites3d_.draw(vp.viewProjection, 0, depthTested);
-        ++stats_.drawCalls;
+        stats_.drawCalls += sprites3d_.draw(vp.viewProjection, 0, depthTested);
     }
     if (sprites3d_.quadCount() > depthTested) {
         glDisable(GL_DEPTH_TEST);
-        sprites3d_.draw(vp.viewProjection, depthTested, sprites3d_.quadCount() - depthTested);
-        ++stats_.drawCalls;
+        stats_.drawCalls += sprites3d_.draw(vp.viewProjection, depthTested, sprites3d_.quadCount() - depthTested);
     }
     stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
 }

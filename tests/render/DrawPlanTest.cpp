@@ -63,6 +63,19 @@ TEST(DrawPlanTest, CullsWhatNeitherCameraNorGroundShadowReaches) {
     EXPECT_EQ(plan.culledInstances, 2);
     EXPECT_EQ(plan.casters, (std::vector<std::uint32_t>{0, 2}));
 
+    // Neither a mat on the floor nor a sheet lying on a box casts: their shadows lie under themselves or
+    // under what they lie on. A slab as thin as the sheet but standing upright (a sign) still casts.
+    MeshInstance mat = box(fine, {0, 0.005f, 0}), sheet = box(fine, {1, 1.6f, 0}), sign = box(fine, {-1, 1, 0});
+    mat.world = glm::scale(mat.world, glm::vec3(2.0f, 0.01f, 2.0f));
+    sheet.world = glm::scale(sheet.world, glm::vec3(0.5f, 0.004f, 0.5f));
+    sign.world =
+        glm::scale(glm::rotate(sign.world, glm::radians(90.0f), glm::vec3(1, 0, 0)), glm::vec3(0.5f, 0.004f, 0.5f));
+    list.meshes.insert(list.meshes.end(), {mat, sheet, sign});
+    plan.build(list, vp, meshes, settings);
+    EXPECT_EQ(plan.casters, (std::vector<std::uint32_t>{0, 2, 6}));
+    EXPECT_EQ(plan.opaque.size(), 5u);
+    list.meshes.resize(4);
+
     // With no shadows nothing casts; a mesh id the renderer does not know is skipped, not drawn.
     list.meshes.push_back(box(MeshId{99}, {0, 1, 0}));
     plan.build(list, vp, meshes, DrawPlanSettings{});
