@@ -158,7 +158,11 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     setDetailLevel(meshId(PrimitiveMesh::Cylinder), proxyOf(PrimitiveMesh::Cylinder), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Cone), proxyOf(PrimitiveMesh::Cone), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Sphere), proxyOf(PrimitiveMesh::Sphere), 32.0f);
-    setDetailLevel(proxyOf(PrimitiveMesh::Sphere), addMesh(MeshBuilder::sphere(4, 2)), 8.0f);
+    // Spheres come in heaps (a stone is four of them): below 24 pixels six segments show the same lump,
+    // and cast its shadow, for about half the triangles of eight.
+    const MeshId sphere6 = addMesh(MeshBuilder::sphere(6, 3));
+    setDetailLevel(proxyOf(PrimitiveMesh::Sphere), sphere6, 24.0f);
+    setDetailLevel(sphere6, addMesh(MeshBuilder::sphere(4, 2)), 8.0f);
     setDetailLevel(meshId(PrimitiveMesh::Capsule), proxyOf(PrimitiveMesh::Capsule), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Torus), proxyOf(PrimitiveMesh::Torus), 40.0f);
 
