@@ -1,7 +1,10 @@
 #include "app/Autopilot.h"
 
 #include "ads/AdsManager.h"
+#include "ads/RVUnlockHelper.h"
+#include "ads/TimedMehanicManager.h"
 #include "core/BuyZone.h"
+#include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
@@ -18,6 +21,7 @@
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/EquipmentControl.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -30,6 +34,7 @@
 #include "upgrades/UpgradeChecker.h"
 #include "upgrades/UpgradeMenu.h"
 #ifdef BW_HAS_RENDER
+#include "render/AdOverlay.h"
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
 #endif
@@ -65,6 +70,8 @@ constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at mo
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
+constexpr float dropPickUpSeconds = 30.0f;    // after calling the balloon, its dropped items come first this long
+constexpr float helperSpotTrySeconds = 3.0f;  // standing this long in the helper spot without a reward is a failed try
 constexpr int progressBarWidth = 10;
 constexpr int workingPile = 8;             // a machine input is topped up to this many items (or its capacity)
 constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
@@ -76,8 +83,12 @@ constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this shar
 constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
                                                             "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
                                                             "CloseVIPMenu", "SkipRV"};
-constexpr std::array<const char*, 3> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney"};
-constexpr std::array<const char*, 3> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney"};
+// The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
+// piece is bought).
+constexpr std::array<const char*, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
+                                                            "BtnRvPressed"};
+constexpr std::array<const char*, 4> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney",
+                                                            "BtnClosePressed"};
 // Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
 // most once per boostRetrySeconds: a video may fail and leave the button up.
 constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
@@ -220,6 +231,8 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "pay-secretary";
     case AutopilotGoal::VisitUpgradeSpot:
         return "visit-upgrade-spot";
+    case AutopilotGoal::VisitEquipment:
+        return "visit-equipment-spot";
     case AutopilotGoal::EmptyIntoTrash:
         return "empty-into-trash";
     case AutopilotGoal::ServeCounter:
@@ -232,6 +245,10 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "serve-vip";
     case AutopilotGoal::MeetEngineer:
         return "meet-engineer";
+    case AutopilotGoal::CallBalloon:
+        return "call-balloon";
+    case AutopilotGoal::UnlockHelper:
+        return "unlock-helper";
     case AutopilotGoal::LoadTruck:
         return "load-truck";
     case AutopilotGoal::FeedMachine:
@@ -280,6 +297,8 @@ struct Autopilot::Impl {
     int levelsPassed = 0;
     bool hiresHelpers = true;
     double goalSince = 0.0; // when the current goal was adopted
+    double dropsUntil = -1.0;        // the balloon's dropped items are picked up first until then
+    double inHelperSpotSince = -1.0; // when the player stepped into the helper spot it is trying
     AutopilotStats stats;
     double sceneStart = 0.0;
     double lastTime = 0.0;
@@ -357,6 +376,7 @@ struct Autopilot::Impl {
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
+        dropsUntil = inHelperSpotSince = -1.0;
     }
 
     // Sales: every rise of a counter's money pile. A pile first seen (or just lit up) only sets its mark, so
@@ -609,6 +629,33 @@ struct Autopilot::Impl {
         return best;
     }
 
+    // The price of the next vehicle the equipment spot offers, or -1 when it offers none now.
+    int equipmentPrice(const EquipmentControl& spot) const {
+        if (!spot.isReady) return -1;
+        switch (spot.equipStatus) {
+        case EquipStatus::None:
+            return DataManager::ScooterPrice;
+        case EquipStatus::Scooter:
+            return DataManager::TrollyPrice;
+        case EquipStatus::Trolley:
+            return DataManager::LiftforkPrice;
+        default:
+            return -1;
+        }
+    }
+
+    // Whether the next vehicle is worth buying with `money` now: the wallet holds its price and it costs at
+    // most the share of the cheapest open buy zone that an upgrade may (never while no zone is open).
+    bool equipmentWanted(const EquipmentControl& spot, int money) const {
+        const int price = equipmentPrice(spot);
+        if (price < 0 || price > money) return false;
+        int zonePrice = std::numeric_limits<int>::max();
+        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
+            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
+        return zonePrice != std::numeric_limits<int>::max() &&
+               static_cast<float>(price) <= upgradeShareOfZone * static_cast<float>(zonePrice);
+    }
+
     // The priority list. Each rule reads public state only.
     Choice decide(const Player& p) {
         const glm::vec3 at = p.transform().position();
@@ -644,6 +691,36 @@ struct Autopilot::Impl {
                 return en.isMovedIn && en.isInDisplay && !en.isStartedWork && !en.isMenuOpen && isVideoReady();
             }))
             return choose(AutopilotGoal::MeetEngineer, e);
+        // The timed balloon: its spot while it is ready, then the items it dropped, ahead of the usual work
+        // (they lie loose until picked up, and are free goods to sell).
+        if (TimedMehanicManager* b = nearest(world.findObjectsOfType<TimedMehanicManager>(), at,
+                                             [](const TimedMehanicManager& t) { return t.isReady; })) {
+            dropsUntil = now() + dropPickUpSeconds;
+            return choose(AutopilotGoal::CallBalloon, b);
+        }
+        if (now() < dropsUntil && stack != nullptr && hasRoom(*stack)) {
+            if (ResourcesItem* it = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& r) {
+                    return !r.isCollected && !r.isMoving && r.transform().parent() == nullptr;
+                }))
+                return choose(AutopilotGoal::PickUpItem, it);
+        }
+        // The helper-unlock spot, while a video is ready: walking in asks for the video. A try that brings no
+        // reward (the video failed) leaves the spot alone for a while, as for the double-income button.
+        if (current.goal == AutopilotGoal::UnlockHelper && current.target.exists() &&
+            flatDistance(at, current.spot) < 1.0f) {
+            if (inHelperSpotSince < 0.0) inHelperSpotSince = now();
+            if (now() - inHelperSpotSince > helperSpotTrySeconds) {
+                shunned.emplace_back(current.target, now() + boostRetrySeconds);
+                current = Choice{};
+                inHelperSpotSince = -1.0;
+            }
+        } else {
+            inHelperSpotSince = -1.0;
+        }
+        if (RVUnlockHelper* h = nearest(world.findObjectsOfType<RVUnlockHelper>(), at, [](const RVUnlockHelper& u) {
+                return u.vType == RVType::Unlock_Helper && isVideoReady();
+            }))
+            return choose(AutopilotGoal::UnlockHelper, h);
 
         // The secretary's open offer and the upgrades, when no buy zone can be paid now: a hire is paid once
         // the wallet holds its whole price (paying goes on once begun), an upgrade while it is cheap beside
@@ -659,6 +736,12 @@ struct Autopilot::Impl {
                     nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
                 return choose(AutopilotGoal::VisitUpgradeSpot, u);
         }
+        // The next vehicle: free while a video is ready, else bought once it is cheap beside the next zone.
+        if (EquipmentControl* e =
+                nearest(world.findObjectsOfType<EquipmentControl>(), at, [&](const EquipmentControl& s) {
+                    return equipmentPrice(s) >= 0 && (isVideoReady() || equipmentWanted(s, money));
+                }))
+            return choose(AutopilotGoal::VisitEquipment, e);
 
         // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
         // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
@@ -872,6 +955,13 @@ struct Autopilot::Impl {
             const platform::ClickBinding& click = b->onClick.front();
             if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
                 wanted.emplace_back(b);
+            // At the equipment panel: the vehicle worth buying, before the panel's video or close button.
+            if (click.operation == "BtnBuyPressed") {
+                const EquipmentControl* spot = world.findObjectOfType<EquipmentControl>();
+                if (spot != nullptr && !isVideoReady() &&
+                    equipmentWanted(*spot, purse != nullptr ? purse->currentMoney : 0))
+                    wanted.emplace_back(b);
+            }
         }
         const bool videoReady = isVideoReady();
         const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
@@ -881,7 +971,12 @@ struct Autopilot::Impl {
         if (wanted.empty()) return;
         lastPress = world.time().unscaledTime();
         drawList.clear();
-        ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; });
+        // Laid out as the window lays it out: above the ad banner's strip while one shows.
+        const int inset = world.services().ads != nullptr
+                              ? render::AdOverlay::bottomInset(*world.services().ads, screen.x, screen.y)
+                              : 0;
+        ui.build(
+            world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; }, inset);
         for (const Handle<platform::Button>& handle : wanted) {
             platform::Button* b = handle.get();
             const platform::Canvas* canvas =
@@ -890,8 +985,7 @@ struct Autopilot::Impl {
             const glm::vec4 r = platform::UiRect::rectOf(b->gameObject());
             const float scale = canvas->scaleFactor();
             // Canvas units run up from the bottom-left, pixels down from the top-left.
-            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale,
-                                  static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
+            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale, canvas->screenSize().y - (r.y + 0.5f * r.w) * scale);
             const std::string label = b->gameObject().path() + " (" + b->onClick.front().operation + ")";
             constexpr int pointer = 0;
             if (!ui.pointerDown(pointer, pixel) || !handle.exists() || !handle->isPressed) {
@@ -912,6 +1006,12 @@ struct Autopilot::Impl {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())
                     shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
+                current = Choice{};
+            }
+            if (op == "BtnBuyPressed" || op == "BtnRvPressed" || op == "BtnClosePressed") {
+                // The spot opens the panel as the player walks in: step off before coming back.
+                for (EquipmentControl* e : world.findObjectsOfType<EquipmentControl>())
+                    shunned.emplace_back(&e->gameObject(), now() + shunSeconds);
                 current = Choice{};
             }
             ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
