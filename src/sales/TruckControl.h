@@ -91,6 +91,10 @@ public:
     /// How many more items the order wants.
     std::int32_t remaining() const { return maxGoods - static_cast<std::int32_t>(firstMats.size()); }
 
+    /// A truck that pays nothing and was filled before this scene started: a convoy truck stored with
+    /// nothing left to load, or any such truck of a completed factory.
+    bool hasLeft() const;
+
     /// A body stays in the truck's trigger volume (one call per physics step).
     void bodyStays(const platform::GameObject& body);
 
@@ -102,6 +106,9 @@ private:
     void setBubbleShown(bool shown);
     void playEffect(const ObjectRef& effect, bool play);
     void pay();
+    bool leadsConvoy() const;
+    void layOutConvoy();
+    void finalTruckFilled();
     void storeProgress();
 };
 
