@@ -78,6 +78,7 @@ void TruckControl::start() {
     if (hasLeft()) {
         // Filled and gone before the game closed: it stands where its drive ended and takes nothing.
         isFull = true;
+        movedOut_ = true;
         setBubbleShown(false);
     } else if (maxGoods < 1 && firstMats.empty()) {
         if (InGame) {
@@ -102,6 +103,13 @@ bool TruckControl::hasLeft() const {
     if (const LevelManger* level = world().findObjectOfType<LevelManger>(); level != nullptr && level->isLevelPassed)
         return true;
     return isFakeMoveOut && maxGoods < 1 && firstMats.empty();
+}
+
+bool TruckControl::atBay() const {
+    if (movingUp_) return false;
+    for (const TruckControl* t : world().findObjectsOfType<TruckControl>())
+        if (t != this && t->followTruck.get() == this && !t->movedOut_) return false;
+    return true;
 }
 
 bool TruckControl::leadsConvoy() const {
@@ -306,6 +314,7 @@ void TruckControl::WinEffec() {
     } else {
         // The follower takes the place this truck leaves (the move out starts stepping at once).
         const glm::vec3 place = transform().position();
+        movedOut_ = true;
         MoveOut();
         playEffect(SmokeEffect, true);
         if (TruckControl* next = followTruck.get()) next->MoveTo(place);
@@ -381,6 +390,7 @@ Routine TruckControl::MoveOutCorotine(float speed, ObjectRef _resource, glm::vec
 
 void TruckControl::MoveTo(glm::vec3 targetPos) {
     if (TruckControl* next = followTruck.get()) next->MoveTo(transform().position());
+    movingUp_ = true;
     startRoutine(MoveToCo(moveUpSpeed, ObjectRef(&gameObject()), targetPos));
 }
 
@@ -402,6 +412,7 @@ Routine TruckControl::MoveToCo(float speed, ObjectRef _resource, glm::vec3 targe
     }
     playEffect(SmokeEffect, false);
     isCollecting = false;
+    movingUp_ = false;
 }
 
 void TruckControl::StartEngine() {

@@ -95,6 +95,10 @@ public:
     /// nothing left to load, or any such truck of a completed factory.
     bool hasLeft() const;
 
+    /// The truck stands at its loading bay: not moving up in a convoy, and no truck of its convoy still
+    /// waits in front of it (a truck further back in the line cannot be reached).
+    bool atBay() const;
+
     /// A body stays in the truck's trigger volume (one call per physics step).
     void bodyStays(const platform::GameObject& body);
 
@@ -109,6 +113,9 @@ private:
     bool leadsConvoy() const;
     void layOutConvoy();
     void finalTruckFilled();
+
+    bool movedOut_ = false; // a convoy truck that drove off (or had left before the scene started)
+    bool movingUp_ = false; // told to move up, until it stands in its new place
     void storeProgress();
 };
 

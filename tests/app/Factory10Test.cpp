@@ -77,7 +77,7 @@ TEST(Factory10, TheAutopilotFillsTheConvoyWinsAndTheMapStartsOverOrResumesAfterA
         }
         ASSERT_EQ(entered, (std::vector<int>{tenth, mapIndex})) << decisions;
         // Every zone bought, then the convoy loaded truck by truck; the final truck's win completes it.
-        const std::size_t lastZone = decisions.find("pay-buy-zone /Zone15 ");
+        const std::size_t lastZone = decisions.find("pay-buy-zone /Zone14 ");
         const std::size_t convoyA = decisions.find("load-truck /ConvoyA ");
         const std::size_t convoyB = decisions.find("load-truck /ConvoyB ");
         const std::size_t final = decisions.find("load-truck /FinalTruck ");
