@@ -1,5 +1,5 @@
 // Factory10, the campaign's last factory, through the real program: the autopilot resumes it from a stored
-// "buildLvIndex" 10, buys every zone, fills the convoy and the final truck, and wins; the map that follows
+// "buildLvIndex" 10 with the upgrades bought before it, buys every zone, fills the convoy and the final truck, and wins; the map that follows
 // offers the start-over, which leads into the first regular factory, and a game closed on that map resumes
 // on it and its go button leads back into play. With and without rewarded videos.
 
@@ -47,6 +47,10 @@ TEST(Factory10, TheAutopilotFillsTheConvoyWinsAndTheMapStartsOverOrResumesAfterA
             bw::platform::PrefsStore store;
             ASSERT_TRUE(store.open(data.path()).ok);
             store.setInt("buildLvIndex", tenth);
+            // The upgrades a player arrives with, as the autopilot buys them at the earlier factories' spots.
+            store.setInt("playSpeedKey", 4);
+            store.setInt("playCapacityKey", 4);
+            store.setInt("helperCapacityKey", 2);
         }
         const fs::path log = data.path() / "autopilot.log";
         constexpr int chunkFrames = 600;
