@@ -92,6 +92,7 @@ std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log) {
 } // namespace
 
 TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMoneyOnReturn) {
+    if (firstChainedStandIn() > lastFactory) GTEST_SKIP() << "no stand-ins left";
     for (int index = firstStandIn; index <= lastFactory; ++index) {
         if (!isStandIn(index)) continue;
         const Factory f = factoryAt(index);
