@@ -1,7 +1,7 @@
 // Factory10, the campaign's last factory, through the real program: the autopilot resumes it from a stored
-// "buildLvIndex" 10 with the upgrades bought before it, buys every zone, fills the convoy and the final truck, and wins; the map that follows
-// offers the start-over, which leads into the first regular factory, and a game closed on that map resumes
-// on it and its go button leads back into play. With and without rewarded videos.
+// "buildLvIndex" 10 with the upgrades bought before it, buys every zone, fills the convoy and the final truck, and
+// wins; the map that follows offers the start-over, which leads into the first regular factory, and a game closed on
+// that map resumes on it and its go button leads back into play. With and without rewarded videos.
 
 #include "platform/PrefsStore.h"
 #include "support/Process.h"
@@ -24,9 +24,16 @@ constexpr int tenth = 10;
 constexpr int mapIndex = 11;
 constexpr int firstRegularFactory = 2;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool withoutVideosToo = false; // several times slower: one play, the shorter one with videos
+#else
+constexpr bool withoutVideosToo = true;
+#endif
+
 std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log, const char* ads) {
-    return {"--headless", "--autopilot", "--seed",     "1",          "--autopilot-log", log.string(), "--data-dir",
-            data.string(), "--content",  bw::test::repoContentDir(), "--ads",           ads,          "--control"};
+    return {"--headless", "--autopilot", "--seed",      "1",         "--autopilot-log",
+            log.string(), "--data-dir",  data.string(), "--content", bw::test::repoContentDir(),
+            "--ads",      ads,           "--control"};
 }
 
 std::string step(int frames) {
@@ -41,6 +48,7 @@ TEST(Factory10, TheAutopilotFillsTheConvoyWinsAndTheMapStartsOverOrResumesAfterA
         bool startOver; // press the map's start-over; otherwise close the game on the map and start again
     };
     for (const Case c : {Case{"ready", true}, Case{"none", false}}) {
+        if (!withoutVideosToo && !c.startOver) continue;
         SCOPED_TRACE(c.ads);
         bw::test::TempDir data;
         {
@@ -112,7 +120,8 @@ TEST(Factory10, TheAutopilotFillsTheConvoyWinsAndTheMapStartsOverOrResumesAfterA
         // the first land), and the autopilot presses its go button.
         std::string again;
         for (int i = 0; i < 10; ++i) again += step(120);
-        const auto restart = bw::test::runProcess(bw::test::beltworksBinary(), baseArgs(data.path(), log, c.ads), again);
+        const auto restart =
+            bw::test::runProcess(bw::test::beltworksBinary(), baseArgs(data.path(), log, c.ads), again);
         ASSERT_EQ(restart.exitCode, 0) << restart.err;
         const std::vector<std::string> later = bw::test::lines(restart.out);
         ASSERT_EQ(later.size(), 20u) << restart.err;
