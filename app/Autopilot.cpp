@@ -285,6 +285,7 @@ struct Autopilot::Impl {
     double lastTime = 0.0;
     long long lastMoney = -1;
     std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
+    std::vector<Handle<GameObject>> zonesPaying; // buy zones the player has paid into, until they are full
     glm::vec2 lastAxes{0.0f};                                           // what the autopilot held last frame
     double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
@@ -354,6 +355,7 @@ struct Autopilot::Impl {
         if (!stats.scene.empty()) note("scene ended: " + summary());
         stats = AutopilotStats{};
         salePiles.clear();
+        zonesPaying.clear();
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
@@ -378,6 +380,34 @@ struct Autopilot::Impl {
         }
     }
 
+    // Each buy zone paid, logged as it fills with its price and the scene's figures at that moment, so the
+    // balance report can tell how long each zone took to earn ("hire": a machine operator's zone, outside
+    // the unlock sequence; "completing": the zone that completes the factory).
+    void accountZones() {
+        if (current.goal == AutopilotGoal::PayBuyZone && current.target.exists()) {
+            const BuyZone* target = current.target->getComponent<BuyZone>();
+            if (target != nullptr && !target->isFull &&
+                std::find(zonesPaying.begin(), zonesPaying.end(), current.target) == zonesPaying.end())
+                zonesPaying.push_back(current.target);
+        }
+        for (auto it = zonesPaying.begin(); it != zonesPaying.end();) {
+            const GameObject* go = it->get();
+            const BuyZone* zone = go != nullptr ? go->getComponent<BuyZone>() : nullptr;
+            if (zone != nullptr && !zone->isFull) {
+                ++it;
+                continue;
+            }
+            if (zone != nullptr) {
+                char line[160];
+                std::snprintf(line, sizeof line, ": price %d, %.1f game s, earned %lld%s", zone->scenePrice(),
+                              stats.gameSeconds, stats.moneyEarned,
+                              zone->isUnlockWorker ? ", hire" : zone->UnlockFactory ? ", completing" : "");
+                note("zone paid: " + go->path() + line);
+            }
+            it = zonesPaying.erase(it);
+        }
+    }
+
     // Money in and out, idle time and the factory's completion, once per frame.
     void account() {
         if (world.activeSceneName() != stats.scene) sceneChanged();
@@ -394,6 +424,7 @@ struct Autopilot::Impl {
             lastMoney = money;
         }
         accountSales();
+        accountZones();
         const LevelManger* level = levelManager();
         if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
             stats.isLevelPassed = true;
