@@ -37,8 +37,8 @@ void FactoryHud::start() {
 void FactoryHud::countZones() {
     zonesPaid = 0;
     zoneCount = 0;
-    const LevelManger* level = nullptr;
-    if (platform::Component* c = Partner::inScene(world(), "LevelManger")) level = dynamic_cast<LevelManger*>(c);
+    // The world's index by type: this runs every frame, a walk over every object cost a fifth of a frame.
+    const LevelManger* level = world().findObjectOfType<LevelManger>();
     if (level == nullptr) return;
     const auto& sequence = level->UnlockComponents;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
