@@ -1,5 +1,6 @@
 #include "core/FactoryHud.h"
 
+#include "core/BuyZone.h"
 #include "core/FactoryNames.h"
 #include "core/LevelManger.h"
 #include "core/Partner.h"
@@ -43,7 +44,7 @@ void FactoryHud::countZones() {
     const auto& sequence = level->UnlockComponents;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         const GameObject* go = sequence[i].get();
-        if (go == nullptr || Partner::on(*go, "BuyZone") == nullptr) continue;
+        if (go == nullptr || go->getComponent<BuyZone>() == nullptr) continue;
         ++zoneCount;
         if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
     }
