@@ -1,6 +1,8 @@
 #include "app/Autopilot.h"
 
 #include "ads/AdsManager.h"
+#include "ads/RVUnlockHelper.h"
+#include "ads/TimedMehanicManager.h"
 #include "core/BuyZone.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
@@ -30,6 +32,7 @@
 #include "upgrades/UpgradeChecker.h"
 #include "upgrades/UpgradeMenu.h"
 #ifdef BW_HAS_RENDER
+#include "render/AdOverlay.h"
 #include "render/UiDrawList.h"
 #include "render/UiLayer.h"
 #endif
@@ -65,6 +68,8 @@ constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at mo
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
 constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
 constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
+constexpr float dropPickUpSeconds = 30.0f;    // after calling the balloon, its dropped items come first this long
+constexpr float helperSpotTrySeconds = 3.0f;  // standing this long in the helper spot without a reward is a failed try
 constexpr int progressBarWidth = 10;
 constexpr int workingPile = 8;             // a machine input is topped up to this many items (or its capacity)
 constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
@@ -232,6 +237,10 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "serve-vip";
     case AutopilotGoal::MeetEngineer:
         return "meet-engineer";
+    case AutopilotGoal::CallBalloon:
+        return "call-balloon";
+    case AutopilotGoal::UnlockHelper:
+        return "unlock-helper";
     case AutopilotGoal::LoadTruck:
         return "load-truck";
     case AutopilotGoal::FeedMachine:
@@ -280,6 +289,8 @@ struct Autopilot::Impl {
     int levelsPassed = 0;
     bool hiresHelpers = true;
     double goalSince = 0.0; // when the current goal was adopted
+    double dropsUntil = -1.0;        // the balloon's dropped items are picked up first until then
+    double inHelperSpotSince = -1.0; // when the player stepped into the helper spot it is trying
     AutopilotStats stats;
     double sceneStart = 0.0;
     double lastTime = 0.0;
@@ -359,6 +370,7 @@ struct Autopilot::Impl {
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
+        dropsUntil = inHelperSpotSince = -1.0;
     }
 
     // Sales: every rise of a counter's money pile. A pile first seen (or just lit up) only sets its mark, so
@@ -675,6 +687,36 @@ struct Autopilot::Impl {
                 return en.isMovedIn && en.isInDisplay && !en.isStartedWork && !en.isMenuOpen && isVideoReady();
             }))
             return choose(AutopilotGoal::MeetEngineer, e);
+        // The timed balloon: its spot while it is ready, then the items it dropped, ahead of the usual work
+        // (they lie loose until picked up, and are free goods to sell).
+        if (TimedMehanicManager* b = nearest(world.findObjectsOfType<TimedMehanicManager>(), at,
+                                             [](const TimedMehanicManager& t) { return t.isReady; })) {
+            dropsUntil = now() + dropPickUpSeconds;
+            return choose(AutopilotGoal::CallBalloon, b);
+        }
+        if (now() < dropsUntil && stack != nullptr && hasRoom(*stack)) {
+            if (ResourcesItem* it = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& r) {
+                    return !r.isCollected && !r.isMoving && r.transform().parent() == nullptr;
+                }))
+                return choose(AutopilotGoal::PickUpItem, it);
+        }
+        // The helper-unlock spot, while a video is ready: walking in asks for the video. A try that brings no
+        // reward (the video failed) leaves the spot alone for a while, as for the double-income button.
+        if (current.goal == AutopilotGoal::UnlockHelper && current.target.exists() &&
+            flatDistance(at, current.spot) < 1.0f) {
+            if (inHelperSpotSince < 0.0) inHelperSpotSince = now();
+            if (now() - inHelperSpotSince > helperSpotTrySeconds) {
+                shunned.emplace_back(current.target, now() + boostRetrySeconds);
+                current = Choice{};
+                inHelperSpotSince = -1.0;
+            }
+        } else {
+            inHelperSpotSince = -1.0;
+        }
+        if (RVUnlockHelper* h = nearest(world.findObjectsOfType<RVUnlockHelper>(), at, [](const RVUnlockHelper& u) {
+                return u.vType == RVType::Unlock_Helper && isVideoReady();
+            }))
+            return choose(AutopilotGoal::UnlockHelper, h);
 
         // The secretary's open offer and the upgrades, when no buy zone can be paid now: a hire is paid once
         // the wallet holds its whole price (paying goes on once begun), an upgrade while it is cheap beside
@@ -912,7 +954,12 @@ struct Autopilot::Impl {
         if (wanted.empty()) return;
         lastPress = world.time().unscaledTime();
         drawList.clear();
-        ui.build(world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; });
+        // Laid out as the window lays it out: above the ad banner's strip while one shows.
+        const int inset = world.services().ads != nullptr
+                              ? render::AdOverlay::bottomInset(*world.services().ads, screen.x, screen.y)
+                              : 0;
+        ui.build(
+            world, screen.x, screen.y, drawList, [](const std::string&) { return render::ImageRef{}; }, inset);
         for (const Handle<platform::Button>& handle : wanted) {
             platform::Button* b = handle.get();
             const platform::Canvas* canvas =
@@ -921,8 +968,7 @@ struct Autopilot::Impl {
             const glm::vec4 r = platform::UiRect::rectOf(b->gameObject());
             const float scale = canvas->scaleFactor();
             // Canvas units run up from the bottom-left, pixels down from the top-left.
-            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale,
-                                  static_cast<float>(screen.y) - (r.y + 0.5f * r.w) * scale);
+            const glm::vec2 pixel((r.x + 0.5f * r.z) * scale, canvas->screenSize().y - (r.y + 0.5f * r.w) * scale);
             const std::string label = b->gameObject().path() + " (" + b->onClick.front().operation + ")";
             constexpr int pointer = 0;
             if (!ui.pointerDown(pointer, pixel) || !handle.exists() || !handle->isPressed) {

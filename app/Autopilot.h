@@ -23,6 +23,8 @@ enum class AutopilotGoal {
     VisitUpgradeSpot,  // stand on an upgrade spot to buy an upgrade the wallet can spare
     MeetVip,           // step up to a VIP waiting at its counter (the VIP menu opens)
     MeetEngineer,      // walk into the glowing engineer while a video is ready (the speed-up menu opens)
+    CallBalloon,       // walk onto the timed balloon's spot while it is ready (the balloon drops its items)
+    UnlockHelper,      // walk into the helper-unlock spot while a video is ready (its video unlocks the worker)
     ServeVip,          // hand a carried item to the VIP whose order wants it
     ServeCounter,      // hand a carried item to a counter whose customer ordered it
     ServeSellingPoint, // hand carried goods to a selling point with a customer

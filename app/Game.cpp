@@ -160,6 +160,12 @@ bool Game::boot(std::string& error) {
     if (options_.bareScene) return w.loadSceneNow(*options_.bareScene, error);
     constexpr int bootBuildIndex = 0;
     if (!w.loadSceneNow(bootBuildIndex, error)) return false;
+    if (!options_.sceneFile.empty()) {
+        // As --scene, with a file that has no build index of its own.
+        constexpr int outsideBuildList = -1;
+        w.startPendingNow();
+        return w.loadSceneFileNow(options_.sceneFile, outsideBuildList, error);
+    }
     if (!options_.scene || *options_.scene == bootBuildIndex) return true;
     // A returning player at the chosen scene: the boot scene's kept objects (save data, sound, ads) start as
     // at a normal start, and the scene they would load next is replaced by the chosen one.

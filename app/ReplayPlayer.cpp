@@ -189,7 +189,9 @@ void ReplayPlayer::layoutUi() {
     }
     if (!ui.minimised) {
         ui.list.clear();
-        ui.layer.build(world, window_.x, window_.y, ui.list, [](const std::string&) { return render::ImageRef{}; });
+        ui.layer.build(
+            world, window_.x, window_.y, ui.list, [](const std::string&) { return render::ImageRef{}; },
+            render::AdOverlay::bottomInset(game_->ads(), window_.x, window_.y));
     }
 #endif
     if (framesLeftInRun_ == 0 && !drawControls_.empty()) {

@@ -28,6 +28,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::optional<int> scene;        // the boot scene, then this build index in place of the stored factory
     std::optional<int> bareScene;    // only this build index, without the boot scene (tests, tools)
+    std::filesystem::path sceneFile; // a scene file outside the build list, played as `scene` plays an index
     std::string clock;               // device clock start, local time "2026-12-23T10:00:00"
     std::string ads = "ready";       // ready | none | fail
     std::optional<long long> frames; // stop after this many frames
@@ -43,6 +44,8 @@ struct Options {
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
     std::string screenshot; // windowed only
+    std::filesystem::path frameDump; // windowed only: every `frameDumpEvery`th frame as a numbered PNG here
+    int frameDumpEvery = 1;
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
     bool showFps = false;    // windowed only: the frame counter from the start (also a stored setting)
     int width = 1280;

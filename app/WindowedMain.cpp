@@ -5,12 +5,13 @@
 #include "core/DisplaySetting.h"
 #include "core/Partner.h"
 #include "platform/AdService.h"
-#include "platform/Canvas.h"
-#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
+#include "platform/UiRect.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
@@ -382,6 +383,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     HeldControls held;
     glm::vec2 lastPointer(-1.0f);
     bool screenshotPending = !options.screenshot.empty();
+    bool dumping = !options.frameDump.empty();
+    long long framesDumped = 0;
     bool isLastFrame = false;
     int exitCode = 0;
     FpsCounter fps;
@@ -394,8 +397,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         if (replay != nullptr) replay->layoutUi();
         if (window->isMinimised() || !drawFrame) return;
         const int w = window->drawableWidth(), h = window->drawableHeight();
+        // The banner's strip along the bottom is the ad service's: the UI and the joystick keep above it.
+        const int inset = render::AdOverlay::bottomInset(game.ads(), w, h);
+        scene.setBottomInset(inset);
         scene.build(world, list, w, h);
-        if (showFps) fps.draw(list.ui, h);
+        if (showFps) fps.draw(list.ui, h - inset);
         adOverlay.draw(game.ads(), w, h, list.ui);
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
@@ -406,6 +412,17 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             debugPanel.draw(world);
             ImGui::Render();
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        }
+        if (dumping && (game.framesRun() + 1) % options.frameDumpEvery == 0) { // the frame being drawn
+            // Numbered one after another, so a clip maker reads them as one sequence.
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05lld.png", ++framesDumped);
+            std::string dumpError;
+            if (!window->saveScreenshot((options.frameDump / name).string(), &dumpError)) {
+                platform::log().error("--frame-dump: {}; no more frames are written", dumpError);
+                dumping = false;
+                exitCode = 1;
+            }
         }
         if (isLastFrame && screenshotPending) {
             std::string shotError;
@@ -427,8 +444,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         }
         drawFrame = true;
     };
-    hooks.extra = [&game, &window, &list](const std::string& op, const nlohmann::json& request,
-                                          nlohmann::json& reply, std::string& err) {
+    hooks.extra = [&game, &window, &list, &scene](const std::string& op, const nlohmann::json& request,
+                                                  nlohmann::json& reply, std::string& err) {
         // Windowed only: where a world point was drawn in the last frame, in pixels from the top left. The
         // point is `position`, or an object's position plus `offset`.
         if (op == "screenPoint") {
@@ -459,6 +476,53 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
                 render::ViewProjection::fromCamera(list.camera, window->drawableWidth(), window->drawableHeight());
             const glm::vec3 p = vp.worldToScreen(point + offset);
             reply["pixel"] = {p.x, p.y};
+            return true;
+        }
+        // Windowed only: the banner's strip as last drawn and where the joystick may be drawn, in pixels
+        // (x, y from the top, width, height).
+        if (op == "banner") {
+            const glm::vec4 b =
+                render::AdOverlay::banner(game.ads(), window->drawableWidth(), window->drawableHeight());
+            const glm::vec4 z = scene.joystick().zone();
+            reply["visible"] = b.w > 0.0f;
+            reply["rect"] = {b.x, b.y, b.z, b.w};
+            reply["joystickZone"] = {z.x, z.y, z.z, z.w};
+            return true;
+        }
+        // Windowed only: every active button's laid-out rectangle in pixels, as `screenRect` gives one; with
+        // "all": true the hidden ones' too (where they lie once their panel shows).
+        if (op == "buttonRects") {
+            const bool all = request.value("all", false);
+            std::vector<const platform::Button*> buttons;
+            if (all) {
+                for (const platform::GameObject* go : game.world().liveObjects())
+                    if (const platform::Button* b = go->getComponent<platform::Button>()) buttons.push_back(b);
+            } else {
+                for (const platform::Button* b : game.world().findObjectsOfType<platform::Button>())
+                    buttons.push_back(b);
+            }
+            if (all) {
+                // A hidden canvas was not laid out for this window: lay it out as it would be once shown (the
+                // shown ones keep the layout they were drawn with).
+                const int w = window->drawableWidth(), h = window->drawableHeight();
+                const int inset = render::AdOverlay::bottomInset(game.ads(), w, h);
+                for (const platform::GameObject* go : game.world().liveObjects())
+                    if (platform::Canvas* c = go->getComponent<platform::Canvas>();
+                        c != nullptr && !go->activeInHierarchy())
+                        c->setScreenSize({static_cast<float>(w), static_cast<float>(std::max(1, h - inset))});
+            }
+            nlohmann::json rects = nlohmann::json::array();
+            for (const platform::Button* b : buttons) {
+                const platform::Canvas* canvas = nullptr;
+                for (const platform::Transform* t = &b->gameObject().transform(); t != nullptr && canvas == nullptr;
+                     t = t->parent())
+                    canvas = t->gameObject().getComponent<platform::Canvas>();
+                if (!b->enabled() || canvas == nullptr) continue;
+                const glm::vec4 r = platform::UiRect::rectOf(b->gameObject()) * canvas->scaleFactor();
+                rects.push_back({{"object", b->gameObject().path()},
+                                 {"rect", {r.x, canvas->screenSize().y - r.y - r.w, r.z, r.w}}});
+            }
+            reply["rects"] = rects;
             return true;
         }
         // Windowed only: a screen element's laid-out rectangle in pixels (x, y from the top, width, height).
@@ -652,7 +716,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         }
         framesSinceLoad = world.sceneLoadCount() != loadsSeen ? 0 : framesSinceLoad + 1;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
-        game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen, options.frames.has_value()));
+        // A run of set frames or a frame dump steps 1/60 s a frame, so a clip plays at the game's own pace.
+        game.frame(frameSeconds(measured, world.sceneLoadCount() != loadsSeen,
+                                options.frames.has_value() || !options.frameDump.empty()));
         loadsSeen = world.sceneLoadCount();
         audio.pump(mixer);
         frameMs = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / frequency;

@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     int bareScene = -1;
     cli.add_option("--bare-scene", bareScene,
                    "load only this build index, without the boot scene (no save data, sound or ads: tests, tools)");
+    std::string sceneFile;
+    cli.add_option("--scene-file", sceneFile,
+                   "play this scene file (one outside the build list, e.g. content/scenes/creative/FallSequence.json) "
+                   "as --scene plays a build index: the boot scene's save data, sound and ads first");
     cli.add_option("--clock", o.clock, "device clock start, local time, e.g. 2026-12-23T10:00:00");
     cli.add_option("--ads", o.ads, "simulated ad service: ready, none or fail")
         ->check(CLI::IsMember({"ready", "none", "fail"}));
@@ -67,6 +71,11 @@ int main(int argc, char** argv) {
                    "headless with --autopilot: stop once this many factories have been passed in this run")
         ->check(CLI::PositiveNumber);
     cli.add_option("--screenshot", o.screenshot, "write a PNG after --frames (windowed)");
+    std::string frameDump;
+    cli.add_option("--frame-dump", frameDump,
+                   "write frames as numbered PNGs (frame-00001.png, ...) into this folder, for a clip (windowed)");
+    cli.add_option("--frame-dump-every", o.frameDumpEvery, "with --frame-dump: every Nth frame (default 1)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--size", size, "window size WxH (windowed)");
     cli.add_flag("--debug-panel", o.debugPanel, "open the debug panel from the first frame (windowed)");
     cli.add_flag("--show-fps", o.showFps, "show the frame counter (windowed; also in the settings panel)");
@@ -96,9 +105,23 @@ int main(int argc, char** argv) {
     if (!frameTimes.empty()) o.frameTimesFile = frameTimes;
     if (scene >= 0) o.scene = scene;
     if (bareScene >= 0) o.bareScene = bareScene;
-    if (o.scene && o.bareScene) {
-        std::cerr << "--scene and --bare-scene: give one of them\n";
+    if (!sceneFile.empty()) o.sceneFile = sceneFile;
+    if ((o.scene ? 1 : 0) + (o.bareScene ? 1 : 0) + (o.sceneFile.empty() ? 0 : 1) > 1) {
+        std::cerr << "--scene, --bare-scene and --scene-file: give one of them\n";
         return 2;
+    }
+    if (!o.sceneFile.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.sceneFile, ec)) {
+            std::cerr << "--scene-file: no such file " << o.sceneFile.string() << "\n";
+            return 2;
+        }
+        // A record names its scene by build index, so a run of a file outside the build list keeps none.
+        if (!recordFile.empty()) {
+            std::cerr << "--scene-file: a run of a scene outside the build list cannot be recorded (drop --record)\n";
+            return 2;
+        }
+        o.rollingRecord = false;
     }
     if (frames >= 0) o.frames = frames;
     if (!size.empty()) {
@@ -107,6 +130,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         o.sizeGiven = true;
+    }
+    if (!frameDump.empty()) o.frameDump = frameDump;
+    if (o.headless && !o.frameDump.empty()) {
+        std::cerr << "--frame-dump needs a window: a headless run draws nothing (drop --headless, or run under "
+                     "xvfb-run where there is no display)\n";
+        return 2;
+    }
+    if (!o.frameDump.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.frameDump, ec);
+        if (ec || !std::filesystem::is_directory(o.frameDump)) {
+            std::cerr << "--frame-dump: cannot make the folder " << o.frameDump.string()
+                      << (ec ? ": " + ec.message() : std::string()) << "\n";
+            return 2;
+        }
     }
     if (o.headless && !o.screenshot.empty()) {
         std::cerr << "--screenshot needs a window: a headless run draws nothing (drop --headless, or run under "

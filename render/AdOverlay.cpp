@@ -22,7 +22,49 @@ glm::vec4 AdOverlay::card(int width, int height) {
     return {(w - cw) * 0.5f, (h - ch) * 0.5f, cw, ch};
 }
 
+glm::vec4 AdOverlay::banner(const platform::AdService& ads, int width, int height) {
+    if (!ads.isBannerVisible()) return glm::vec4(0.0f);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float strip = std::min(h, static_cast<float>(platform::AdService::bannerHeight(width, height)));
+    const bool bottom = ads.bannerPosition() == platform::BannerPosition::Bottom;
+    return {0.0f, bottom ? h - strip : 0.0f, w, strip};
+}
+
+int AdOverlay::bottomInset(const platform::AdService& ads, int width, int height) {
+    if (ads.bannerPosition() != platform::BannerPosition::Bottom) return 0;
+    return static_cast<int>(banner(ads, width, height).w);
+}
+
+// A test banner as the networks serve them: a light strip with a thin top rule, the "Test Ad" badge, a
+// headline and an action button, all sized by the strip's height.
+void AdOverlay::drawBanner(glm::vec4 s, UiDrawList& out) const {
+    out.rect(s, {0.96f, 0.96f, 0.97f, 1.0f});
+    out.rect({s.x, s.y, s.z, std::max(1.0f, s.w * 0.04f)}, {0.55f, 0.57f, 0.62f, 1.0f});
+    const float pad = s.w * 0.16f;
+    const glm::vec4 badge{s.x + pad, s.y + s.w * 0.25f, s.w * 1.5f, s.w * 0.5f};
+    out.rect(badge, {0.98f, 0.78f, 0.25f, 1.0f}, badge.w * 0.2f, 0.0f, glm::vec4(0.0f));
+    TextStyle label;
+    label.size = badge.w * 0.62f;
+    label.color = {0.2f, 0.14f, 0.04f, 1.0f};
+    label.shrinkToFit = true;
+    out.text(badge, "Test Ad", label);
+    const float buttonWidth = std::min(s.w * 2.6f, s.z * 0.22f);
+    const glm::vec4 action{s.x + s.z - pad - buttonWidth, s.y + s.w * 0.2f, buttonWidth, s.w * 0.6f};
+    out.rect(action, {0.16f, 0.45f, 0.9f, 1.0f}, action.w * 0.5f, 0.0f, glm::vec4(0.0f));
+    TextStyle open = label;
+    open.size = action.w * 0.5f;
+    open.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    out.text(action, "OPEN", open);
+    TextStyle headline = label;
+    headline.size = s.w * 0.34f;
+    headline.align = TextAlign::Left;
+    headline.color = {0.15f, 0.16f, 0.2f, 1.0f};
+    const float textX = badge.x + badge.z + pad;
+    out.text({textX, s.y, action.x - pad - textX, s.w}, "Nice job! This is a test banner.", headline);
+}
+
 void AdOverlay::draw(const platform::AdService& ads, int width, int height, UiDrawList& out) const {
+    if (const glm::vec4 strip = banner(ads, width, height); strip.w > 0.0f) drawBanner(strip, out);
     if (!ads.isShowing()) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     out.rect({0.0f, 0.0f, w, h}, {0.08f, 0.09f, 0.14f, 0.96f});
@@ -56,8 +98,22 @@ void AdOverlay::draw(const platform::AdService& ads, int width, int height, UiDr
     out.text(close, "X", cross);
 }
 
-bool AdOverlay::handlePointer(const InputEvent& e, platform::AdService& ads, int width, int height) const {
-    if (!ads.isShowing()) return false;
+bool AdOverlay::handlePointer(const InputEvent& e, platform::AdService& ads, int width, int height) {
+    if (!ads.isShowing()) {
+        const glm::vec4 b = banner(ads, width, height);
+        const bool on = b.w > 0.0f && e.x >= b.x && e.x < b.x + b.z && e.y >= b.y && e.y < b.y + b.w;
+        if (e.type == InputEventType::PointerDown && on && bannerPointer_ < 0) {
+            bannerPointer_ = e.pointerId;
+            return true;
+        }
+        if (e.pointerId != bannerPointer_) return false;
+        if (e.type == InputEventType::PointerUp) {
+            bannerPointer_ = -1;
+            if (on) ads.clickBanner();
+        }
+        return true;
+    }
+    bannerPointer_ = -1;
     if (e.type == InputEventType::PointerUp) {
         const glm::vec4 r = closeButton(width, height);
         if (e.x >= r.x && e.x <= r.x + r.z && e.y >= r.y && e.y <= r.y + r.w) ads.close();

@@ -4,15 +4,20 @@ namespace bw::render {
 
 void FloatingJoystick::press(int pointerId, glm::vec2 pixel) {
     if (pointer_ >= 0) return;
+    const glm::vec4 z = zone();
+    if (pixel.y >= z.y + z.w) return;
     pointer_ = pointerId;
-    centre_ = knob_ = pixel;
+    centre_ = pixel;
+    centre_.y = std::min(centre_.y, z.y + z.w - radius());
+    lift_ = pixel - centre_;
+    knob_ = centre_;
 }
 
 void FloatingJoystick::move(int pointerId, glm::vec2 pixel) {
     if (pointerId != pointer_) return;
-    const glm::vec2 d = pixel - centre_;
+    const glm::vec2 d = pixel - lift_ - centre_;
     const float len = glm::length(d);
-    knob_ = len > radius() ? centre_ + d * (radius() / len) : pixel;
+    knob_ = len > radius() ? centre_ + d * (radius() / len) : centre_ + d;
 }
 
 void FloatingJoystick::release(int pointerId) {

@@ -224,8 +224,10 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
         list.clearColor = camera->backgroundColor;
     }
 
-    ui_.build(world, width, height, list.ui, [this](const std::string& name) { return resolveImage(name); });
+    ui_.build(
+        world, width, height, list.ui, [this](const std::string& name) { return resolveImage(name); }, bottomInset_);
     joystick_.setScreenSize(static_cast<float>(width), static_cast<float>(height));
+    joystick_.setBottomInset(static_cast<float>(bottomInset_));
     joystick_.draw(list.ui, ringSprite_, knobSprite_);
     if (iconsDirty_) {
         renderer_.bakeIcons();

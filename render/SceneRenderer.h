@@ -33,6 +33,9 @@ public:
     /// Rebuilds `list` for a window of `width` x `height` pixels. Icons named for the first time are
     /// baked at the end, before the list is drawn.
     void build(platform::World& world, RenderList& list, int width, int height);
+    /// The bottom strip the ad banner takes, pixels: from the next build the UI lays out above it and the
+    /// joystick keeps clear of it.
+    void setBottomInset(int pixels) { bottomInset_ = pixels; }
     /// Pointer events go to the UI first; a press that misses it starts the joystick.
     void handlePointer(const InputEvent& event);
     /// Drops presses and the joystick (focus lost, scene changed).
@@ -59,6 +62,7 @@ private:
     bool iconsDirty_ = false;
     std::uint64_t lastSceneLoad_ = ~0ull;
     int ringSprite_ = 0, knobSprite_ = 0;
+    int bottomInset_ = 0;
     std::vector<const platform::GameObject*> outlineObjects_;
 };
 

@@ -71,8 +71,11 @@ constexpr float dragThreshold = 12.0f;
 
 } // namespace
 
-void UiLayer::build(platform::World& world, int width, int height, UiDrawList& out, const ImageResolver& images) {
+void UiLayer::build(platform::World& world, int width, int height, UiDrawList& out, const ImageResolver& images,
+                    int bottomInset) {
     hits_.clear();
+    // The canvases' screen ends above the inset; pixels still count from the window's top.
+    const int canvasHeight = std::max(1, height - std::clamp(bottomInset, 0, height));
     std::vector<platform::Canvas*> canvases = world.findObjectsOfType<platform::Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const platform::Canvas* a, const platform::Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -81,12 +84,12 @@ void UiLayer::build(platform::World& world, int width, int height, UiDrawList& o
         // A canvas inside another canvas's tree is drawn by that tree's walk.
         const platform::Transform* parent = canvas->transform().parent();
         if (parent != nullptr && parent->gameObject().getComponentInParent<platform::Canvas>() != nullptr) continue;
-        canvas->setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        canvas->setScreenSize({static_cast<float>(width), static_cast<float>(canvasHeight)});
         Context root;
         root.rect = glm::vec4(0.0f, 0.0f, canvas->size());
         root.clip = noClip;
         root.scale = canvas->scaleFactor();
-        root.screenHeight = static_cast<float>(height);
+        root.screenHeight = static_cast<float>(canvasHeight);
         visit(canvas->gameObject(), root, out, images);
     }
     // Whatever is drawn after the UI (the ad overlay, the joystick) stands upright.

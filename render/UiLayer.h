@@ -31,8 +31,11 @@ class UiLayer final {
 public:
     using ImageResolver = std::function<ImageRef(const std::string&)>;
 
-    /// Lays out and draws the world's canvases into `out` for a window of `width` x `height` pixels.
-    void build(platform::World& world, int width, int height, UiDrawList& out, const ImageResolver& images);
+    /// Lays out and draws the world's canvases into `out` for a window of `width` x `height` pixels. The
+    /// bottom `bottomInset` pixels are not the canvases' (the ad banner's strip): every canvas lays out in
+    /// the window above them, as on a screen of that shape, so nothing it holds lies under the strip.
+    void build(platform::World& world, int width, int height, UiDrawList& out, const ImageResolver& images,
+               int bottomInset = 0);
     /// Whether the last built UI has anything that catches the pointer at `pixel`.
     bool pointerOverUi(glm::vec2 pixel) const;
     /// A pointer went down; true when the UI takes it (the caller then keeps it from the joystick).

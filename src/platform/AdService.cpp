@@ -153,6 +153,14 @@ void AdService::hideBanner() {
     bannerWanted_ = false;
 }
 
+int AdService::bannerHeight(int width, int height) {
+    const int shortSide = std::max(1, std::min(width, height));
+    const float density = static_cast<float>(shortSide) / 360.0f;
+    const float tall = static_cast<float>(std::max(0, height)) / density;
+    const float dp = tall <= 400.0f ? 32.0f : tall <= 720.0f ? 50.0f : 90.0f;
+    return static_cast<int>(std::lround(dp * density));
+}
+
 bool AdService::isBannerVisible() const {
     return bannerRequested_ && bannerWanted_ && adsExist();
 }

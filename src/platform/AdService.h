@@ -101,10 +101,16 @@ public:
     void onApplicationPause(bool paused);
     bool isPaused() const { return paused_; }
 
-    /// Loads a banner of the network's smart size (the screen's width) at `position`.
+    /// Loads a banner of the network's smart size (the screen's width, `bannerHeight` tall) at `position`.
+    /// As a network's banner view does, a loaded banner shows at once and stays until hidden.
     void loadBanner(BannerPosition position = BannerPosition::Bottom);
+    /// Puts a hidden banner back on screen, and `hideBanner` takes it off; neither loads one.
     void displayBanner();
     void hideBanner();
+    /// The smart banner's height in pixels on a screen of `width` x `height`: 32, 50 or 90 density-independent
+    /// pixels for a screen up to 400, up to 720 or more than 720 of them tall, with a phone's density (the
+    /// short side is 360 of them).
+    static int bannerHeight(int width, int height);
 
     /// Loads an interstitial once; after each show the service loads the next one by itself (reporting
     /// InterstitialReady again), so one load keeps interstitials coming.
@@ -164,7 +170,7 @@ private:
     bool paused_ = false;
 
     bool bannerRequested_ = false;
-    bool bannerWanted_ = false;
+    bool bannerWanted_ = true; // until hidden
     BannerPosition bannerPosition_ = BannerPosition::Bottom;
     bool interstitialRequested_ = false;
 

@@ -132,6 +132,49 @@ TEST_F(AdFlow, VideoEndingWithoutRewardRestoresPlay) {
     EXPECT_EQ(clock().timeScale(), 1.0f);
 }
 
+// The service's readiness loads the bottom banner, which shows at once; with no ads to serve none loads, and
+// nothing the flow does shows one.
+TEST_F(AdFlow, BannerShowsAtTheBottomOnceTheServiceIsReadyAndNeverWithoutAds) {
+    for (const AdMode mode : {AdMode::None, AdMode::Ready}) {
+        SCOPED_TRACE(AdService::modeName(mode));
+        AdService service(mode);
+        world().services().ads = &service;
+        int loaded = 0, failed = 0;
+        service.addListener([&](const platform::AdEvent& e) {
+            loaded += e.type == platform::AdEventType::BannerLoaded;
+            failed += e.type == platform::AdEventType::BannerLoadFailed;
+        });
+        AdsManager& m = spawn<AdsManager>("Ads");
+        world().step(frameSeconds); // start: the service is asked to initialise
+        EXPECT_FALSE(service.isBannerVisible());
+        for (int i = 0; i < 2; ++i) {
+            service.update(static_cast<float>(frameSeconds));
+            world().step(frameSeconds);
+        }
+        const bool served = mode == AdMode::Ready;
+        EXPECT_EQ(loaded, served ? 1 : 0);
+        EXPECT_EQ(failed, served ? 0 : 1);
+        EXPECT_EQ(service.isBannerVisible(), served);
+        EXPECT_EQ(service.bannerPosition(), platform::BannerPosition::Bottom);
+        m.HideBanner();
+        EXPECT_FALSE(service.isBannerVisible());
+        m.DisplayBanner();
+        EXPECT_EQ(service.isBannerVisible(), served);
+        world().destroy(m.gameObject());
+        world().step(frameSeconds);
+        world().services().ads = &ads;
+    }
+}
+
+// The smart size: the screen's width, and 32, 50 or 90 density-independent pixels tall by the screen's height.
+TEST(AdServiceBanner, HeightIsTheSmartSizeForTheScreensShape) {
+    struct Case {
+        int width, height, pixels;
+    } cases[] = {{1280, 720, 64}, {720, 1280, 100}, {1920, 1080, 96}, {1080, 1920, 150}, {1440, 1440, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AdService::bannerHeight(c.width, c.height), c.pixels) << c.width << "x" << c.height;
+}
+
 TEST_F(AdFlow, SecondCopyRemovesItselfAndTheFirstSurvivesSceneLoads) {
     AdsManager& first = spawnFlow();
     platform::GameObject& second = world().createObject("Ads");

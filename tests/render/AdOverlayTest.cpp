@@ -92,3 +92,43 @@ TEST(AdOverlay, ItsTextsFitTheCardAtAnyWindowShape) {
         EXPECT_EQ(texts, 4);
     }
 }
+
+// The banner strip is drawn along the bottom while the service shows it; a press that starts on it is the
+// banner's (released on it, a click), and a press elsewhere is the game's.
+TEST(AdOverlay, BannerIsDrawnAlongTheBottomAndTakesThePressesOnIt) {
+    platform::AdService ads(platform::AdMode::Ready);
+    int clicks = 0;
+    ads.addListener([&](const platform::AdEvent& e) {
+        if (e.type == platform::AdEventType::InitializationCompleted) ads.loadBanner();
+        clicks += e.type == platform::AdEventType::BannerClicked;
+    });
+    ads.initialize("key");
+    ads.update(0.016f);
+    ASSERT_TRUE(ads.isBannerVisible());
+    const glm::vec4 strip = render::AdOverlay::banner(ads, 720, 1280);
+    EXPECT_EQ(strip, glm::vec4(0.0f, 1180.0f, 720.0f, 100.0f));
+    EXPECT_EQ(render::AdOverlay::bottomInset(ads, 720, 1280), 100);
+    render::UiDrawList list;
+    render::AdOverlay overlay;
+    overlay.draw(ads, 720, 1280, list);
+    ASSERT_FALSE(list.commands().empty());
+    for (const render::UiDrawList::Command& c : list.commands()) EXPECT_GE(c.rect.y, strip.y);
+
+    render::InputEvent e;
+    e.pointerId = 4;
+    e.x = 360.0f;
+    e.y = 600.0f;
+    e.type = render::InputEventType::PointerDown;
+    EXPECT_FALSE(overlay.handlePointer(e, ads, 720, 1280)); // above the strip: the game's
+    e.type = render::InputEventType::PointerUp;
+    e.y = 1230.0f;
+    EXPECT_FALSE(overlay.handlePointer(e, ads, 720, 1280)); // a drag of the game's ending over it stays the game's
+    e.type = render::InputEventType::PointerDown;
+    EXPECT_TRUE(overlay.handlePointer(e, ads, 720, 1280));
+    e.type = render::InputEventType::PointerUp;
+    EXPECT_TRUE(overlay.handlePointer(e, ads, 720, 1280));
+    ads.update(0.016f);
+    EXPECT_EQ(clicks, 1);
+    ads.hideBanner();
+    EXPECT_EQ(render::AdOverlay::bottomInset(ads, 720, 1280), 0);
+}

@@ -38,6 +38,28 @@ TEST(FloatingJoystick, AxesFollowTheDragWithinTheRing) {
     EXPECT_NEAR(stick.axes().x, 0.5f, 1e-5f);
 }
 
+// The banner's strip along the bottom is not the stick's: a press on it starts nothing, and a press just above
+// it lifts the ring clear of it without deflecting the stick.
+TEST(FloatingJoystick, KeepsClearOfTheBottomStrip) {
+    FloatingJoystick stick;
+    stick.setScreenSize(1280.0f, 720.0f);
+    stick.setBottomInset(64.0f);
+    const float r = FloatingJoystick::referenceRadius;
+    stick.press(1, {300, 700});
+    EXPECT_FALSE(stick.isHeld());
+    stick.press(2, {300, 640});
+    ASSERT_TRUE(stick.isHeld());
+    EXPECT_EQ(stick.axes(), glm::vec2(0.0f));
+    stick.move(2, {300 + r * 0.5f, 640});
+    EXPECT_NEAR(stick.axes().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(stick.axes().y, 0.0f, 1e-5f);
+    render::UiDrawList ui;
+    stick.draw(ui, 1, 2);
+    for (const render::UiDrawList::Command& c : ui.commands())
+        EXPECT_LE(c.rect.y + c.rect.w, 656.0f + 1e-3f) << "drawn over the strip";
+    EXPECT_EQ(stick.zone(), glm::vec4(0.0f, 0.0f, 1280.0f, 656.0f));
+}
+
 TEST(ParticleSimulator, BurstLivesItsLifetimeAndReplaysExactly) {
     platform::World world;
     platform::ParticleEffect& e = world.createObject("Sparks").addComponent<platform::ParticleEffect>();

@@ -2,8 +2,9 @@
 // desktop): one run per shape visits every shipped factory and the world map through the control
 // channel and takes a picture of each. In every factory the character stands at a readable size (at
 // least 6% of the window's height, measured through the camera the frame was drawn with and found in
-// the picture at that size, colour by colour), and the HUD's pieces lie on screen without overlapping one another; on the
-// map every land's name is drawn on screen.
+// the picture at that size, colour by colour), and the HUD's pieces lie on screen without overlapping one another; on
+// the map every land's name is drawn on screen. The ad banner runs along the bottom edge, drawn, and no button, HUD
+// piece or the joystick's zone lies under it.
 
 #include "Picture.h"
 #include "support/Process.h"
@@ -155,6 +156,8 @@ TEST_P(ScreenLayoutTest, EveryFactoryShowsTheCharacterReadablyAndTheHudClearAndT
         for (const std::string& piece : hudPieces) s.add({{"op", "screenRect"}, {"object", piece}}, at + piece);
         s.add({{"op", "get"}, {"object", "/Canvas/Hud/Name"}, {"component", "UiText"}, {"field", "text"}},
               at + "title");
+        s.add({{"op", "banner"}}, at + "banner");
+        s.add({{"op", "buttonRects"}, {"all", true}}, at + "buttons"); // the hidden panels' buttons too
     }
     s.add({{"op", "load"}, {"buildIndex", mapScene}});
     s.add({{"op", "step"}, {"frames", 120}});
@@ -198,6 +201,24 @@ TEST_P(ScreenLayoutTest, EveryFactoryShowsTheCharacterReadablyAndTheHudClearAndT
             boxes.push_back(box);
         }
         EXPECT_NE(got[at + "title"]["value"].get<std::string>(), "") << "the HUD names the factory";
+
+        const nlohmann::json& banner = got[at + "banner"];
+        ASSERT_TRUE(banner.value("visible", false)) << "the banner shows";
+        const glm::vec4 strip = vec4Of(banner["rect"]);
+        EXPECT_EQ(strip.x, 0.0f);
+        EXPECT_EQ(strip.z, static_cast<float>(size.width));
+        EXPECT_EQ(strip.y + strip.w, static_cast<float>(size.height)) << "along the bottom edge";
+        EXPECT_GE(strip.w, 0.05f * static_cast<float>(std::min(size.width, size.height)));
+        // Drawn: the light strip and its yellow "Test Ad" badge.
+        EXPECT_TRUE(holdsColour(picture, strip, {0.96f, 0.96f, 0.97f}, 0.05f));
+        EXPECT_TRUE(holdsColour(picture, strip, {0.98f, 0.78f, 0.25f}, 0.08f));
+        const glm::vec4 zone = vec4Of(banner["joystickZone"]);
+        EXPECT_LE(zone.y + zone.w, strip.y) << "the joystick's zone reaches under the banner";
+        for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_FALSE(overlap(boxes[i], strip)) << hudPieces[i];
+        const nlohmann::json& buttons = got[at + "buttons"]["rects"];
+        EXPECT_FALSE(buttons.empty());
+        for (const nlohmann::json& b : buttons)
+            EXPECT_FALSE(overlap(vec4Of(b["rect"]), strip)) << b["object"].get<std::string>() << " under the banner";
     }
 
     Picture map;

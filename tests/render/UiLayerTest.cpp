@@ -1,5 +1,6 @@
 #include "render/UiLayer.h"
 
+#include "platform/AdService.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/ScrollView.h"
@@ -138,11 +139,16 @@ TEST(ShippedCanvases, KeepEveryElementOnScreenAtAnyWindowShape) {
         showAll(*copy);
     }
     const glm::ivec2 windows[] = {{1280, 720}, {720, 1280}, {1080, 2400}, {1024, 768}, {2560, 1080}};
-    for (const glm::ivec2 size : windows) {
-        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+    // Each shape without and then with the ad banner's strip along the bottom, which nothing may reach into.
+    constexpr std::size_t shapes = std::size(windows);
+    for (std::size_t pass = 0; pass < 2 * shapes; ++pass) {
+        const glm::ivec2 size = windows[pass % shapes];
+        const int inset = pass >= shapes ? platform::AdService::bannerHeight(size.x, size.y) : 0;
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " above " << inset);
         UiLayer layer;
         render::UiDrawList list;
-        layer.build(world, size.x, size.y, list, [](const std::string&) { return render::ImageRef{}; });
+        layer.build(
+            world, size.x, size.y, list, [](const std::string&) { return render::ImageRef{}; }, inset);
         int clipDepth = 0, checked = 0;
         for (const render::UiDrawList::Command& cmd : list.commands()) {
             if (cmd.kind == render::UiDrawList::Kind::PushClip) ++clipDepth;
@@ -155,7 +161,7 @@ TEST(ShippedCanvases, KeepEveryElementOnScreenAtAnyWindowShape) {
             EXPECT_GE(r.x, -0.5f) << what;
             EXPECT_GE(r.y, -0.5f) << what;
             EXPECT_LE(r.x + r.z, static_cast<float>(size.x) + 0.5f) << what;
-            EXPECT_LE(r.y + r.w, static_cast<float>(size.y) + 0.5f) << what;
+            EXPECT_LE(r.y + r.w, static_cast<float>(size.y - inset) + 0.5f) << what;
             ++checked;
         }
         EXPECT_GT(checked, 20);
@@ -204,6 +210,21 @@ TEST_F(UiLayerTest, TapOnAButtonClicksItOnceAndOnlyThere) {
     tap({100, 670}, {400, 400}); // released elsewhere: no click
     EXPECT_EQ(counter->clicks, 1);
     EXPECT_FALSE(button->isPressed);
+}
+
+// With a strip along the bottom taken (the ad banner's), the canvas lays out in the window above it: the
+// corner button moves up by the strip, and a press on the strip finds no UI.
+TEST_F(UiLayerTest, ABottomInsetMovesTheLayoutAboveTheStrip) {
+    render::UiDrawList list;
+    ui.build(
+        world, 1280, 720, list, [](const std::string&) { return render::ImageRef::solid(); }, 64);
+    ASSERT_FALSE(list.commands().empty());
+    const glm::vec4 drawn = list.commands().front().rect;
+    EXPECT_NEAR(drawn.y + drawn.w, 656.0f, 0.5f);
+    EXPECT_FALSE(ui.pointerOverUi({100, 690}));
+    EXPECT_TRUE(ui.pointerOverUi({drawn.x + 5.0f, drawn.y + 5.0f}));
+    tap({drawn.x + 5.0f, drawn.y + 5.0f}, {drawn.x + 6.0f, drawn.y + 6.0f});
+    EXPECT_EQ(counter->clicks, 1);
 }
 
 TEST_F(UiLayerTest, PressedTintAndDisabledButtons) {
