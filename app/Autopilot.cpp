@@ -413,7 +413,9 @@ struct Autopilot::Impl {
                 char line[160];
                 std::snprintf(line, sizeof line, ": price %d, %.1f game s, earned %lld%s", zone->scenePrice(),
                               stats.gameSeconds, stats.moneyEarned,
-                              zone->isUnlockWorker ? ", hire" : zone->UnlockFactory ? ", completing" : "");
+                              zone->isUnlockWorker  ? ", hire"
+                              : zone->UnlockFactory ? ", completing"
+                                                    : "");
                 note("zone paid: " + go->path() + line);
             }
             it = zonesPaying.erase(it);

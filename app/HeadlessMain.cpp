@@ -5,8 +5,8 @@
 
 #include "core/Partner.h"
 #include "platform/ControlChannel.h"
-#include "platform/detail/AnimSystem.h"
 #include "platform/World.h"
+#include "platform/detail/AnimSystem.h"
 
 #include <algorithm>
 #include <chrono>

@@ -204,8 +204,9 @@ void World::indexComponent(Component& c) {
 
 // Every component marked destroyed leaves memory in this flush (alone, or with its object), so it
 // leaves the index now; only the lists of the types concerned are touched. A list sorted in index order
-// loses a few entries by binary search (a Transform's list holds every object, and an item or a note
-// destroyed most frames would otherwise walk it all); many at once, as a scene goes, in one sweep.
+// loses a few entries by binary search (the list of a common type, a
+// renderer or a collider, holds most objects, and an item or a note destroyed most frames would otherwise
+// walk it all); many at once, as a scene goes, in one sweep.
 void World::unindexDestroyed() {
     std::vector<std::pair<TypeEntry*, std::vector<const Component*>>> touched;
     auto touch = [&](const Component& c) {
@@ -222,11 +223,17 @@ void World::unindexDestroyed() {
     for (auto& [entry, gone] : touched) {
         auto& list = entry->components;
         if (gone.size() * searchedShare < list.size()) {
+            bool allFound = true;
             for (const Component* c : gone) {
                 const auto at = std::lower_bound(list.begin(), list.end(), c, inIndexOrder);
-                if (at != list.end() && *at == c) list.erase(at);
+                if (at != list.end() && *at == c)
+                    list.erase(at);
+                else
+                    allFound = false;
             }
-            continue;
+            // One not where its order puts it (never indexed, or listed twice): the sweep below makes sure
+            // that nothing destroyed stays in the index.
+            if (allFound) continue;
         }
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [](const Component* c) { return c->destroyed_ || c->owner_->destroyed_; }),

@@ -1,7 +1,7 @@
 #include "sales/CustomerOrder.h"
 
-#include "production/FinishProduct.h"
 #include "platform/World.h"
+#include "production/FinishProduct.h"
 
 namespace bw {
 

@@ -60,12 +60,12 @@ TEST(BusiestFactory, TheLargestFinishedFactoryHasTheMostComponentsAndMoreThanOne
     bw::test::TempDir content;
     const std::string many = R"({"type": "BoxCollider"}, {"type": "BoxCollider"}, {"type": "BoxCollider"})";
     const std::string standIn = R"({"type": "LevelManger", "UnlockComponents": ["/FinishZone"]})";
-    content.write("scenes/Boot.json", R"({"name": "Boot", "objects": [)" + object("A", many) + "," +
-                                          object("B", many) + "]}");
+    content.write("scenes/Boot.json",
+                  R"({"name": "Boot", "objects": [)" + object("A", many) + "," + object("B", many) + "]}");
     content.write("scenes/Two.json", R"({"name": "Two", "objects": [)" + object("Manager", manager) + "," +
                                          object("M1", machine) + "," + object("M2", machine) + "]}");
-    content.write("scenes/Wide.json", R"({"name": "Wide", "objects": [)" + object("Manager", manager) + "," +
-                                          object("Hall", many) + "]}");
+    content.write("scenes/Wide.json",
+                  R"({"name": "Wide", "objects": [)" + object("Manager", manager) + "," + object("Hall", many) + "]}");
     content.write("scenes/StandIn.json", R"({"name": "StandIn", "objects": [)" + object("Manager", standIn) + "," +
                                              object("Hall", many) + "," + object("Yard", many) + "]}");
     content.write("build.json", R"({"scenes": ["scenes/Boot.json", "scenes/Two.json", "scenes/Wide.json",)"
