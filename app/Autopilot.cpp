@@ -4,6 +4,7 @@
 #include "ads/RVUnlockHelper.h"
 #include "ads/TimedMehanicManager.h"
 #include "core/BuyZone.h"
+#include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
@@ -20,6 +21,7 @@
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/EquipmentControl.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -75,14 +77,19 @@ constexpr int workingPile = 8;             // a machine input is topped up to th
 constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
 constexpr int upgradeLevelsWanted = 3;     // upgrades bought up to this level, no further
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
+constexpr int feedTurnsBeforeHold = 4;     // turns between machine inputs before the one walked to is held
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
 constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
                                                             "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
                                                             "CloseVIPMenu", "SkipRV"};
-constexpr std::array<const char*, 3> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney"};
-constexpr std::array<const char*, 3> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney"};
+// The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
+// piece is bought).
+constexpr std::array<const char*, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
+                                                            "BtnRvPressed"};
+constexpr std::array<const char*, 4> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney",
+                                                            "BtnClosePressed"};
 // Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
 // most once per boostRetrySeconds: a video may fail and leave the button up.
 constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
@@ -225,6 +232,8 @@ const char* autopilotGoalName(AutopilotGoal goal) {
         return "pay-secretary";
     case AutopilotGoal::VisitUpgradeSpot:
         return "visit-upgrade-spot";
+    case AutopilotGoal::VisitEquipment:
+        return "visit-equipment-spot";
     case AutopilotGoal::EmptyIntoTrash:
         return "empty-into-trash";
     case AutopilotGoal::ServeCounter:
@@ -297,6 +306,7 @@ struct Autopilot::Impl {
     long long lastMoney = -1;
     std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
     std::vector<Handle<GameObject>> zonesPaying; // buy zones the player has paid into, until they are full
+    int feedTurns = 0; // turns from one machine input straight to another, with nothing else between
     glm::vec2 lastAxes{0.0f};                                           // what the autopilot held last frame
     double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
@@ -654,6 +664,33 @@ struct Autopilot::Impl {
         return best;
     }
 
+    // The price of the next vehicle the equipment spot offers, or -1 when it offers none now.
+    int equipmentPrice(const EquipmentControl& spot) const {
+        if (!spot.isReady) return -1;
+        switch (spot.equipStatus) {
+        case EquipStatus::None:
+            return DataManager::ScooterPrice;
+        case EquipStatus::Scooter:
+            return DataManager::TrollyPrice;
+        case EquipStatus::Trolley:
+            return DataManager::LiftforkPrice;
+        default:
+            return -1;
+        }
+    }
+
+    // Whether the next vehicle is worth buying with `money` now: the wallet holds its price and it costs at
+    // most the share of the cheapest open buy zone that an upgrade may (never while no zone is open).
+    bool equipmentWanted(const EquipmentControl& spot, int money) const {
+        const int price = equipmentPrice(spot);
+        if (price < 0 || price > money) return false;
+        int zonePrice = std::numeric_limits<int>::max();
+        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
+            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
+        return zonePrice != std::numeric_limits<int>::max() &&
+               static_cast<float>(price) <= upgradeShareOfZone * static_cast<float>(zonePrice);
+    }
+
     // The priority list. Each rule reads public state only.
     Choice decide(const Player& p) {
         const glm::vec3 at = p.transform().position();
@@ -734,6 +771,12 @@ struct Autopilot::Impl {
                     nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
                 return choose(AutopilotGoal::VisitUpgradeSpot, u);
         }
+        // The next vehicle: free while a video is ready, else bought once it is cheap beside the next zone.
+        if (EquipmentControl* e =
+                nearest(world.findObjectsOfType<EquipmentControl>(), at, [&](const EquipmentControl& s) {
+                    return equipmentPrice(s) >= 0 && (isVideoReady() || equipmentWanted(s, money));
+                }))
+            return choose(AutopilotGoal::VisitEquipment, e);
 
         // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
         // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
@@ -808,8 +851,22 @@ struct Autopilot::Impl {
                 };
                 return !rc.inEffect && (takes(rc.firstType, rc.firstInputs) || takes(rc.secondType, rc.secondInputs));
             };
+            // Turning from one input to another again and again without doing anything else means the walk
+            // to each passes nearer the other (the nearest is measured as the crow flies): after a few turns
+            // the input walked to is kept while it still takes what is carried in the same tier.
+            Receiver* kept = nullptr;
+            if (current.goal == AutopilotGoal::FeedMachine && current.target.exists() &&
+                !isShunned(current.target.get()) && current.target->activeInHierarchy())
+                if (Receiver* rc = current.target->getComponent<Receiver>(); rc != nullptr && rc->enabled()) kept = rc;
+            if (kept == nullptr) feedTurns = 0;
+            const bool holdInput = kept != nullptr && feedTurns >= feedTurnsBeforeHold;
             Receiver* r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, true); });
-            if (r == nullptr) r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
+            if (r != nullptr && holdInput && feedable(*kept, true)) r = kept;
+            if (r == nullptr) {
+                r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
+                if (r != nullptr && holdInput && feedable(*kept, false)) r = kept;
+            }
+            if (r != nullptr && kept != nullptr && r != kept) ++feedTurns;
             if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
             // The top item goes first into a bin; so only an item that nothing takes is carried there, or a
             // full stack of which nothing is wanted now (it would wait for ever for an order of its kind).
@@ -947,6 +1004,13 @@ struct Autopilot::Impl {
             const platform::ClickBinding& click = b->onClick.front();
             if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
                 wanted.emplace_back(b);
+            // At the equipment panel: the vehicle worth buying, before the panel's video or close button.
+            if (click.operation == "BtnBuyPressed") {
+                const EquipmentControl* spot = world.findObjectOfType<EquipmentControl>();
+                if (spot != nullptr && !isVideoReady() &&
+                    equipmentWanted(*spot, purse != nullptr ? purse->currentMoney : 0))
+                    wanted.emplace_back(b);
+            }
         }
         const bool videoReady = isVideoReady();
         const bool adShowing = world.services().ads != nullptr && world.services().ads->isShowing();
@@ -991,6 +1055,12 @@ struct Autopilot::Impl {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())
                     shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
+                current = Choice{};
+            }
+            if (op == "BtnBuyPressed" || op == "BtnRvPressed" || op == "BtnClosePressed") {
+                // The spot opens the panel as the player walks in: step off before coming back.
+                for (EquipmentControl* e : world.findObjectsOfType<EquipmentControl>())
+                    shunned.emplace_back(&e->gameObject(), now() + shunSeconds);
                 current = Choice{};
             }
             ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame

@@ -21,6 +21,7 @@ enum class AutopilotGoal {
     PayBuyZone,        // stand in a buy zone the wallet can pay in full
     PaySecretary,      // stand at the secretary's desk while its open offer is paid
     VisitUpgradeSpot,  // stand on an upgrade spot to buy an upgrade the wallet can spare
+    VisitEquipment,    // walk into the equipment spot: the next vehicle by video, or bought when cheap
     MeetVip,           // step up to a VIP waiting at its counter (the VIP menu opens)
     MeetEngineer,      // walk into the glowing engineer while a video is ready (the speed-up menu opens)
     CallBalloon,       // walk onto the timed balloon's spot while it is ready (the balloon drops its items)

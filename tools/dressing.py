@@ -112,7 +112,8 @@ def game_manager(extra_flow=None):
     flow = {"WinPanel": "/Canvas/WinPanel", "BonusPanel": "/Canvas/BonusPanel",
             "WellDonePanel": "/Canvas/WellDonePanel", "MapPanel": "/MapPanel", "MapButton": "/Canvas/MapButton",
             "VIPPanel": "/Canvas/VIPPanel", "MachinesSpeedUpPanel": "/Canvas/MachinesSpeedUpPanel",
-            "MSUCounterObj": "/Canvas/MSUCounter", "MSUCountDownText": "/Canvas/MSUCounter/Text"}
+            "MSUCounterObj": "/Canvas/MSUCounter", "MSUCountDownText": "/Canvas/MSUCounter/Text",
+            "EquipmentPanel": "/Canvas/EquipmentPanel"}
     flow.update(extra_flow or {})
     return {"name": "GameManager", "template": "GameManagerTables",
             "components": [dict({"type": "GameManager"}, **flow),

@@ -263,6 +263,17 @@ void AdsManager::RVFailedToComplete() {
         }
         time().setTimeScale(1.0f);
         break;
+    // The equipment panel closes: left open, it would stand over a running game.
+    case RVType::Unlock_Scooter:
+    case RVType::Unlock_Trolley:
+    case RVType::Unlock_Liftfork:
+        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
+            if (platform::Component* flow = Partner::on(*gm, "GameManager");
+                flow != nullptr && Partner::call(*flow, "CloseEquipmentMenu"))
+                break;
+        }
+        time().setTimeScale(1.0f);
+        break;
     default: {
         platform::GameObject* gm = world().findWithTag(tags::GameManager);
         platform::Component* flow = gm != nullptr ? Partner::on(*gm, "GameManager") : nullptr;

@@ -100,11 +100,11 @@ void BuyZone::showNumbers() {
 }
 
 void BuyZone::onTriggerEnter(platform::Collider& other) {
-    if (other.compareTag(tags::Player)) PlayerEntered();
+    if (other.bodyObject().tag() == tags::Player) PlayerEntered();
 }
 
 void BuyZone::onTriggerExit(platform::Collider& other) {
-    if (other.compareTag(tags::Player)) PlayerLeft();
+    if (other.bodyObject().tag() == tags::Player) PlayerLeft();
 }
 
 void BuyZone::PlayerEntered() {

@@ -309,11 +309,12 @@ void GameManager::CloseMSUMenu() {
 }
 
 void GameManager::ShowEquipmentMenu(EquipStatus equipStatus) {
-    setActive(EquipmentPanel, true);
-    if (GameObject* panel = EquipmentPanel.get()) {
-        if (platform::Component* menu = Partner::inChildren(*panel, "EquipmentMenu"))
-            Partner::call(*menu, "ShowCurrentEquipmentOption", Json::array({static_cast<int>(equipStatus)}));
-    }
+    // Without a panel nothing could close it again: the game would stay paused.
+    GameObject* panel = EquipmentPanel.get();
+    if (panel == nullptr) return;
+    panel->setActive(true);
+    if (platform::Component* menu = Partner::inChildren(*panel, "EquipmentMenu"))
+        Partner::call(*menu, "ShowCurrentEquipmentOption", Json::array({static_cast<int>(equipStatus)}));
     time().setTimeScale(0.0f);
 }
 

@@ -149,7 +149,7 @@ void MoneyZone::CallNext() {
 }
 
 void MoneyZone::onTriggerEnter(platform::Collider& other) {
-    if (other.compareTag(tags::Player)) PlayerEntered();
+    if (other.bodyObject().tag() == tags::Player) PlayerEntered();
 }
 
 void MoneyZone::PlayerEntered() {

@@ -288,16 +288,23 @@ Routine Player::exit() {
 
 // ---------------------------------------------------------------- partners
 
+// The level manager switches the vehicle at creation, possibly before this player has started: the
+// controller is found on first use, so that the vehicle's pose is not lost.
+platform::Animator* Player::anim() {
+    if (!animator.exists()) animator = getComponentInChildren<platform::Animator>();
+    return animator.get();
+}
+
 void Player::setTrigger(std::string_view name) {
-    if (platform::Animator* a = animator.get()) a->SetTrigger(std::string(name));
+    if (platform::Animator* a = anim()) a->SetTrigger(std::string(name));
 }
 
 void Player::resetTrigger(std::string_view name) {
-    if (platform::Animator* a = animator.get()) a->ResetTrigger(std::string(name));
+    if (platform::Animator* a = anim()) a->ResetTrigger(std::string(name));
 }
 
 void Player::setWalkingSpeed(float value) {
-    if (platform::Animator* a = animator.get()) a->SetFloat("WalkingSpeed", value);
+    if (platform::Animator* a = anim()) a->SetFloat("WalkingSpeed", value);
 }
 
 float Player::walkingSpeed() const {

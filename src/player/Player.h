@@ -91,6 +91,7 @@ private:
     platform::Routine exit();
     void moveStep();
     void applyStatus();
+    platform::Animator* anim();
     void setTrigger(std::string_view name);
     void resetTrigger(std::string_view name);
     void setWalkingSpeed(float value);

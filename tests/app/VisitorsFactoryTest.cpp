@@ -1,8 +1,10 @@
 // The electronics works (Factory6) and the jewellery (Factory7) as the shipped game plays them, through the
 // real program with the autopilot, from an empty data folder, with rewarded videos ready and with none ever
-// ready; each run finishes its factory within 11 to 16 game minutes (the plan's 12 to 16, a minute lower since
-// the jewellery's completing zone costs about three minutes of its earnings, 11.5 from an empty folder). In the electronics
-// works the goods go to the selling points' lines and operators are hired at the machines' buy zones. In the
+// ready; each run finishes its factory within 11 to 16 game minutes (the plan's 12 to 16, a minute lower
+// since the jewellery's completing zone costs about three minutes of its earnings, 11.5 from an empty
+// folder). In the electronics works the goods go to the selling points' lines and operators are hired at the
+// machines' buy zones, and the vehicles of the equipment spot are taken by video (or bought, without
+// videos). In the
 // jewellery, with videos the VIP comes to its counter, is taken by its video and served, and the engineer's
 // speed-up is taken; without, no VIP comes and the engineer's offer is never opened.
 
@@ -39,8 +41,12 @@ TEST(VisitorsFactory, TheElectronicsAndTheJewelleryAreFinishedInTwelveToSixteenM
                                              "meet-engineer /Engineer", "(BtnTakeMSU)"};
     const std::vector<const char*> shop = {"serve-selling-point /SwitchShopA", "serve-selling-point /TVShop",
                                            "pay-buy-zone /ElecA/HireZone"};
-    const FactoryRun runs[] = {{6, "Factory6", "ready", shop, {}},
-                               {6, "Factory6", "none", shop, {}},
+    // The equipment spot comes with the last machine: its vehicles are taken by video, or bought.
+    std::vector<const char*> shopVideo = shop, shopBuy = shop;
+    shopVideo.insert(shopVideo.end(), {"visit-equipment-spot /EquipmentSpot", "(BtnRvPressed)"});
+    shopBuy.insert(shopBuy.end(), {"visit-equipment-spot /EquipmentSpot", "(BtnBuyPressed)"});
+    const FactoryRun runs[] = {{6, "Factory6", "ready", shopVideo, {"(BtnBuyPressed)"}},
+                               {6, "Factory6", "none", shopBuy, {"(BtnRvPressed)"}},
                                {7, "Factory7", "ready", visits, {}},
                                {7, "Factory7", "none", {}, visits}};
     for (const FactoryRun& r : runs) {

@@ -33,6 +33,8 @@
 #include "platform/UiRect.h"
 #include "platform/UiText.h"
 #include "platform/World.h"
+#include "player/EquipmentControl.h"
+#include "player/EquipmentMenu.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
 #include "sales/CustomerPoint.h"
@@ -154,6 +156,12 @@ TEST(FactoryScenes, EachFactoryWiresItsCanvasToTheGameFlowAndRegularOnesHaveACas
         buttonsBelow(*flow->WinPanel, winButtons);
         for (const Button* b : winButtons)
             EXPECT_TRUE(calls(b, flowObject, "GameManager", "NextLevel")) << b->gameObject().path();
+
+        // An equipment spot opens the equipment panel: without one the game would pause with nothing shown.
+        if (findIn<bw::EquipmentControl>(roots) != nullptr) {
+            ASSERT_TRUE(flow->EquipmentPanel.exists()) << "an equipment spot without the game flow's EquipmentPanel";
+            EXPECT_NE(flow->EquipmentPanel->getComponentInChildren<bw::EquipmentMenu>(true), nullptr);
+        }
 
         if (index >= firstRegularFactory) {
             ASSERT_TRUE(level->CashierMoney.exists()) << "no pile for the offline money";

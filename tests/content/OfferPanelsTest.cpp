@@ -3,8 +3,10 @@
 // button as by its skip button, and the countdown shows the engineer's remaining time.
 
 #include "core/GameManager.h"
+#include "core/MoneyManager.h"
 #include "helpers/EngineerAI.h"
 #include "platform/Button.h"
+#include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"
 #include "support/SceneFixture.h"
@@ -13,6 +15,8 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,69 @@ TEST(OfferPanels, EachOfferPanelOpensPausedAndClosesRunningByItsCloseAndItsSkipB
     world.step(1.0 / 60.0);
     EXPECT_TRUE(counter->activeSelf());
     EXPECT_EQ(flow->MSUCountDownText->getComponent<bw::platform::UiText>()->text, "01:59");
+}
+
+// The equipment panel: opened by the game flow for what the player owns, it pictures and prices the next
+// vehicle with the wallet's means, and its close button resumes the game.
+TEST(OfferPanels, TheEquipmentPanelShowsTheNextVehicleAndClosesRunning) {
+    bw::test::TempDir dir;
+    const std::filesystem::path file = dir.write("Equipment.json", R"({"name": "Equipment", "objects": [
+      {"name": "GameManager", "tag": "GameManager", "components": [
+        {"type": "GameManager", "EquipmentPanel": "/Canvas/EquipmentPanel"}, {"type": "MoneyManager"}]},
+      {"name": "Canvas", "template": "ui/FactoryCanvas"}]})");
+    bw::platform::World world(bw::platform::WorldConfig{contentDir, 3});
+    std::string error;
+    ASSERT_TRUE(world.loadSceneFileNow(file, 6, error)) << error;
+    world.step(1.0 / 60.0);
+    auto* flow = world.findObjectOfType<bw::GameManager>();
+    ASSERT_NE(flow, nullptr);
+    GameObject* panel = world.findByPath("/Canvas/EquipmentPanel");
+    ASSERT_NE(panel, nullptr);
+    auto component = [&](const std::string& path, auto* type) {
+        GameObject* go = world.findByPath("/Canvas/EquipmentPanel/Card/" + path);
+        using T = std::remove_pointer_t<decltype(type)>;
+        T* c = go != nullptr ? go->getComponent<T>() : nullptr;
+        EXPECT_NE(c, nullptr) << path;
+        return c;
+    };
+    auto* buy = component("Buy", static_cast<bw::platform::Button*>(nullptr));
+    auto* video = component("Video", static_cast<bw::platform::Button*>(nullptr));
+    auto* close = component("Close", static_cast<bw::platform::Button*>(nullptr));
+    auto* picture = component("Picture", static_cast<bw::platform::UiImage*>(nullptr));
+    auto* price = component("Buy/Price", static_cast<bw::platform::UiText*>(nullptr));
+    ASSERT_TRUE(buy && video && close && picture && price);
+    for (auto [button, operation] :
+         {std::pair{buy, "BtnBuyPressed"}, std::pair{video, "BtnRvPressed"}, std::pair{close, "BtnClosePressed"}}) {
+        ASSERT_FALSE(button->onClick.empty()) << operation;
+        EXPECT_EQ(button->onClick.front().target.get(), panel);
+        EXPECT_EQ(button->onClick.front().operation, operation);
+    }
+
+    struct Case {
+        bw::EquipStatus owned;
+        std::int32_t money;
+        const char* picture;
+        const char* price;
+        bool canBuy;
+    };
+    const Case cases[] = {{bw::EquipStatus::None, 40, "icon:player/Scooter", "50", false},
+                          {bw::EquipStatus::Scooter, 500, "icon:player/Trolley", "500", true},
+                          {bw::EquipStatus::Trolley, 999, "icon:player/Liftfork", "1000", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        flow->gameObject().getComponent<bw::MoneyManager>()->currentMoney = c.money;
+        flow->ShowEquipmentMenu(c.owned);
+        EXPECT_TRUE(panel->activeSelf());
+        EXPECT_EQ(world.time().timeScale(), 0.0f);
+        EXPECT_EQ(picture->sprite, c.picture);
+        std::string templateError;
+        EXPECT_NE(world.getTemplate(std::string(c.picture).substr(5), templateError), nullptr) << templateError;
+        EXPECT_EQ(price->text, c.price);
+        EXPECT_EQ(buy->interactable, c.canBuy);
+        close->Click();
+        EXPECT_FALSE(panel->activeSelf());
+        EXPECT_EQ(world.time().timeScale(), 1.0f);
+    }
 }
 
 } // namespace

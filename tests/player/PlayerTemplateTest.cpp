@@ -1,8 +1,9 @@
+#include "core/BuyZone.h"
 #include "platform/Animation.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
-#include "platform/Rigidbody.h"
 #include "platform/Joystick.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/GrabControl.h"
@@ -97,6 +98,51 @@ TEST_F(PlayerTemplateTest, TheClawLowersTheShippedPlayerAndTheAnimatorFollowsThe
     EXPECT_EQ(player.playerStatus, PlayerStatus::Holding_Idle);
     EXPECT_EQ(stateName(*player.animator), "Holidng");
     EXPECT_NEAR(player.transform().position().y, 0.0f, 0.05f) << "stands on the floor";
+}
+
+TEST_F(PlayerTemplateTest, OnEachVehicleTheShippedPlayerTakesItsPoseAndBuyZonesSeeIt) {
+    struct Case {
+        PlayerOutlook look;
+        const char* body; // the vehicle body shown
+        const char* state;
+    };
+    const Case cases[] = {{PlayerOutlook::Normal, "", "Idle"},
+                          {PlayerOutlook::Scooter, "Scooter", "Idle"},
+                          {PlayerOutlook::Car, "Car", "Driving"},
+                          {PlayerOutlook::Trolley, "Trolley", "Trolley"}};
+    GameObject& zoneObject = world_.createObject("Zone");
+    zoneObject.transform().setPosition({0.0f, 0.0f, 0.0f});
+    auto& volume = zoneObject.addComponent<platform::BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {2.0f, 1.0f, 2.0f};
+    volume.center = {0.0f, 0.5f, 0.0f};
+    BuyZone& zone = zoneObject.addComponent<BuyZone>();
+    float x = -20.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        // The vehicle is switched as the level manager does it, before the player has started.
+        Player& player = spawnPlayer({x, 0.0f, -6.0f});
+        x += 10.0f;
+        player.isSkipGrab = true;
+        player.ChangeOutlook(c.look);
+        stepFrames(30);
+        for (const char* body : {"Scooter", "Car", "Trolley"}) {
+            const platform::Transform* vehicle = player.transform().find(body);
+            ASSERT_NE(vehicle, nullptr);
+            EXPECT_EQ(vehicle->gameObject().activeSelf(), std::string(body) == c.body) << body;
+        }
+        EXPECT_EQ(stateName(*player.animator), c.state);
+        // Driven into a buy zone and out again: the zone sees the player come and go.
+        zoneObject.transform().setPosition({player.transform().position().x, 0.0f, 0.0f});
+        world_.input().joystick = {0.0f, 1.0f};
+        for (int i = 0; i < 120 && !zone.isInContact; ++i) stepFrames(1);
+        EXPECT_TRUE(zone.isInContact);
+        for (int i = 0; i < 240 && zone.isInContact; ++i) stepFrames(1);
+        EXPECT_FALSE(zone.isInContact);
+        world_.input().joystick = {0.0f, 0.0f};
+        world_.destroy(player.gameObject());
+        stepFrames(1);
+    }
 }
 
 } // namespace
