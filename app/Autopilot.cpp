@@ -132,9 +132,10 @@ int orderRoom(const CustomerPoint& cp, ResourcesType kind) {
     return room;
 }
 
-// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up).
+// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up, nor while
+// it waits behind another truck of its convoy).
 int truckRoom(const TruckControl& t, ResourcesType kind) {
-    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy()) return 0;
+    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy() || !t.atBay()) return 0;
     return std::max(0, t.remaining());
 }
 

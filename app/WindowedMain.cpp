@@ -314,8 +314,10 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     // instance copies). By default glibc raises its mapping threshold each time such a block is freed, so
     // later ones come from the heap, which they fragment and never shrink: the busiest factory peaked at
     // 212 MB that way, 166 MB with the threshold held here (blocks above it are mapped and unmapped).
+    // The heap's top is given back only past 16 MB: freed and allocated again each frame, smaller blocks
+    // (the scene's bins) would otherwise go back to the system and fault in anew every frame.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
 #endif
     const Options& options = game.options();
     Recorder* recorder = game.recorder();

@@ -5,11 +5,14 @@
 // draw calls per frame, peak memory) for each run and their spread against the targets.
 //
 //   build/bench/render_factory [--runs 3] [--frames 3600] [--size 1280x720] [--scene N] [--cores A,B]
-//                              [--unlock-index I] [--content DIR] [--seed S]
+//                              [--unlock-index I] [--content DIR] [--seed S] [--game PATH] [--screenshot PNG]
 //
 // --cores pins the game, its rasteriser threads (LP_NUM_THREADS, one per core) and the X server to those
 // cores; without it the game runs where the benchmark runs. The busiest factory is the build list's scene
 // with a level manager and the most machines (BusiestFactory.h); --scene 1 measures the tutorial.
+// --game measures another build of the game (a copy kept from before a change, run beside this one);
+// --screenshot writes the last frame of each run: the runs step 1/60 s a frame, so two builds show the
+// same moment of play.
 #include "BusiestFactory.h"
 
 #include "platform/PrefsStore.h"
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
     long long frames = 3600;
     int width = 1280, height = 720;
     std::optional<int> scene, unlockIndex;
-    std::string cores, seed = "1";
+    std::string cores, seed = "1", screenshot;
+    std::filesystem::path game = gameBinary();
     std::filesystem::path content = std::filesystem::path(BW_SOURCE_DIR) / "content";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
@@ -111,6 +115,10 @@ int main(int argc, char** argv) {
             content = value;
         } else if (key == "--seed") {
             seed = value;
+        } else if (key == "--game") {
+            game = value;
+        } else if (key == "--screenshot") {
+            screenshot = value;
         } else {
             std::cerr << "render_factory: unknown option " << key << "\n";
             return 2;
@@ -135,7 +143,8 @@ int main(int argc, char** argv) {
     // The X server shares the pinned cores, as a desktop's compositor would.
     if (std::getenv("DISPLAY") == nullptr) {
         const int side = std::max(width, height);
-        prefix += "xvfb-run -a -s " + shellQuote("-screen 0 " + std::to_string(side) + "x" + std::to_string(side) + "x24") + " ";
+        prefix += "xvfb-run -a -s " +
+                  shellQuote("-screen 0 " + std::to_string(side) + "x" + std::to_string(side) + "x24") + " ";
     }
     std::printf("%s, build index %d, stored unlock index %d of %d; %dx%d, %lld frames a run%s%s\n", description.c_str(),
                 *scene, index, unlockCount, width, height, frames, cores.empty() ? "" : ", cores ", cores.c_str());
@@ -158,13 +167,13 @@ int main(int argc, char** argv) {
             store.close();
         }
         const std::filesystem::path times = work / "frames.txt", statsFile = work / "stats.txt";
-        const std::string command = prefix + "env SDL_AUDIODRIVER=dummy " + shellQuote(gameBinary().string()) +
-                                    " --autopilot --quiet --seed " + shellQuote(seed) + " --scene " +
-                                    std::to_string(*scene) + " --frames " + std::to_string(frames) + " --size " +
-                                    std::to_string(width) + "x" + std::to_string(height) +
-                                    " --frame-stats --frame-times " + shellQuote(times.string()) + " --data-dir " +
-                                    shellQuote(data.string()) + " --content " + shellQuote(content.string()) + " > " +
-                                    shellQuote(statsFile.string()) + " 2>&1";
+        const std::string command =
+            prefix + "env SDL_AUDIODRIVER=dummy " + shellQuote(game.string()) + " --autopilot --quiet --seed " +
+            shellQuote(seed) + " --scene " + std::to_string(*scene) + " --frames " + std::to_string(frames) +
+            " --size " + std::to_string(width) + "x" + std::to_string(height) + " --frame-stats --frame-times " +
+            shellQuote(times.string()) + " --data-dir " + shellQuote(data.string()) + " --content " +
+            shellQuote(content.string()) + (screenshot.empty() ? "" : " --screenshot " + shellQuote(screenshot)) +
+            " > " + shellQuote(statsFile.string()) + " 2>&1";
         if (std::system(command.c_str()) != 0) {
             std::ifstream log(statsFile);
             std::cerr << "render_factory: the game failed: " << command << "\n" << log.rdbuf() << "\n";
@@ -181,10 +190,11 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(work);
             return 1;
         }
-        std::printf("run %d: mean %.2f ms (%.1f fps), median %.2f ms, p99 %.2f ms, max %.2f ms; triangles %.0f (max %d); "
-                    "draw calls %.1f (max %d); peak memory %.1f MB; processor %.1f ms a frame\n",
-                    run + 1, f->meanMs, 1000.0 / f->meanMs, f->medianMs, f->p99Ms, f->maxMs, f->triangles,
-                    f->maxTriangles, f->drawCalls, f->maxDrawCalls, f->peakMb, f->cpuMs);
+        std::printf(
+            "run %d: mean %.2f ms (%.1f fps), median %.2f ms, p99 %.2f ms, max %.2f ms; triangles %.0f (max %d); "
+            "draw calls %.1f (max %d); peak memory %.1f MB; processor %.1f ms a frame\n",
+            run + 1, f->meanMs, 1000.0 / f->meanMs, f->medianMs, f->p99Ms, f->maxMs, f->triangles, f->maxTriangles,
+            f->drawCalls, f->maxDrawCalls, f->peakMb, f->cpuMs);
         std::fflush(stdout);
         results.push_back(*f);
     }

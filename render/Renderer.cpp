@@ -28,16 +28,6 @@ glm::vec3 planarShadowTravel(glm::vec3 direction) {
     return glm::normalize(d);
 }
 
-// Whether a sphere (world centre and radius) touches the box an orthographic view-projection keeps.
-bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
-    const glm::vec4 c = viewProj * glm::vec4(centre, 1.0f);
-    // For an orthographic matrix w stays 1 and each clip axis scales world lengths by its row's length.
-    const float rx = radius * glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
-    const float ry = radius * glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
-    const float rz = radius * glm::length(glm::vec3(viewProj[0][2], viewProj[1][2], viewProj[2][2]));
-    return std::abs(c.x) <= 1.0f + rx && std::abs(c.y) <= 1.0f + ry && std::abs(c.z) <= 1.0f + rz;
-}
-
 unsigned uploadTexture(GLenum internalFormat, GLenum format, int w, int h, const void* pixels, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -163,12 +153,16 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     // Small on screen (an item in a pile, a detail of a machine), a part keeps its silhouette with fewer
     // triangles: the same coarse stand-ins, and below a few pixels coarser still. Thresholds are the
     // bounding sphere's diameter, which is about 1.7 times a part's visible width.
-    const auto proxyOf = [this](PrimitiveMesh p) { return meshes_[meshId(p)].shadowProxy; };
+    const auto proxyOf = [this](PrimitiveMesh p) { return shapes_[meshId(p)].shadowProxy; };
     setDetailLevel(meshId(PrimitiveMesh::RoundedBox), meshId(PrimitiveMesh::Box), 24.0f);
     setDetailLevel(meshId(PrimitiveMesh::Cylinder), proxyOf(PrimitiveMesh::Cylinder), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Cone), proxyOf(PrimitiveMesh::Cone), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Sphere), proxyOf(PrimitiveMesh::Sphere), 32.0f);
-    setDetailLevel(proxyOf(PrimitiveMesh::Sphere), addMesh(MeshBuilder::sphere(4, 2)), 8.0f);
+    // Spheres come in heaps (a stone is four of them): below 24 pixels six segments show the same lump,
+    // and cast its shadow, for about half the triangles of eight.
+    const MeshId sphere6 = addMesh(MeshBuilder::sphere(6, 3));
+    setDetailLevel(proxyOf(PrimitiveMesh::Sphere), sphere6, 24.0f);
+    setDetailLevel(sphere6, addMesh(MeshBuilder::sphere(4, 2)), 8.0f);
     setDetailLevel(meshId(PrimitiveMesh::Capsule), proxyOf(PrimitiveMesh::Capsule), 32.0f);
     setDetailLevel(meshId(PrimitiveMesh::Torus), proxyOf(PrimitiveMesh::Torus), 40.0f);
 
@@ -243,58 +237,26 @@ MeshId Renderer::addMesh(const MeshData& data) {
     m.indexCount = static_cast<int>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    m.centre = (data.boundsMin + data.boundsMax) * 0.5f;
-    m.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
-    m.shadowProxy = static_cast<MeshId>(meshes_.size());
-    m.lod = m.shadowProxy;
+    const auto id = static_cast<MeshId>(meshes_.size());
+    MeshShape shape;
+    shape.centre = (data.boundsMin + data.boundsMax) * 0.5f;
+    shape.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
+    shape.triangles = m.indexCount / 3;
+    shape.shadowProxy = id;
+    shape.lod = id;
     meshes_.push_back(m);
-    return m.shadowProxy;
+    shapes_.push_back(shape);
+    return id;
 }
 
 void Renderer::setShadowProxy(MeshId mesh, MeshId proxy) {
-    if (mesh < meshes_.size() && proxy < meshes_.size()) meshes_[mesh].shadowProxy = proxy;
+    if (mesh < shapes_.size() && proxy < shapes_.size()) shapes_[mesh].shadowProxy = proxy;
 }
 
 void Renderer::setDetailLevel(MeshId mesh, MeshId lod, float belowPixels) {
-    if (mesh >= meshes_.size() || lod >= meshes_.size()) return;
-    meshes_[mesh].lod = lod;
-    meshes_[mesh].lodPixels = belowPixels;
-}
-
-MeshId Renderer::detailFor(MeshId mesh, float diameterPixels) const {
-    // Bounded: a chain set up in a loop stops after a few steps instead of spinning.
-    for (int step = 0; step < 4; ++step) {
-        const GpuMesh& g = meshes_[mesh];
-        if (g.lod == mesh || diameterPixels >= g.lodPixels) break;
-        mesh = g.lod;
-    }
-    return mesh;
-}
-
-int Renderer::plannedTriangles() const {
-    const auto triangles = [this](MeshId id) { return meshes_[id].indexCount / 3; };
-    int total = 0;
-    for (const std::vector<std::uint32_t>* pass : {&opaque_, &transparent_, &outlined_}) {
-        for (std::uint32_t i : *pass) total += triangles(drawnMesh_[i]);
-    }
-    for (std::uint32_t i : casters_) total += triangles(meshes_[drawnMesh_[i]].shadowProxy);
-    return total;
-}
-
-// Over the budget, every part is drawn as if it were smaller on screen, by halves, until the frame fits
-// or the coarsest meshes are reached: the parts that lose detail first are the smallest ones.
-void Renderer::keepTriangleBudget(const RenderList& list) {
-    stats_.detailScale = 1.0f;
-    if (options_.triangleBudget <= 0) return;
-    int planned = plannedTriangles();
-    for (float scale = 2.0f; planned > options_.triangleBudget && scale <= maxDetailScale; scale *= 2.0f) {
-        for (std::size_t i = 0; i < list.meshes.size(); ++i) {
-            if (list.meshes[i].mesh < meshes_.size())
-                drawnMesh_[i] = detailFor(list.meshes[i].mesh, diameterPixels_[i] / scale);
-        }
-        stats_.detailScale = scale;
-        planned = plannedTriangles();
-    }
+    if (mesh >= shapes_.size() || lod >= shapes_.size()) return;
+    shapes_[mesh].lod = lod;
+    shapes_[mesh].lodPixels = belowPixels;
 }
 
 glm::vec3 Renderer::meshBoundsMin(MeshId id) const {
@@ -434,20 +396,65 @@ glm::vec3 Renderer::groundShadowTint(const DirectionalLight& light) {
     return glm::sqrt(glm::clamp(shade / glm::max(lit, glm::vec3(1e-4f)), glm::vec3(0.0f), glm::vec3(1.0f)));
 }
 
-// The shadow casters, one instanced draw per run of casters sharing a shadow proxy; their instances start
-// at `base` in the instance buffer.
-void Renderer::drawCasters(std::size_t base) {
-    std::size_t start = 0;
-    while (start < casters_.size()) {
-        const MeshId proxy = meshes_[drawnMesh_[casters_[start]]].shadowProxy;
-        std::size_t end = start + 1;
-        while (end < casters_.size() && meshes_[drawnMesh_[casters_[end]]].shadowProxy == proxy) ++end;
-        drawInstanced(proxy, base + start, end - start);
-        start = end;
+void Renderer::uploadInstances() {
+    const std::vector<InstanceData>& instances = plan_.instances;
+    if (instances.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t bytes = instances.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 2;
+    // Orphan the previous frame's storage instead of waiting for the GPU to finish with it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void Renderer::drawRuns(const std::vector<DrawRun>& runs) {
+    for (const DrawRun& run : runs) drawInstanced(run.mesh, run.first, run.count);
+}
+
+void Renderer::drawShadowMap(const glm::mat4& lightViewProj, int targetFramebuffer, const int viewport[4]) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    depthProgram_.use();
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    const int before = stats_.drawCalls;
+    drawRuns(plan_.casterRuns);
+    stats_.shadowDrawCalls = stats_.drawCalls - before;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp, const glm::mat4& lightViewProj) {
+    ++frameCounter_;
+    FrameUniforms& u = frameUniforms_;
+    const glm::mat4 bias =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    u.viewProj = vp.viewProjection;
+    u.shadowMatrix = bias * lightViewProj;
+    const DirectionalLight& light = list.light;
+    u.lightDir = -glm::normalize(light.direction);
+    u.lightColor = toLinear(light.color) * light.intensity;
+    u.sky = toLinear(light.skyColor) * light.ambientIntensity;
+    u.ground = toLinear(light.groundColor) * light.ambientIntensity;
+    u.shadowStrength = light.shadowStrength;
+    u.texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+}
+
+void Renderer::drawOpaque(int shadowMode) {
+    for (const DrawRun& run : plan_.opaqueRuns) {
+        useLit(static_cast<int>(run.pattern), shadowMode);
+        drawInstanced(run.mesh, run.first, run.count);
     }
 }
 
-void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base) {
+// Every caster drawn squashed along the light onto the ground plane, darkening what shows there.
+void Renderer::drawGroundShadows(const RenderList& list, const ViewProjection& vp) {
+    const int before = stats_.drawCalls;
     const glm::vec3 travel = planarShadowTravel(list.light.direction);
     planarProgram_.use();
     glUniformMatrix4fv(planarViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
@@ -464,11 +471,54 @@ void Renderer::drawPlanarShadows(const RenderList& list, const ViewProjection& v
     glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
     // Light and camera both look down on the ground, so the faces turned to the light stay front faces
     // when flattened and cover the shadow once; the others are culled.
-    drawCasters(base);
+    drawRuns(plan_.casterRuns);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
+    stats_.shadowDrawCalls = stats_.drawCalls - before;
+}
+
+void Renderer::drawOutlines(const ViewProjection& vp) {
+    outlineProgram_.use();
+    glUniformMatrix4fv(outlineViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
+    glUniform1f(outlinePixelWorld_, vp.pixelWorldSize);
+    glUniform3fv(outlineViewForward_, 1, glm::value_ptr(vp.forward));
+    // The hull's back faces only: they show as a rim wherever they stick out behind the model.
+    glCullFace(GL_FRONT);
+    drawRuns(plan_.outlineRuns);
+    glCullFace(GL_BACK);
+}
+
+void Renderer::drawTransparent(int shadowMode) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawRun& run : plan_.transparentRuns) {
+        useLit(static_cast<int>(run.pattern), shadowMode);
+        drawInstanced(run.mesh, run.first, run.count);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
+    std::size_t depthTested = 0;
+    buildSprites(list, vp, depthTested);
+    if (sprites3d_.quadCount() == 0) return;
+    sprites3d_.setTextures(fontTexture_, spriteTexture_, icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
+    sprites3d_.upload();
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (depthTested > 0) {
+        stats_.drawCalls += sprites3d_.draw(vp.viewProjection, 0, depthTested);
+    }
+    if (sprites3d_.quadCount() > depthTested) {
+        glDisable(GL_DEPTH_TEST);
+        stats_.drawCalls += sprites3d_.draw(vp.viewProjection, depthTested, sprites3d_.quadCount() - depthTested);
+    }
+    stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
 }
 
 void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
@@ -477,121 +527,24 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    const bool planar =
-        allowShadows && list.light.shadows && options_.planarShadows && groundShadowTint(list.light) != glm::vec3(1.0f);
-    const bool shadows = allowShadows && list.light.shadows && shadowFramebuffer_ != 0;
-    glm::mat4 lightViewProj(1.0f);
-    if (shadows) computeShadowMatrix(list, vp, lightViewProj);
-    // Planar shadows: where on the ground a point's shadow lands is its position minus travel * (height / -dy).
-    const glm::vec3 travel = planarShadowTravel(list.light.direction);
-    const float ground = list.light.groundHeight;
-
-    // Sort instances into the passes; what neither the camera nor the light sees is skipped.
-    opaque_.clear();
-    outlined_.clear();
-    transparent_.clear();
-    casters_.clear();
-    depthKey_.resize(list.meshes.size());
-    drawnMesh_.resize(list.meshes.size());
-    diameterPixels_.resize(list.meshes.size());
-    const float pixelsPerUnit = 1.0f / std::max(vp.pixelWorldSize, 1e-6f);
-    for (std::size_t i = 0; i < list.meshes.size(); ++i) {
-        const MeshInstance& m = list.meshes[i];
-        if (m.mesh >= meshes_.size()) continue;
-        const GpuMesh& g = meshes_[m.mesh];
-        const glm::vec3 centre(m.world * glm::vec4(g.centre, 1.0f));
-        // The sphere through the corners of the scaled (and rotated) bounding box.
-        const glm::vec3 scaled =
-            g.halfExtents * glm::vec3(glm::length(glm::vec3(m.world[0])), glm::length(glm::vec3(m.world[1])),
-                                      glm::length(glm::vec3(m.world[2])));
-        const float radius = glm::length(scaled);
-        const auto index = static_cast<std::uint32_t>(i);
-        // The view is orthographic: an instance's size on screen does not depend on its distance.
-        diameterPixels_[i] = 2.0f * radius * pixelsPerUnit;
-        drawnMesh_[i] = detailFor(m.mesh, diameterPixels_[i]);
-        if (shadows && m.castsShadow && m.material.color.a >= 0.999f && sphereInOrtho(lightViewProj, centre, radius))
-            casters_.push_back(index);
-        if (planar && m.castsShadow && m.material.color.a >= 0.999f && centre.y + radius > ground) {
-            // The shadow lies within the sphere around the caster's and its shadow's bounds.
-            const glm::vec3 landed = centre - travel * (std::max(centre.y - ground, 0.0f) / -travel.y);
-            const float reach = glm::length(landed - centre) * 0.5f + radius / std::min(1.0f, -travel.y);
-            if (sphereInOrtho(vp.viewProjection, (centre + landed) * 0.5f, reach)) casters_.push_back(index);
-        }
-        if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
-            ++stats_.culledInstances;
-            continue;
-        }
-        depthKey_[i] = glm::dot(centre - vp.position, vp.forward);
-        if (m.material.color.a < 0.999f) {
-            transparent_.push_back(index);
-        } else {
-            opaque_.push_back(index);
-        }
-        if (m.outline) outlined_.push_back(index);
+    DrawPlanSettings settings;
+    const bool lightCasts = allowShadows && list.light.shadows;
+    if (lightCasts && shadowFramebuffer_ != 0) {
+        settings.shadows = ShadowMethod::Map;
+        computeShadowMatrix(list, vp, settings.lightViewProj);
+    } else if (lightCasts && options_.planarShadows && groundShadowTint(list.light) != glm::vec3(1.0f)) {
+        settings.shadows = ShadowMethod::Ground;
     }
-    keepTriangleBudget(list);
-    for (const std::vector<std::uint32_t>* pass : {&opaque_, &transparent_}) {
-        for (std::uint32_t i : *pass)
-            if (drawnMesh_[i] != list.meshes[i].mesh) ++stats_.coarseInstances;
-    }
-    const auto& meshes = list.meshes;
-    // By mesh and pattern, then near to far, so that the software rasteriser's early depth test skips
-    // shading hidden pixels.
-    const auto& drawn = drawnMesh_;
-    std::sort(opaque_.begin(), opaque_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (drawn[a] != drawn[b]) return drawn[a] < drawn[b];
-        if (meshes[a].material.texture != meshes[b].material.texture)
-            return meshes[a].material.texture < meshes[b].material.texture;
-        return depthKey_[a] < depthKey_[b];
-    });
-    std::sort(outlined_.begin(), outlined_.end(), [&](std::uint32_t a, std::uint32_t b) { return drawn[a] < drawn[b]; });
-    std::sort(transparent_.begin(), transparent_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return depthKey_[a] > depthKey_[b]; });
-    // Casters draw by their stand-in mesh, so every mesh that shares one shares the draw call.
-    std::sort(casters_.begin(), casters_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return meshes_[drawn[a]].shadowProxy < meshes_[drawn[b]].shadowProxy;
-    });
-
-    instances_.clear();
-    auto pushLit = [&](const MeshInstance& m) {
-        const Material& mat = m.material;
-        instances_.push_back(
-            {m.world, mat.color, glm::vec4(mat.uvOffset, mat.uvScale),
-             glm::vec4(static_cast<float>(mat.texture), mat.patternStrength, mat.emission, mat.lit ? 1.0f : 0.0f)});
-    };
-    for (std::uint32_t i : opaque_) pushLit(meshes[i]);
-    for (std::uint32_t i : outlined_) {
-        const MeshInstance& m = meshes[i];
-        instances_.push_back({m.world, m.outlineColor, glm::vec4(0.0f), glm::vec4(m.outlineWidth, 0.0f, 0.0f, 0.0f)});
-    }
-    for (std::uint32_t i : transparent_) pushLit(meshes[i]);
-    for (std::uint32_t i : casters_)
-        instances_.push_back({meshes[i].world, glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f)});
-    stats_.meshInstances += static_cast<int>(opaque_.size() + transparent_.size());
-    if (!instances_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const std::size_t bytes = instances_.size() * sizeof(InstanceData);
-        if (bytes > instanceCapacity_) instanceCapacity_ = bytes * 2;
-        // Orphan the previous frame's storage instead of waiting for the GPU to finish with it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-    }
-
-    // Calls `draw(mesh, first, start, end)` for each run of `order` with equal mesh (and pattern, when
-    // `byPattern`); `first` is the run's first record in the instance buffer, which starts at `base`.
-    auto forEachGroup = [&](const std::vector<std::uint32_t>& order, std::size_t base, bool byPattern, auto&& draw) {
-        std::size_t start = 0;
-        while (start < order.size()) {
-            const MeshInstance& head = meshes[order[start]];
-            const MeshId headMesh = drawn[order[start]];
-            std::size_t end = start + 1;
-            while (end < order.size() && drawn[order[end]] == headMesh &&
-                   (!byPattern || meshes[order[end]].material.texture == head.material.texture))
-                ++end;
-            draw(headMesh, base + start, start, end);
-            start = end;
-        }
-    };
+    // Where on the ground a point's shadow lands is its position minus travel * (height / -dy).
+    settings.shadowTravel = planarShadowTravel(list.light.direction);
+    settings.groundHeight = list.light.groundHeight;
+    settings.triangleBudget = options_.triangleBudget;
+    plan_.build(list, vp, shapes_, settings);
+    stats_.culledInstances += plan_.culledInstances;
+    stats_.coarseInstances += plan_.coarseInstances;
+    stats_.detailScale = plan_.detailScale;
+    stats_.meshInstances += static_cast<int>(plan_.opaque.size() + plan_.transparent.size());
+    uploadInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -602,107 +555,20 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // Meshes wind counter-clockwise in a right-handed frame; the view mirrors them into the left-handed world.
     glFrontFace(GL_CW);
 
-    if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-        glViewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        depthProgram_.use();
-        glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        const int before = stats_.drawCalls;
-        const std::size_t base = opaque_.size() + outlined_.size() + transparent_.size();
-        drawCasters(base);
-        stats_.shadowDrawCalls = stats_.drawCalls - before;
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    }
-
+    if (settings.shadows == ShadowMethod::Map) drawShadowMap(settings.lightViewProj, targetFramebuffer, viewport);
     glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    ++frameCounter_;
-    FrameUniforms& u = frameUniforms_;
-    const glm::mat4 bias =
-        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    u.viewProj = vp.viewProjection;
-    u.shadowMatrix = bias * lightViewProj;
-    const DirectionalLight& light = list.light;
-    u.lightDir = -glm::normalize(light.direction);
-    u.lightColor = toLinear(light.color) * light.intensity;
-    u.sky = toLinear(light.skyColor) * light.ambientIntensity;
-    u.ground = toLinear(light.groundColor) * light.ambientIntensity;
-    u.shadowStrength = light.shadowStrength;
-    u.texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
-    const int shadowMode = shadows ? (options_.softShadows ? 2 : 1) : 0;
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    auto patternOf = [&](std::size_t orderIndex, const std::vector<std::uint32_t>& order) {
-        return static_cast<int>(meshes[order[orderIndex]].material.texture);
-    };
-    forEachGroup(opaque_, 0, true, [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-        useLit(patternOf(start, opaque_), shadowMode);
-        drawInstanced(mesh, first, end - start);
-    });
-    if (planar && !casters_.empty()) {
-        const int before = stats_.drawCalls;
-        drawPlanarShadows(list, vp, opaque_.size() + outlined_.size() + transparent_.size());
-        stats_.shadowDrawCalls = stats_.drawCalls - before;
-    }
+    setFrameUniforms(list, vp, settings.lightViewProj);
+    const int shadowMode = settings.shadows == ShadowMethod::Map ? (options_.softShadows ? 2 : 1) : 0;
+    drawOpaque(shadowMode);
+    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp);
+    if (!plan_.outlineRuns.empty()) drawOutlines(vp);
+    if (!plan_.transparentRuns.empty()) drawTransparent(shadowMode);
+    if (drawSprites) this->drawSprites(list, vp);
 
-    if (!outlined_.empty()) {
-        outlineProgram_.use();
-        glUniformMatrix4fv(outlineViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
-        glUniform1f(outlinePixelWorld_, vp.pixelWorldSize);
-        glUniform3fv(outlineViewForward_, 1, glm::value_ptr(vp.forward));
-        // The hull's back faces only: they show as a rim wherever they stick out behind the model.
-        glCullFace(GL_FRONT);
-        forEachGroup(outlined_, opaque_.size(), false,
-                     [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-                         drawInstanced(mesh, first, end - start);
-                     });
-        glCullFace(GL_BACK);
-    }
-
-    if (!transparent_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        // Back to front; consecutive equal meshes still share a draw call.
-        forEachGroup(transparent_, opaque_.size() + outlined_.size(), true,
-                     [&](MeshId mesh, std::size_t first, std::size_t start, std::size_t end) {
-                         useLit(patternOf(start, transparent_), shadowMode);
-                         drawInstanced(mesh, first, end - start);
-                     });
-        glDepthMask(GL_TRUE);
-    }
-
-    if (drawSprites) {
-        std::size_t depthTested = 0;
-        buildSprites(list, vp, depthTested);
-        if (sprites3d_.quadCount() > 0) {
-            sprites3d_.setTextures(fontTexture_, spriteTexture_,
-                                   icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
-            sprites3d_.upload();
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            if (depthTested > 0) {
-                sprites3d_.draw(vp.viewProjection, 0, depthTested);
-                ++stats_.drawCalls;
-            }
-            if (sprites3d_.quadCount() > depthTested) {
-                glDisable(GL_DEPTH_TEST);
-                sprites3d_.draw(vp.viewProjection, depthTested, sprites3d_.quadCount() - depthTested);
-                ++stats_.drawCalls;
-            }
-            stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
-        }
-    }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -735,14 +601,16 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
     auto depthOf = [&](glm::vec3 p) { return glm::dot(p - vp.position, vp.forward); };
     for (std::size_t i = 0; i < list.billboards.size(); ++i) {
         const Billboard& b = list.billboards[i];
-        spriteOrder_.push_back({depthOf(b.position), b.order + (b.onTop ? 1 << 28 : 0), 0, static_cast<int>(i)});
+        spriteOrder_.push_back(
+            {depthOf(b.position), b.order + (b.onTop ? 1 << 28 : 0), SpriteKind::Billboard, static_cast<int>(i)});
     }
     for (std::size_t i = 0; i < list.texts.size(); ++i) {
         const WorldText& t = list.texts[i];
-        spriteOrder_.push_back({depthOf(t.position), t.order + (t.onTop ? 1 << 28 : 0), 1, static_cast<int>(i)});
+        spriteOrder_.push_back(
+            {depthOf(t.position), t.order + (t.onTop ? 1 << 28 : 0), SpriteKind::Text, static_cast<int>(i)});
     }
     for (std::size_t i = 0; i < list.particles.size(); ++i)
-        spriteOrder_.push_back({depthOf(list.particles[i].position), 0, 2, static_cast<int>(i)});
+        spriteOrder_.push_back({depthOf(list.particles[i].position), 0, SpriteKind::Particle, static_cast<int>(i)});
     // Depth-tested first, then the always-visible layer; far to near; at equal depth, lower order first.
     // Billboards within a hair of each other (a bubble and its icon) count as equal depth.
     std::sort(spriteOrder_.begin(), spriteOrder_.end(), [](const SortedSprite& a, const SortedSprite& b) {
@@ -769,7 +637,7 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
             depthTested = sprites3d_.quadCount();
             countingTested = false;
         }
-        if (s.kind == 0) {
+        if (s.kind == SpriteKind::Billboard) {
             const Billboard& b = list.billboards[static_cast<std::size_t>(s.index)];
             const float x0 = -b.pivot.x * b.size.x, x1 = (1.0f - b.pivot.x) * b.size.x;
             const float y0 = -b.pivot.y * b.size.y, y1 = (1.0f - b.pivot.y) * b.size.y;
@@ -781,15 +649,16 @@ void Renderer::buildSprites(const RenderList& list, const ViewProjection& vp, st
                 sprites3d_.solid(c, b.color, b.size * 0.5f, 0.0f, 0.0f, glm::vec4(0.0f));
             else
                 sprites3d_.textured(c, uv, b.color, mode);
-        } else if (s.kind == 1) {
+        } else if (s.kind == SpriteKind::Text) {
             const WorldText& t = list.texts[static_cast<std::size_t>(s.index)];
             glyphs_.clear();
             font_.layout(t.text, t.style, glm::vec4(0.0f), glyphs_);
             const float outline =
                 std::clamp(t.style.outlineWidth * FontAtlas::bakeSize * 0.5f / FontAtlas::spreadPixels, 0.0f, 0.45f);
             for (const FontAtlas::GlyphQuad& g : glyphs_) {
-                const glm::vec3 c[4] = {t.position + R * g.p0.x + lift(-g.p0.y), t.position + R * g.p1.x + lift(-g.p0.y),
-                                        t.position + R * g.p1.x + lift(-g.p1.y), t.position + R * g.p0.x + lift(-g.p1.y)};
+                const glm::vec3 c[4] = {
+                    t.position + R * g.p0.x + lift(-g.p0.y), t.position + R * g.p1.x + lift(-g.p0.y),
+                    t.position + R * g.p1.x + lift(-g.p1.y), t.position + R * g.p0.x + lift(-g.p1.y)};
                 sprites3d_.glyph(c, glm::vec4(g.uv0, g.uv1), t.style.color, t.style.outlineColor, outline);
             }
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/DrawPlan.h"
 #include "render/FontAtlas.h"
 #include "render/IconAtlas.h"
 #include "render/MeshData.h"
@@ -25,7 +26,7 @@ struct RenderStats {
     int meshInstances = 0;   // drawn in the main pass (after culling)
     int culledInstances = 0; // outside the camera's view
     int triangles = 0;
-    int coarseInstances = 0; // main-pass instances drawn with a coarser mesh (small on screen)
+    int coarseInstances = 0;  // main-pass instances drawn with a coarser mesh (small on screen)
     float detailScale = 1.0f; // above 1: the triangle budget drew parts as if this many times smaller
     int billboardQuads = 0;
     int uiQuads = 0;
@@ -98,23 +99,13 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
-        glm::vec3 centre{0.0f};      // of the bounding box, mesh space
-        glm::vec3 halfExtents{0.0f}; // of the bounding box
-        MeshId shadowProxy = 0;
-        MeshId lod = 0;          // drawn instead below lodPixels on screen (itself: none)
-        float lodPixels = 0.0f;
     };
-    // Per-instance data as the mesh shader reads it (attribute locations 4 to 10).
-    struct InstanceData {
-        glm::mat4 model;
-        glm::vec4 color;
-        glm::vec4 uv;
-        glm::vec4 params;
-    };
+    // What a camera-facing sprite of the frame is; each is drawn from its own list of the RenderList.
+    enum class SpriteKind { Billboard, Text, Particle };
     struct SortedSprite {
         float depth;
         int order;
-        int kind; // 0 billboard, 1 text, 2 particle
+        SpriteKind kind;
         int index;
     };
 
@@ -124,8 +115,18 @@ private:
     void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
     /// What a ground point in shadow is multiplied by (display space), or 1 when the light does not reach it.
     static glm::vec3 groundShadowTint(const DirectionalLight& light);
+    void uploadInstances();
     void bindInstances(const GpuMesh& mesh, std::size_t firstInstance) const;
     void drawInstanced(MeshId mesh, std::size_t first, std::size_t count);
+    void drawRuns(const std::vector<DrawRun>& runs);
+    // The passes of drawScene, in their order.
+    void drawShadowMap(const glm::mat4& lightViewProj, int targetFramebuffer, const int viewport[4]);
+    void setFrameUniforms(const RenderList& list, const ViewProjection& vp, const glm::mat4& lightViewProj);
+    void drawOpaque(int shadowMode);
+    void drawGroundShadows(const RenderList& list, const ViewProjection& vp);
+    void drawOutlines(const ViewProjection& vp);
+    void drawTransparent(int shadowMode);
+    void drawSprites(const RenderList& list, const ViewProjection& vp);
     void buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTestedQuads);
     glm::vec4 imageUv(ImageRef image, SpriteBatch::Mode& mode) const;
 
@@ -155,14 +156,6 @@ private:
     ShaderProgram outlineProgram_, depthProgram_, planarProgram_;
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
     int planarViewProj_ = -1, planarLight_ = -1, planarTint_ = -1;
-    void drawPlanarShadows(const RenderList& list, const ViewProjection& vp, std::size_t base);
-    void drawCasters(std::size_t base);
-    /// The mesh an instance of `mesh` draws with when its bounding sphere is `diameterPixels` across.
-    MeshId detailFor(MeshId mesh, float diameterPixels) const;
-    /// Triangles the passes of this frame would draw with the meshes chosen in drawnMesh_.
-    int plannedTriangles() const;
-    void keepTriangleBudget(const RenderList& list);
-    static constexpr float maxDetailScale = 16.0f;
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
@@ -181,11 +174,8 @@ private:
     RenderStats stats_;
 
     // Scratch reused every frame so that steady frames do not allocate.
-    std::vector<InstanceData> instances_;
-    std::vector<std::uint32_t> opaque_, outlined_, transparent_, casters_;
-    std::vector<float> depthKey_;
-    std::vector<MeshId> drawnMesh_; // per list instance: the mesh it draws with this frame (level of detail)
-    std::vector<float> diameterPixels_; // per list instance: its bounding sphere's diameter on screen
+    std::vector<MeshShape> shapes_; // per mesh id, what planning reads
+    DrawPlan plan_;
     std::vector<SortedSprite> spriteOrder_;
     std::vector<FontAtlas::GlyphQuad> glyphs_;
 };

@@ -206,6 +206,10 @@ void main() {
 }
 )";
 
+// Compiled once per MODE (0 solid, 1 text, 2 sprite, 3 icon), and as -1 for one program that takes the
+// mode from each quad. The software rasteriser runs every side of a branch for every pixel, so the one
+// program does every mode's texture reads and distances: it suits layers of small, interleaved quads (the
+// world's bubbles and icons), the per-mode programs large ones (the screen UI).
 const char* const ShaderSources::spriteFragment = R"(
 precision highp float;
 
@@ -224,6 +228,7 @@ out vec4 fragColor;
 vec4 premul(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
 void main() {
+#if MODE < 0
     // Every sample and derivative is taken outside the branches, where derivatives are defined.
     float dist = texture(uFont, vUv).r;
     vec4 sprite = texture(uSprites, vUv);
@@ -252,6 +257,33 @@ void main() {
         result.a *= 1.0 - vParams.w; // additive particles leave the destination alpha and add colour
     }
     fragColor = result;
+#elif MODE == 0
+    float r = vParams.y;
+    vec2 q = abs(vShape.xy) - vShape.zw + r;
+    float boxDist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float boxWidth = max(fwidth(boxDist), 1e-4);
+    float cover = clamp(0.5 - boxDist / boxWidth, 0.0, 1.0);
+    // A border blends towards its colour by coverage; without one the mix keeps the fill.
+    float inner = clamp(0.5 - (boxDist + vParams.z) / boxWidth, 0.0, 1.0);
+    vec4 fill = mix(vColor2, vColor, vParams.z > 0.0 ? inner : 1.0);
+    fragColor = premul(fill) * cover;
+#elif MODE == 1
+    float dist = texture(uFont, vUv).r;
+    float distWidth = max(fwidth(dist) * 0.7, 1e-4);
+    float fillA = smoothstep(0.5 - distWidth, 0.5 + distWidth, dist);
+    float outline = vParams.w;
+    float outlineA = outline > 0.0 ? smoothstep(0.5 - outline - distWidth, 0.5 - outline + distWidth, dist) : 0.0;
+    vec4 fill = premul(vColor) * fillA;
+    fragColor = fill + premul(vColor2) * outlineA * (1.0 - fill.a);
+#else
+#if MODE == 2
+    vec4 result = texture(uSprites, vUv) * premul(vColor);
+#else
+    vec4 result = texture(uIcons, vUv) * premul(vColor);
+#endif
+    result.a *= 1.0 - vParams.w; // additive particles leave the destination alpha and add colour
+    fragColor = result;
+#endif
 }
 )";
 

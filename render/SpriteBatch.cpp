@@ -5,7 +5,9 @@
 #include <GLES3/gl3.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace bw::render {
 
@@ -21,13 +23,20 @@ SpriteBatch::~SpriteBatch() {
     if (ibo_ != 0) glDeleteBuffers(1, &ibo_);
 }
 
-bool SpriteBatch::init(std::string& error) {
-    if (!program_.build("sprite", ShaderSources::spriteVertex, ShaderSources::spriteFragment, error)) return false;
-    program_.use();
-    glUniform1i(program_.uniform("uFont"), 0);
-    glUniform1i(program_.uniform("uSprites"), 1);
-    glUniform1i(program_.uniform("uIcons"), 2);
-    viewProjLocation_ = program_.uniform("uViewProj");
+bool SpriteBatch::init(std::string& error, bool splitByMode) {
+    splitByMode_ = splitByMode;
+    for (int mode = splitByMode ? 0 : modeCount; mode <= modeCount; ++mode) {
+        ShaderProgram& program = programs_[mode];
+        const int define = mode == modeCount ? -1 : mode;
+        if (!program.build("sprite", ShaderSources::spriteVertex, ShaderSources::spriteFragment, error,
+                           "#define MODE " + std::to_string(define) + "\n"))
+            return false;
+        program.use();
+        glUniform1i(program.uniform("uFont"), 0);
+        glUniform1i(program.uniform("uSprites"), 1);
+        glUniform1i(program.uniform("uIcons"), 2);
+        viewProjLocations_[mode] = program.uniform("uViewProj");
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -62,6 +71,7 @@ void SpriteBatch::push(const glm::vec3 (&c)[4], glm::vec4 uv, glm::vec4 color, g
     const glm::vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     const glm::vec2 signs[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     const glm::u8vec4 c1 = toBytes(color), c2 = toBytes(color2);
+    modes_.push_back(static_cast<Mode>(static_cast<int>(params.x)));
     for (int i = 0; i < 4; ++i) {
         vertices_.push_back(
             {c[i], uvs[i], c1, glm::vec4(signs[i] * glm::vec2(shapeHalf), shapeHalf.x, shapeHalf.y), params, c2});
@@ -114,18 +124,29 @@ void SpriteBatch::upload() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
 }
 
-void SpriteBatch::draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t count) const {
-    if (count == 0) return;
-    program_.use();
-    glUniformMatrix4fv(viewProjLocation_, 1, GL_FALSE, glm::value_ptr(viewProj));
+int SpriteBatch::draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t count) const {
+    if (count == 0) return 0;
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D, textures_[i]);
     }
     glBindVertexArray(vao_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(firstQuad * 6 * sizeof(std::uint32_t)));
+    int drawCalls = 0;
+    const std::size_t end = std::min(firstQuad + count, modes_.size());
+    for (std::size_t start = firstQuad; start < end;) {
+        const Mode mode = modes_[start];
+        std::size_t stop = start + 1;
+        while (stop < end && (!splitByMode_ || modes_[stop] == mode)) ++stop;
+        const auto m = splitByMode_ ? static_cast<std::size_t>(mode) : std::size_t{modeCount};
+        programs_[m].use();
+        glUniformMatrix4fv(viewProjLocations_[m], 1, GL_FALSE, glm::value_ptr(viewProj));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((stop - start) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(start * 6 * sizeof(std::uint32_t)));
+        ++drawCalls;
+        start = stop;
+    }
     glBindVertexArray(0);
+    return drawCalls;
 }
 
 } // namespace bw::render

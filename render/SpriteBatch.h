@@ -10,10 +10,11 @@
 
 namespace bw::render {
 
-// Textured and shaped quads in one vertex buffer, drawn with one program that reads the font, sprite
-// and icon atlases at once, so a whole layer of UI or billboards is a single draw call. Used for the
+// Textured and shaped quads in one vertex buffer, drawn in the order they were added. Used for the
 // world's billboards and particles and for the screen UI. Colours are straight alpha; output is
-// premultiplied.
+// premultiplied. Either one program reads the font, sprite and icon atlases at once, so a whole layer is
+// one draw call, or (`splitByMode`) each run of quads of one mode draws with that mode's own program, so
+// each pixel does only its own mode's work: cheaper for large quads under a software rasteriser.
 class SpriteBatch final {
 public:
     enum class Mode : int { Solid = 0, Text = 1, Sprite = 2, Icon = 3 };
@@ -32,9 +33,12 @@ public:
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-    bool init(std::string& error);
+    bool init(std::string& error, bool splitByMode = false);
     void setTextures(unsigned font, unsigned sprites, unsigned icons);
-    void clear() { vertices_.clear(); }
+    void clear() {
+        vertices_.clear();
+        modes_.clear();
+    }
     std::size_t quadCount() const { return vertices_.size() / 4; }
 
     /// Corners run top-left, top-right, bottom-right, bottom-left as seen; `uv` is (u0, v0) at the
@@ -46,20 +50,25 @@ public:
 
     /// Sends the vertices to the GPU; call once after filling, before `draw`.
     void upload();
-    /// Draws quads [first, first + count) with the given matrix and the current depth/blend state.
-    void draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t quadCount) const;
+    /// Draws quads [first, first + count) with the given matrix and the current depth/blend state, in
+    /// order; returns the draw calls it took (with `splitByMode`, one per run of quads of one mode).
+    int draw(const glm::mat4& viewProj, std::size_t firstQuad, std::size_t quadCount) const;
 
 private:
     void push(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 shapeHalf, glm::vec4 params,
               glm::vec4 color2);
 
-    ShaderProgram program_;
-    int viewProjLocation_ = -1;
+    static constexpr int modeCount = 4;
+    // One per mode, then the one for every mode.
+    ShaderProgram programs_[modeCount + 1];
+    int viewProjLocations_[modeCount + 1] = {-1, -1, -1, -1, -1};
+    bool splitByMode_ = false;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t indexCapacityQuads_ = 0;
     std::size_t vboCapacityBytes_ = 0;
     unsigned textures_[3] = {0, 0, 0};
     std::vector<Vertex> vertices_;
+    std::vector<Mode> modes_; // per quad
 };
 
 } // namespace bw::render

@@ -45,7 +45,8 @@ bool UiRenderer::init(const FontAtlas& font, const SpriteAtlas& sprites, const I
     font_ = &font;
     sprites_ = &sprites;
     icons_ = &icons;
-    return batch_.init(error);
+    // Screen UI quads are large (panels, pills, buttons): each draws with its own mode's program.
+    return batch_.init(error, true);
 }
 
 int UiRenderer::draw(const UiDrawList& list, int width, int height) {
@@ -121,8 +122,7 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        batch_.draw(pixels, s.firstQuad, s.quadCount);
-        ++drawCalls;
+        drawCalls += batch_.draw(pixels, s.firstQuad, s.quadCount);
     }
     glDisable(GL_SCISSOR_TEST);
     return drawCalls;

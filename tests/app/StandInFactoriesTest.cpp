@@ -2,7 +2,7 @@
 // from an empty data folder to its end, and back two hours later to the offline money on the cashier's
 // pile; then the whole row in one session, each win leading through the bonus panel and the map's go
 // button into the next factory, and what follows the tenth (the map's start-over, or a restart) leading
-// back into play. The scenes' names, their starting pile, their cashier pile and their unlock sequence
+// back into play (tests/app/Factory10Test.cpp once the tenth is a real factory). The scenes' names, their starting pile, their cashier pile and their unlock sequence
 // are read from the content, so the stand-ins can be replaced by real factories without changing the test.
 
 #include "platform/DeviceClock.h"
@@ -65,11 +65,17 @@ bool isStandIn(int buildIndex) {
     return factoryAt(buildIndex).sequence.size() == 1;
 }
 
-// The first of the stand-ins that run on to the tenth factory without a real one between them.
+// The first stand-in, and the last of those that follow it without a real factory between them.
 int firstChainedStandIn() {
-    int first = lastFactory + 1;
-    for (int index = lastFactory; index >= firstStandIn && isStandIn(index); --index) first = index;
+    int first = firstStandIn;
+    while (first <= lastFactory && !isStandIn(first)) ++first;
     return first;
+}
+
+int lastChainedStandIn(int first) {
+    int last = first;
+    while (last + 1 <= lastFactory && isStandIn(last + 1)) ++last;
+    return last;
 }
 
 Json storedValues(const fs::path& data) {
@@ -86,6 +92,7 @@ std::vector<std::string> baseArgs(const fs::path& data, const fs::path& log) {
 } // namespace
 
 TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMoneyOnReturn) {
+    if (firstChainedStandIn() > lastFactory) GTEST_SKIP() << "no stand-ins left";
     for (int index = firstStandIn; index <= lastFactory; ++index) {
         if (!isStandIn(index)) continue;
         const Factory f = factoryAt(index);
@@ -144,7 +151,10 @@ TEST(StandInFactories, EachIsPlayedFromAnEmptyDataFolderToItsEndAndPaysOfflineMo
 
 TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackIntoPlay) {
     const int firstChained = firstChainedStandIn();
-    ASSERT_LE(firstChained, lastFactory) << "the tenth factory is a stand-in";
+    if (firstChained > lastFactory) GTEST_SKIP() << "no stand-ins left";
+    const int lastChained = lastChainedStandIn(firstChained);
+    // The tenth factory's own test (Factory10Test) covers what follows it when it is a real factory.
+    if (lastChained < lastFactory) GTEST_SKIP() << "the stand-ins lead into a real factory, covered by its own test";
     bw::test::TempDir data;
     const fs::path log = data.path() / "autopilot.log";
     constexpr int chunkFrames = 120;
@@ -204,40 +214,4 @@ TEST(StandInFactories, EachWinLeadsThroughTheMapIntoTheNextAndAfterTheTenthBackI
     EXPECT_EQ(Json::parse(replies[at + 1])["active"], false) << "go button";
     EXPECT_EQ(Json::parse(replies[at + 2])["active"], true) << "start-over button";
     EXPECT_EQ(Json::parse(replies[at + 5])["buildIndex"], firstRegularFactory);
-}
-
-TEST(StandInFactories, ARestartAfterTheTenthFactoryResumesOnTheMapWhoseGoButtonLeadsBackIntoPlay) {
-    bw::test::TempDir data;
-    const fs::path log = data.path() / "autopilot.log";
-    // The tenth factory won (entered from the boot scene, so the save data records the win), the game
-    // closed on the map before the start-over was pressed.
-    {
-        const std::string requests = Json{{"op", "step"}, {"frames", 2}}.dump() + "\n" +
-                                     Json{{"op", "load"}, {"buildIndex", lastFactory}}.dump() + "\n" +
-                                     Json{{"op", "step"}, {"frames", 1800}}.dump() + "\n{\"op\":\"scene\"}\n";
-        std::vector<std::string> args = baseArgs(data.path(), log);
-        args.emplace_back("--control");
-        const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args, requests);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::vector<std::string> replies = bw::test::lines(run.out);
-        ASSERT_EQ(replies.size(), 4u) << run.err;
-        ASSERT_EQ(Json::parse(replies[3])["buildIndex"], mapIndex) << readFile(log);
-        ASSERT_EQ(storedValues(data.path()).value("buildLvIndex", 0), mapIndex);
-    }
-    // Started again: the boot scene resumes the map scene (the won factory is not stored, so it opens the
-    // first land), and the autopilot presses its go button.
-    std::string requests;
-    for (int i = 0; i < 10; ++i) requests += Json{{"op", "step"}, {"frames", 120}}.dump() + "\n{\"op\":\"scene\"}\n";
-    std::vector<std::string> args = baseArgs(data.path(), log);
-    args.emplace_back("--control");
-    const auto run = bw::test::runProcess(bw::test::beltworksBinary(), args, requests);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<int> entered;
-    const std::vector<std::string> replies = bw::test::lines(run.out);
-    ASSERT_EQ(replies.size(), 20u) << run.err;
-    for (int i = 0; i < 10; ++i) {
-        const int index = Json::parse(replies[static_cast<std::size_t>(2 * i + 1)]).value("buildIndex", -1);
-        if (entered.empty() || entered.back() != index) entered.push_back(index);
-    }
-    EXPECT_EQ(entered, (std::vector<int>{mapIndex, firstRegularFactory})) << readFile(log);
 }

@@ -4,7 +4,7 @@
 // ready and once with none ever ready. Each run finishes within the campaign plan's 13 to 20 game minutes
 // and goes the whole way of the lines: fish from a pool filleted, rice from a paddy rolled with seaweed,
 // both laid into sushi and the sushi sold. The boosts (the briefcase's money, double income) are taken
-// only while a video is ready.
+// only while a video is ready; the equipment spot's vehicles are taken by video, or bought without videos.
 
 #include "platform/PrefsStore.h"
 #include "support/Process.h"
@@ -83,5 +83,10 @@ TEST(SushiBar, PlayedFromTheFarmsEndToTheWinInThirteenToTwentyMinutesWithAndWith
         for (const char* step : lines) EXPECT_NE(r.log.find(step), std::string::npos) << step;
         const bool videos = std::string(r.ads) == "ready";
         for (const char* step : boosts) EXPECT_EQ(r.log.find(step) != std::string::npos, videos) << step;
+        EXPECT_NE(r.log.find("visit-equipment-spot /EquipmentSpot"), std::string::npos);
+        EXPECT_NE(r.log.find(videos ? "(BtnRvPressed)" : "(BtnBuyPressed)"), std::string::npos);
+        if (!videos) {
+            EXPECT_EQ(r.log.find("(BtnRvPressed)"), std::string::npos);
+        }
     }
 }

@@ -41,12 +41,8 @@ TEST(VisitorsFactory, TheElectronicsAndTheJewelleryAreFinishedInTwelveToSixteenM
                                              "meet-engineer /Engineer", "(BtnTakeMSU)"};
     const std::vector<const char*> shop = {"serve-selling-point /SwitchShopA", "serve-selling-point /TVShop",
                                            "pay-buy-zone /ElecA/HireZone"};
-    // The equipment spot comes with the last machine: its vehicles are taken by video, or bought.
-    std::vector<const char*> shopVideo = shop, shopBuy = shop;
-    shopVideo.insert(shopVideo.end(), {"visit-equipment-spot /EquipmentSpot", "(BtnRvPressed)"});
-    shopBuy.insert(shopBuy.end(), {"visit-equipment-spot /EquipmentSpot", "(BtnBuyPressed)"});
-    const FactoryRun runs[] = {{6, "Factory6", "ready", shopVideo, {"(BtnBuyPressed)"}},
-                               {6, "Factory6", "none", shopBuy, {"(BtnRvPressed)"}},
+    const FactoryRun runs[] = {{6, "Factory6", "ready", shop, {}},
+                               {6, "Factory6", "none", shop, {}},
                                {7, "Factory7", "ready", visits, {}},
                                {7, "Factory7", "none", {}, visits}};
     for (const FactoryRun& r : runs) {

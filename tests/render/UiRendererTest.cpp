@@ -66,3 +66,40 @@ TEST(UiRenderer, DrawsEachCommandThroughItsTransform) {
         EXPECT_NEAR(glm::length(got - p.color), 0.0f, 0.1f) << got.r << ", " << got.g << ", " << got.b;
     }
 }
+
+// Each run of quads of one kind draws with that kind's own program; the runs keep the order of the list,
+// so what is added later still covers what came before whatever its kind.
+TEST(UiRenderer, KeepsListOrderAcrossKindsOfQuad) {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.resizable = false;
+    o.initAudio = false;
+    o.targetFps = 0.0;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+
+    RenderList list;
+    list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    const ImageRef white = ImageRef::sprite(renderer->sprites().find("white"));
+    list.ui.rect({0.0f, 0.0f, 200.0f, 180.0f}, {1.0f, 0.0f, 0.0f, 1.0f});  // red, solid
+    list.ui.image({40.0f, 0.0f, 160.0f, 180.0f}, white, {0, 1, 0, 1});     // green, a sprite over it
+    list.ui.rect({80.0f, 0.0f, 120.0f, 180.0f}, {0.0f, 0.0f, 1.0f, 1.0f}); // blue, solid again
+    list.ui.image({120.0f, 0.0f, 80.0f, 180.0f}, white, {1, 1, 1, 1});     // white, a sprite again
+    renderer->render(list, window->drawableWidth(), window->drawableHeight());
+    const Image img = window->readPixels();
+    EXPECT_EQ(renderer->stats().drawCalls, 4);
+
+    const struct {
+        int x;
+        glm::vec3 color;
+    } probes[] = {{20, {1, 0, 0}}, {60, {0, 1, 0}}, {100, {0, 0, 1}}, {160, {1, 1, 1}}, {260, {0, 0, 0}}};
+    for (const auto& p : probes) {
+        SCOPED_TRACE(p.x);
+        const glm::vec3 got(img.meanColor(p.x - 3, 87, 6, 6));
+        EXPECT_NEAR(glm::length(got - p.color), 0.0f, 0.1f) << got.r << ", " << got.g << ", " << got.b;
+    }
+}
