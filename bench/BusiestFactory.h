@@ -82,6 +82,36 @@ inline std::optional<int> busiestFactory(const std::filesystem::path& content, s
     return best;
 }
 
+// The largest finished factory of the build list: the level-manager scene with the most components
+// (counting what its templates bring) whose unlock sequence holds more than one entry, so a stand-in (one
+// completing zone, waiting for its real content) is never chosen however big its hall. `name` gets a
+// description of it.
+inline std::optional<int> largestFinishedFactory(const std::filesystem::path& content, std::string& name) {
+    const nlohmann::json build = readJson(content / "build.json");
+    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
+    std::optional<int> best;
+    int bestComponents = -1;
+    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
+        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
+        if (scene.is_discarded() || !scene.contains("objects")) continue;
+        Counts c;
+        int unlocks = 0;
+        for (const auto& object : scene["objects"]) {
+            count(object, content, c);
+            for (const auto& component : object.value("components", nlohmann::json::array()))
+                if (component.value("type", "") == "LevelManger")
+                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
+        }
+        if (c.hasLevelManager && unlocks > 1 && c.components > bestComponents) {
+            bestComponents = c.components;
+            best = i;
+            name = scene.value("name", "?") + " (" + std::to_string(c.components) + " components, " +
+                   std::to_string(c.machines) + " machines)";
+        }
+    }
+    return best;
+}
+
 // The scene's name (its "name") and how many positions its level manager unlocks (its UnlockComponents),
 // read from the scene file of build index `buildIndex`; false when that is not a factory scene.
 inline bool factoryFacts(const std::filesystem::path& content, int buildIndex, std::string& sceneName, int& unlockCount) {
