@@ -24,15 +24,10 @@ std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t w
     std::int64_t amount = wallet;
     for (const BuyZone* zone : world.findObjectsOfType<BuyZone>()) amount += zone->paidToGiveBack();
     // Other things paid banknote by banknote (a secretary's offer) say what a restart would not keep.
-    for (platform::GameObject* object : world.liveObjects()) {
-        if (!object->activeInHierarchy()) continue;
-        for (const auto& component : object->components()) {
-            const platform::TypeInfo* type = component->typeInfo();
-            if (type == nullptr || type->operation("paidToGiveBack") == nullptr) continue;
-            platform::Json paid;
-            if (Partner::call(*component, "paidToGiveBack", nullptr, &paid) && paid.is_number_integer())
-                amount += std::max<std::int64_t>(0, paid.get<std::int64_t>());
-        }
+    for (platform::Component* component : world.componentsWithOperation("paidToGiveBack")) {
+        platform::Json paid;
+        if (Partner::call(*component, "paidToGiveBack", nullptr, &paid) && paid.is_number_integer())
+            amount += std::max<std::int64_t>(0, paid.get<std::int64_t>());
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }

@@ -86,8 +86,10 @@ std::string GameObject::path() const {
                 if (s->gameObject().name_ == go->name_) ++ordinal;
             }
         } else if (!go->isPrototype_) {
-            for (GameObject* r : world_->rootObjects()) {
-                if (r == go) break;
+            // The world's roots in creation order, walked in place (no list of them is made).
+            for (const auto& r : world_->objects_) {
+                if (r->destroyed_ || !r->adopted_ || r->isPrototype_ || r->transform_.parent() != nullptr) continue;
+                if (r.get() == go) break;
                 if (r->name_ == go->name_) ++ordinal;
             }
         }

@@ -255,9 +255,14 @@ void World::flushDestroyed() {
         }
     }
     if (graveyard_.empty()) return;
+    // Objects stand in creation order, so nothing before the oldest destroyed one needs a look (most frames
+    // destroy a few new items in a long list).
+    std::uint64_t oldest = graveyard_.front()->serial_;
+    for (const GameObject* go : graveyard_) oldest = std::min(oldest, go->serial_);
     graveyard_.clear();
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& p) { return p->destroyed_; }),
-                   objects_.end());
+    const auto from = std::lower_bound(objects_.begin(), objects_.end(), oldest,
+                                       [](const auto& p, std::uint64_t serial) { return p->serial_ < serial; });
+    objects_.erase(std::remove_if(from, objects_.end(), [](const auto& p) { return p->destroyed_; }), objects_.end());
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -451,6 +456,23 @@ std::vector<GameObject*> World::liveObjects() const {
     for (const auto& go : objects_) {
         if (!go->destroyed_ && go->adopted_ && !go->isPrototype_) out.push_back(go.get());
     }
+    return out;
+}
+
+std::vector<Component*> World::componentsWithOperation(std::string_view name) const {
+    std::vector<Component*> out;
+    const Registry& registry = Registry::instance();
+    for (const auto& [type, entry] : byType_) {
+        if (entry.components.empty()) continue;
+        const TypeInfo* info = registry.find(std::type_index(*type));
+        if (info == nullptr || info->operation(name) == nullptr) continue;
+        for (Component* c : entry.components) {
+            const GameObject* go = c->owner_;
+            if (!c->destroyed_ && !go->destroyed_ && go->adopted_ && !go->isPrototype_ && go->activeInHierarchy_)
+                out.push_back(c);
+        }
+    }
+    std::sort(out.begin(), out.end(), inIndexOrder);
     return out;
 }
 
