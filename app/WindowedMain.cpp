@@ -3,14 +3,14 @@
 #include "app/Runner.h"
 
 #include "core/DisplaySetting.h"
-#include "core/Partner.h"
 #include "platform/AdService.h"
-#include "platform/Canvas.h"
-#include "platform/UiRect.h"
 #include "platform/AudioMixer.h"
+#include "platform/ByName.h"
+#include "platform/Canvas.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
+#include "platform/UiRect.h"
 #include "platform/World.h"
 #include "render/AdOverlay.h"
 #include "render/AudioDevice.h"
@@ -191,7 +191,8 @@ struct ScriptedInput {
 // opens the pause panel when none is open. Nothing while an ad covers the game.
 void pressBack(Game& game) {
     if (game.ads().isShowing()) return;
-    if (Component* menu = Partner::inScene(game.world(), "PauseMenu")) Partner::call(*menu, "Back");
+    if (Component* menu = bw::platform::byName::objectOfType(game.world(), "PauseMenu", false))
+        bw::platform::byName::call(menu, "Back");
 }
 
 bool storedSwitch(platform::World& world, const char* key) {

@@ -3,8 +3,9 @@
 #include "core/DataManager.h"
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -22,15 +23,15 @@ void showText(const platform::Handle<platform::GameObject>& object, const std::s
     const platform::GameObject* go = object.get();
     if (go == nullptr) return;
     for (const char* type : {"UiText", "TextLabel"}) {
-        platform::Component* c = Partner::on(*go, type);
-        if (c != nullptr && Partner::set(*c, "text", text)) return;
+        platform::Component* c = platform::byName::component(*go, type);
+        if (c != nullptr && platform::byName::set(c, "text", text)) return;
     }
 }
 
 // The wallet lives on the object tagged "GameManager".
 platform::Component* wallet(const platform::World& world) {
     const platform::GameObject* gm = world.findWithTag(tags::GameManager);
-    return gm != nullptr ? Partner::on(*gm, "MoneyManager") : nullptr;
+    return gm != nullptr ? platform::byName::component(*gm, "MoneyManager") : nullptr;
 }
 
 } // namespace
@@ -98,14 +99,14 @@ void DebugControl::BtnStartover() {
 }
 
 void DebugControl::Add10Money() {
-    if (platform::Component* w = wallet(world())) Partner::call(*w, "AddMoney", platform::Json::array({100}));
+    if (platform::Component* w = wallet(world())) platform::byName::call(w, "AddMoney", platform::Json::array({100}));
 }
 
 void DebugControl::ZeroMoney() {
     const DataManager* data = DataManager::instance.get();
     platform::Component* w = wallet(world());
     if (data == nullptr || w == nullptr) return;
-    Partner::call(*w, "ReduceMoney", platform::Json::array({data->currentMoney}));
+    platform::byName::call(w, "ReduceMoney", platform::Json::array({data->currentMoney}));
 }
 
 void DebugControl::StartCountTime() {

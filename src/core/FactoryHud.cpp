@@ -2,7 +2,8 @@
 
 #include "core/FactoryNames.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
+#include "platform/Reflection.h"
 #include "platform/UiRect.h"
 #include "platform/World.h"
 
@@ -17,7 +18,8 @@ namespace {
 void setText(const FactoryHud::ObjectRef& ref, const std::string& text) {
     const GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "UiText")) Partner::set(*label, "text", text);
+    if (platform::Component* label = platform::byName::component(*go, "UiText"))
+        platform::byName::set(label, "text", text);
 }
 
 } // namespace
@@ -38,12 +40,13 @@ void FactoryHud::countZones() {
     zonesPaid = 0;
     zoneCount = 0;
     const LevelManger* level = nullptr;
-    if (platform::Component* c = Partner::inScene(world(), "LevelManger")) level = dynamic_cast<LevelManger*>(c);
+    if (platform::Component* c = platform::byName::objectOfType(world(), "LevelManger", false))
+        level = dynamic_cast<LevelManger*>(c);
     if (level == nullptr) return;
     const auto& sequence = level->UnlockComponents;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         const GameObject* go = sequence[i].get();
-        if (go == nullptr || Partner::on(*go, "BuyZone") == nullptr) continue;
+        if (go == nullptr || platform::byName::component(*go, "BuyZone") == nullptr) continue;
         ++zoneCount;
         if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
     }

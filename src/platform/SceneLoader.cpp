@@ -1,9 +1,11 @@
 #include "platform/SceneLoader.h"
 
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/WorldRefResolver.h"
 #include "platform/detail/JsonText.h"
+#include "platform/detail/WorldInternals.h"
 
 #include <fstream>
 #include <set>
@@ -85,15 +87,6 @@ private:
     const std::vector<GameObject*>& roots_;
 };
 
-Component* componentByTypeName(GameObject& go, const std::string& typeName) {
-    const TypeInfo* wanted = Registry::instance().find(typeName);
-    if (wanted == nullptr) return nullptr;
-    for (const auto& c : go.components()) {
-        if (c->typeInfo() != nullptr && c->typeInfo()->isA(*wanted)) return c.get();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::string SceneLoader::where(const Doc& doc, const std::string& path) const {
@@ -146,10 +139,10 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
             error = where(doc, provisional) + ": field \"template\": " + terr;
             return nullptr;
         }
-        go = world_.cloneTree(*proto, doc.prototypes);
+        go = detail::WorldInternals::cloneTree(world_, *proto, doc.prototypes);
         if (!name.empty()) go->setName(name);
     } else {
-        go = &world_.newDetachedObject(name.empty() ? "GameObject" : name);
+        go = &detail::WorldInternals::newDetachedObject(world_, name.empty() ? "GameObject" : name);
         go->isPrototype_ = doc.prototypes;
     }
     if (parent != nullptr)
@@ -220,14 +213,14 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
                 return nullptr;
             }
             const std::string typeName = cj["type"].get<std::string>();
-            const TypeInfo* info = Registry::instance().find(typeName);
+            const TypeInfo* info = byName::findType(typeName);
             if (info == nullptr || !info->create) {
                 error = where(doc, path) + ": components[" + std::to_string(i) + "]: unknown component type \"" +
                         typeName + "\"";
                 return nullptr;
             }
             // On a template instance, a component the template already has is overridden, not added.
-            Component* c = j.contains("template") ? componentByTypeName(*go, typeName) : nullptr;
+            Component* c = j.contains("template") ? byName::component(*go, *info) : nullptr;
             if (c == nullptr) c = go->addComponent(typeName);
             if (cj.contains("enabled")) {
                 if (!cj["enabled"].is_boolean()) {
@@ -279,7 +272,8 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
                     target->gameObject().activeSelf_ = ct.value().get<bool>();
                     continue;
                 }
-                Component* c = componentByTypeName(target->gameObject(), ct.key());
+                const TypeInfo* type = byName::findType(ct.key());
+                Component* c = type != nullptr ? byName::component(target->gameObject(), *type) : nullptr;
                 if (c == nullptr) {
                     error = where(doc, targetPath) + ": no component \"" + ct.key() + "\" to set";
                     return nullptr;
@@ -317,7 +311,7 @@ bool SceneLoader::loadScene(const std::filesystem::path& file, Result& out, std:
         return false;
     }
     auto fail = [&] {
-        for (GameObject* r : doc.roots) world_.discardDetached(*r);
+        for (GameObject* r : doc.roots) detail::WorldInternals::discardDetached(world_, *r);
         return false;
     };
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("objects") ||
@@ -358,7 +352,7 @@ GameObject* SceneLoader::loadTemplate(const std::string& name, std::string& erro
     const bool ok = root != nullptr && applyAssignments(doc, error);
     templatesInProgress().erase(name);
     if (!ok) {
-        for (GameObject* r : doc.roots) world_.discardDetached(*r);
+        for (GameObject* r : doc.roots) detail::WorldInternals::discardDetached(world_, *r);
         return nullptr;
     }
     return root;

@@ -1,13 +1,14 @@
 #include "production/MachineController.h"
 
 #include "core/GameManager.h"
-#include "core/Partner.h"
 #include "core/Vibration.h"
 #include "fx/Mover.h"
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
@@ -33,7 +34,8 @@ void setCollidersEnabled(GameObject& object, bool enabled) {
 void callOn(const MachineController::ObjectRef& ref, std::string_view typeName, std::string_view op) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* c = Partner::inChildren(*go, typeName)) Partner::call(*c, op);
+    if (platform::Component* c = platform::byName::componentInChildren(*go, typeName, true))
+        platform::byName::call(c, op);
 }
 } // namespace
 
@@ -346,7 +348,7 @@ void MachineController::WorkerAssigned(ObjectRef worker) {
 void MachineController::tellWorker(std::string_view op) {
     GameObject* worker = assignedWorker.get();
     if (worker == nullptr) return;
-    if (platform::Component* c = Partner::on(*worker, "Worker")) Partner::call(*c, op);
+    if (platform::Component* c = platform::byName::component(*worker, "Worker")) platform::byName::call(c, op);
 }
 
 void MachineController::setScrolling(bool on) {
@@ -379,8 +381,9 @@ void MachineController::setMovers(bool on, bool firstOnly) {
 
 void MachineController::setFirstChildParticle(bool play) {
     for (platform::Transform* child : transform().children()) {
-        if (platform::Component* effect = Partner::inChildren(child->gameObject(), "ParticleEffect")) {
-            Partner::call(*effect, play ? "Play" : "Stop");
+        if (platform::Component* effect =
+                platform::byName::componentInChildren(child->gameObject(), "ParticleEffect", true)) {
+            platform::byName::call(effect, play ? "Play" : "Stop");
             return;
         }
     }

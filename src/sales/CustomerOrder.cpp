@@ -1,6 +1,6 @@
 #include "sales/CustomerOrder.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -49,11 +49,11 @@ std::vector<ResourcesType> sellableProductKinds(const platform::World& world) {
     std::vector<ResourcesType> kinds;
     for (platform::GameObject* go : world.liveObjects()) {
         if (!go->activeInHierarchy() || go->isPrototype()) continue;
-        platform::Component* stack = Partner::on(*go, "FinishProduct");
+        platform::Component* stack = platform::byName::component(*go, "FinishProduct");
         if (stack == nullptr) continue;
-        const auto sellable = Partner::get(*stack, "isSellable");
+        const auto sellable = platform::byName::get(stack, "isSellable");
         if (!sellable || !sellable->is_boolean() || !sellable->get<bool>()) continue;
-        const auto kind = Partner::get(*stack, "finishProductType");
+        const auto kind = platform::byName::get(stack, "finishProductType");
         if (!kind || !kind->is_number_integer()) continue;
         kinds.push_back(static_cast<ResourcesType>(kind->get<int>()));
     }

@@ -1,6 +1,6 @@
 #include "ProductionFixture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/MeshRenderer.h"
 #include "production/BulkResources.h"
 #include "production/PileDrawing.h"
@@ -103,7 +103,7 @@ TEST_F(FinishProductTest, AMachineWithoutInputsNeverShowsTheBubbleAndTheKindsPic
     platform::Component* sprite = rig.output->DisplayImg->addComponent("SpriteRenderer");
     rig.output->SetFinishProduct(Kind);
     if (sprite != nullptr) {
-        EXPECT_EQ(Partner::get(*sprite, "sprite"), platform::Json("bubble_5"));
+        EXPECT_EQ(platform::byName::get(sprite, "sprite"), platform::Json("bubble_5"));
     }
     stepFrames(1);
     EXPECT_TRUE(rig.output->notRequiredInput);

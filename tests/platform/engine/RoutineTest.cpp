@@ -1,6 +1,7 @@
 #include "support/SceneFixture.h"
 
 #include "platform/Reflection.h"
+#include "platform/detail/RoutineScheduler.h"
 
 using namespace bw::platform;
 
