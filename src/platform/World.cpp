@@ -6,6 +6,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/WorldRefResolver.h"
 #include "platform/detail/JsonText.h"
+#include "platform/detail/ObjectPath.h"
 #include "platform/detail/RoutineScheduler.h"
 #include "platform/detail/WorldInternals.h"
 
@@ -463,40 +464,8 @@ std::vector<GameObject*> World::rootObjects() const {
     return out;
 }
 
-namespace {
-// Splits "Name#3" into the name and its 1-based ordinal among same-named siblings.
-std::pair<std::string_view, int> splitOrdinal(std::string_view part) {
-    const std::size_t hash = part.rfind('#');
-    if (hash == std::string_view::npos) return {part, 1};
-    const std::string_view digits = part.substr(hash + 1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return {part, 1};
-    // An ordinal beyond int range (or 0) names no object.
-    return {part.substr(0, hash), detail::parseOrdinal(digits).value_or(0)};
-}
-} // namespace
-
 GameObject* World::findByPath(std::string_view path) const {
-    if (path.empty() || path.front() != '/') return nullptr;
-    path.remove_prefix(1);
-    std::vector<GameObject*> candidates = rootObjects();
-    GameObject* current = nullptr;
-    while (true) {
-        const std::size_t slash = path.find('/');
-        const auto [name, ordinal] = splitOrdinal(path.substr(0, slash));
-        int seen = 0;
-        current = nullptr;
-        for (GameObject* c : candidates) {
-            if (c->name() == name && ++seen == ordinal) {
-                current = c;
-                break;
-            }
-        }
-        if (current == nullptr || slash == std::string_view::npos) return current;
-        path = path.substr(slash + 1);
-        candidates.clear();
-        for (Transform* t : current->transform().children()) candidates.push_back(&t->gameObject());
-    }
+    return detail::findByPath(rootObjects(), path);
 }
 
 // ---------------------------------------------------------------- systems

@@ -15,6 +15,8 @@
 #include "production/MachineLayout.h"
 #include "production/Receiver.h"
 
+#include <array>
+
 namespace bw {
 
 using platform::GameObject;
@@ -237,105 +239,66 @@ void MachineController::ProductionFinishPositioning() {
 
 // ---- moving parts ----
 
+namespace {
+// What each kind of machine moves while it produces, as its start and stop operations; fields move nothing.
+struct KindMotion {
+    void (MachineController::*move)();
+    void (MachineController::*stop)();
+};
+constexpr KindMotion belt{&MachineController::GreenBeltMove, &MachineController::GreenBeltStop};
+constexpr KindMotion paint{&MachineController::YellowPaintMove, &MachineController::YellowPaintStop};
+constexpr KindMotion saw{&MachineController::SawComponentsMove, &MachineController::SawComponentsStop};
+constexpr KindMotion metal{&MachineController::MetalMove, &MachineController::MetalStop};
+constexpr KindMotion longBelt{&MachineController::LongBeltMove, &MachineController::LongBeltStop};
+constexpr KindMotion blueElec{&MachineController::BlueElecMove, &MachineController::BlueElecStop};
+constexpr KindMotion bottle{&MachineController::BigBottleMove, &MachineController::BigBottleStop};
+constexpr KindMotion driller{&MachineController::DrillerMove, &MachineController::DrillerStop};
+constexpr KindMotion presser{&MachineController::PresserMove, &MachineController::PresserStop};
+constexpr KindMotion fishPool{&MachineController::FishPoolMove, &MachineController::FishPoolStop};
+constexpr KindMotion cokeBlue{&MachineController::CokeBlueMove, &MachineController::CokeBlueStop};
+constexpr KindMotion still{nullptr, nullptr};
+
+// By MachineType number.
+constexpr std::array<KindMotion, machineTypeCount> kindMotions = {
+    belt,     // GreenBelt
+    paint,    // YellowPaint
+    saw,      // Saw
+    metal,    // Metal
+    longBelt, // LongBelt
+    longBelt, // BigPurpleBelt
+    blueElec, // BlueElec
+    longBelt, // Creative
+    bottle,   // BigBottle
+    driller,  // Driller
+    longBelt, // InOut
+    longBelt, // SloperBelt
+    bottle,   // Spinner
+    presser,  // Presser
+    still,    // WheatField
+    fishPool, // FishPool
+    still,    // GrassField
+    still,    // CowField
+    paint,    // CokeRed
+    cokeBlue, // CokeBlue
+};
+
+KindMotion motionOf(MachineType kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kindMotions.size() ? kindMotions[i] : still;
+}
+} // namespace
+
 void MachineController::StartProductionEffect() {
     if (isProductionEffectOn) return;
     isProductionEffectOn = true;
-    switch (machineType) {
-    case MachineType::GreenBelt:
-        GreenBeltMove();
-        break;
-    case MachineType::YellowPaint:
-    case MachineType::CokeRed:
-        YellowPaintMove();
-        break;
-    case MachineType::Saw:
-        SawComponentsMove();
-        break;
-    case MachineType::Metal:
-        MetalMove();
-        break;
-    case MachineType::LongBelt:
-    case MachineType::BigPurpleBelt:
-    case MachineType::Creative:
-    case MachineType::InOut:
-    case MachineType::SloperBelt:
-        LongBeltMove();
-        break;
-    case MachineType::BlueElec:
-        BlueElecMove();
-        break;
-    case MachineType::BigBottle:
-    case MachineType::Spinner:
-        BigBottleMove();
-        break;
-    case MachineType::Driller:
-        DrillerMove();
-        break;
-    case MachineType::Presser:
-        PresserMove();
-        break;
-    case MachineType::FishPool:
-        FishPoolMove();
-        break;
-    case MachineType::CokeBlue:
-        CokeBlueMove();
-        break;
-    case MachineType::WheatField:
-    case MachineType::GrassField:
-    case MachineType::CowField:
-        break;
-    }
+    if (const auto move = motionOf(machineType).move) (this->*move)();
     tellWorker("ResumeWork");
 }
 
 void MachineController::StopProductionEffect() {
     if (!isProductionEffectOn) return;
     isProductionEffectOn = false;
-    switch (machineType) {
-    case MachineType::GreenBelt:
-        GreenBeltStop();
-        break;
-    case MachineType::YellowPaint:
-    case MachineType::CokeRed:
-        YellowPaintStop();
-        break;
-    case MachineType::Saw:
-        SawComponentsStop();
-        break;
-    case MachineType::Metal:
-        MetalStop();
-        break;
-    case MachineType::LongBelt:
-    case MachineType::BigPurpleBelt:
-    case MachineType::Creative:
-    case MachineType::InOut:
-    case MachineType::SloperBelt:
-        LongBeltStop();
-        break;
-    case MachineType::BlueElec:
-        BlueElecStop();
-        break;
-    case MachineType::BigBottle:
-    case MachineType::Spinner:
-        BigBottleStop();
-        break;
-    case MachineType::Driller:
-        DrillerStop();
-        break;
-    case MachineType::Presser:
-        PresserStop();
-        break;
-    case MachineType::FishPool:
-        FishPoolStop();
-        break;
-    case MachineType::CokeBlue:
-        CokeBlueStop();
-        break;
-    case MachineType::WheatField:
-    case MachineType::GrassField:
-    case MachineType::CowField:
-        break;
-    }
+    if (const auto stop = motionOf(machineType).stop) (this->*stop)();
     tellWorker("Idle");
 }
 
