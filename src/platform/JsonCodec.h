@@ -177,7 +177,8 @@ template <class T> struct Codec<Handle<T>> {
         } else {
             T* c = go->getComponent<T>();
             if (c == nullptr) {
-                err = "\"" + j.get<std::string>() + "\" has no component of the referenced type";
+                err =
+                    std::string("\"").append(j.get<std::string>()).append("\" has no component of the referenced type");
                 return false;
             }
             h = c;
@@ -208,7 +209,7 @@ template <class T> struct Codec<std::vector<T>> {
         std::vector<T> out(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!Codec<T>::fromJson(out[i], j[i], r, err)) {
-                err = "[" + std::to_string(i) + "]: " + err;
+                err = std::string("[").append(std::to_string(i)).append("]: ").append(err);
                 return false;
             }
         }

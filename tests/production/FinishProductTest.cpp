@@ -97,9 +97,9 @@ TEST_F(FinishProductTest, TheBubbleComesFourSecondsAfterRunningEmptyUnlessAProdu
 TEST_F(FinishProductTest, AMachineWithoutInputsNeverShowsTheBubbleAndTheKindsPictureComesFromTheGameManager) {
     makeGameManager({Kind});
     Player& player = makePlayer();
-    MachineSpec spec;
-    spec.kind = MachineType::FishPool;
-    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
+    MachineCase setup;
+    setup.kind = MachineType::FishPool;
+    MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
     platform::Component* sprite = rig.output->DisplayImg->addComponent("SpriteRenderer");
     rig.output->SetFinishProduct(Kind);
     if (sprite != nullptr) {
