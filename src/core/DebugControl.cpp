@@ -3,6 +3,7 @@
 #include "core/DataManager.h"
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
+#include "core/MoneyManager.h"
 #include "platform/ByName.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
@@ -29,9 +30,9 @@ void showText(const platform::Handle<platform::GameObject>& object, const std::s
 }
 
 // The wallet lives on the object tagged "GameManager".
-platform::Component* wallet(const platform::World& world) {
+MoneyManager* wallet(const platform::World& world) {
     const platform::GameObject* gm = world.findWithTag(tags::GameManager);
-    return gm != nullptr ? platform::byName::component(*gm, "MoneyManager") : nullptr;
+    return gm != nullptr ? gm->getComponent<MoneyManager>() : nullptr;
 }
 
 } // namespace
@@ -99,14 +100,14 @@ void DebugControl::BtnStartover() {
 }
 
 void DebugControl::Add10Money() {
-    if (platform::Component* w = wallet(world())) platform::byName::call(w, "AddMoney", platform::Json::array({100}));
+    if (MoneyManager* w = wallet(world())) w->AddMoney(100);
 }
 
 void DebugControl::ZeroMoney() {
     const DataManager* data = DataManager::instance.get();
-    platform::Component* w = wallet(world());
+    MoneyManager* w = wallet(world());
     if (data == nullptr || w == nullptr) return;
-    platform::byName::call(w, "ReduceMoney", platform::Json::array({data->currentMoney}));
+    w->ReduceMoney(data->currentMoney);
 }
 
 void DebugControl::StartCountTime() {

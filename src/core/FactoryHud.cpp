@@ -1,10 +1,11 @@
 #include "core/FactoryHud.h"
 
+#include "core/BuyZone.h"
 #include "core/FactoryNames.h"
 #include "core/LevelManger.h"
-#include "platform/ByName.h"
 #include "platform/Reflection.h"
 #include "platform/UiRect.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -18,8 +19,7 @@ namespace {
 void setText(const FactoryHud::ObjectRef& ref, const std::string& text) {
     const GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*go, "UiText"))
-        platform::byName::set(label, "text", text);
+    if (platform::UiText* label = go->getComponent<platform::UiText>()) label->text = text;
 }
 
 } // namespace
@@ -39,14 +39,12 @@ void FactoryHud::start() {
 void FactoryHud::countZones() {
     zonesPaid = 0;
     zoneCount = 0;
-    const LevelManger* level = nullptr;
-    if (platform::Component* c = platform::byName::objectOfType(world(), "LevelManger", false))
-        level = dynamic_cast<LevelManger*>(c);
+    const LevelManger* level = world().findObjectOfType<LevelManger>();
     if (level == nullptr) return;
     const auto& sequence = level->UnlockComponents;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         const GameObject* go = sequence[i].get();
-        if (go == nullptr || platform::byName::component(*go, "BuyZone") == nullptr) continue;
+        if (go == nullptr || go->getComponent<BuyZone>() == nullptr) continue;
         ++zoneCount;
         if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
     }
