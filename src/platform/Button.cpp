@@ -39,7 +39,7 @@ void Button::Click() {
     const std::string where = gameObject().path();
     for (const ClickBinding& b : bindings) {
         const GameObject* target = b.target.get();
-        const TypeInfo* type = byName::typeNamed(b.component, where);
+        const TypeInfo* type = byName::typeNamed(b.component, &gameObject());
         Component* c = target != nullptr && type != nullptr ? byName::component(*target, *type) : nullptr;
         const OperationInfo* op = c != nullptr ? c->typeInfo()->operation(b.operation) : nullptr;
         if (op == nullptr) {

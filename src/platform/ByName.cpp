@@ -62,7 +62,7 @@ const TypeInfo* findType(std::string_view typeName) {
     return Registry::instance().find(typeName);
 }
 
-const TypeInfo* typeNamed(std::string_view typeName, std::string_view where) {
+const TypeInfo* typeNamed(std::string_view typeName, const GameObject* asker) {
     const TypeInfo* type = findType(typeName);
     if (type == nullptr) {
         static std::mutex mutex;
@@ -70,7 +70,7 @@ const TypeInfo* typeNamed(std::string_view typeName, std::string_view where) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (reported.emplace(typeName).second)
             log().warn("no component type \"{}\" is registered (looked for from {}); such calls are skipped", typeName,
-                       where.empty() ? std::string_view("the world") : where);
+                       asker != nullptr ? asker->path() : std::string("the world"));
     }
     return type;
 }
@@ -80,12 +80,12 @@ bool isA(const Component& component, const TypeInfo& type) {
 }
 
 bool isA(const Component& component, std::string_view typeName) {
-    const TypeInfo* type = typeNamed(typeName, component.gameObject().path());
+    const TypeInfo* type = typeNamed(typeName, &component.gameObject());
     return type != nullptr && isA(component, *type);
 }
 
 Component* component(const GameObject& object, std::string_view typeName) {
-    return firstOn(object, typeNamed(typeName, object.path()));
+    return firstOn(object, typeNamed(typeName, &object));
 }
 
 Component* component(const GameObject& object, const TypeInfo& type) {
@@ -94,7 +94,7 @@ Component* component(const GameObject& object, const TypeInfo& type) {
 
 std::vector<Component*> components(const GameObject& object, std::string_view typeName) {
     std::vector<Component*> out;
-    const TypeInfo* wanted = typeNamed(typeName, object.path());
+    const TypeInfo* wanted = typeNamed(typeName, &object);
     if (wanted == nullptr) return out;
     for (const auto& c : object.components()) {
         if (c->alive() && isA(*c, *wanted)) out.push_back(c.get());
@@ -103,11 +103,11 @@ std::vector<Component*> components(const GameObject& object, std::string_view ty
 }
 
 Component* componentInChildren(const GameObject& object, std::string_view typeName, bool includeInactive) {
-    return firstBelow(object, typeNamed(typeName, object.path()), includeInactive);
+    return firstBelow(object, typeNamed(typeName, &object), includeInactive);
 }
 
 Component* componentInParent(const GameObject& object, std::string_view typeName) {
-    const TypeInfo* wanted = typeNamed(typeName, object.path());
+    const TypeInfo* wanted = typeNamed(typeName, &object);
     for (const Transform* t = &object.transform(); wanted != nullptr && t != nullptr; t = t->parent()) {
         if (Component* c = firstOn(t->gameObject(), wanted)) return c;
     }
@@ -115,7 +115,7 @@ Component* componentInParent(const GameObject& object, std::string_view typeName
 }
 
 Component* objectOfType(const World& world, std::string_view typeName, bool enabledOnly) {
-    const TypeInfo* wanted = typeNamed(typeName, {});
+    const TypeInfo* wanted = typeNamed(typeName, nullptr);
     if (wanted == nullptr) return nullptr;
     for (GameObject* go : world.liveObjects()) {
         if (!go->activeInHierarchy()) continue;

@@ -24,8 +24,9 @@ namespace byName {
 
 /// The registered type `typeName`, or null (quietly: for callers that report the name themselves).
 const TypeInfo* findType(std::string_view typeName);
-/// As findType; an unknown name is logged once, naming `where` (the asking object's path).
-const TypeInfo* typeNamed(std::string_view typeName, std::string_view where);
+/// As findType; an unknown name is logged once, with the path of `asker` (the object it was looked for on,
+/// null for the world). The path is worked out only then: look-ups of known names cost no string.
+const TypeInfo* typeNamed(std::string_view typeName, const GameObject* asker);
 
 /// Whether `component`'s type is `type` or derives from it.
 bool isA(const Component& component, const TypeInfo& type);
