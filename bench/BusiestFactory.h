@@ -93,10 +93,9 @@ inline int primitiveTriangles(std::string_view mesh, bool small) {
         std::string_view name;
         int full, small;
     };
-    static constexpr Entry table[] = {{"box", 12, 12},     {"roundedbox", 108, 12}, {"cylinder", 48, 32},
-                                      {"cone", 36, 24},    {"sphere", 144, 36},     {"capsule", 168, 80},
-                                      {"torus", 192, 64},  {"plane", 2, 2},         {"quad", 2, 2},
-                                      {"wedge", 8, 8}};
+    static constexpr Entry table[] = {
+        {"box", 12, 12},      {"roundedbox", 108, 12}, {"cylinder", 48, 32}, {"cone", 36, 24}, {"sphere", 144, 36},
+        {"capsule", 168, 80}, {"torus", 192, 64},      {"plane", 2, 2},      {"quad", 2, 2},   {"wedge", 8, 8}};
     for (const Entry& e : table)
         if (e.name == mesh) return small ? e.small : e.full;
     return 12;
@@ -120,7 +119,7 @@ public:
 
 private:
     std::filesystem::path content_;
-    std::map<std::string, long long> templates_[2]; // template path -> its triangles (full, small)
+    std::map<std::string, long long> templates_[2];        // template path -> its triangles (full, small)
     std::optional<std::map<int, std::string>> itemOfType_; // resources type -> item template path
 
     long long templateTriangles(const std::string& path, bool small, int depth) {
@@ -156,7 +155,8 @@ private:
         const auto item = itemsByType().find(bulk.value("outputType", 0));
         if (amount <= 0 || item == itemsByType().end()) return 0;
         int drawn = 0;
-        for (int i = 0; i < amount; ++i) drawn += bw::pile_drawing::isDrawn(bw::pile_drawing::bulkOutput, i, amount) ? 1 : 0;
+        for (int i = 0; i < amount; ++i)
+            drawn += bw::pile_drawing::isDrawn(bw::pile_drawing::bulkOutput, i, amount) ? 1 : 0;
         return drawn * templateTriangles(item->second, true, depth);
     }
 

@@ -59,9 +59,10 @@ TEST(BusiestFactory, CountsMachinesThroughTemplatesAndNeedsALevelManager) {
 TEST(BusiestFactory, HeaviestToDrawCountsPartsThroughTemplatesAndThePilesDrawnItems) {
     bw::test::TempDir content;
     const std::string box = R"({"type": "MeshRenderer", "parts": [{"mesh": "box"}]})";
-    content.write("templates/items/Stone.json", object("Stone", R"({"type": "ResourcesItem", "resourcesType": 7}, )" +
-                                                                    std::string(R"({"type": "MeshRenderer", "parts": [)"
-                                                                                R"({"mesh": "sphere"}, {"mesh": "sphere"}]})")));
+    content.write("templates/items/Stone.json",
+                  object("Stone", R"({"type": "ResourcesItem", "resourcesType": 7}, )" +
+                                      std::string(R"({"type": "MeshRenderer", "parts": [)"
+                                                  R"({"mesh": "sphere"}, {"mesh": "sphere"}]})")));
     content.write("templates/press.json", object("Press", std::string(machine) + ", " + box));
     const std::string pile = R"({"type": "BulkResources", "outputType": 7, "amount": 60})";
     content.write("scenes/Boot.json", R"({"name": "Boot", "objects": [)" + object("Heap", pile) + "]}");
