@@ -77,6 +77,7 @@ constexpr int workingPile = 8;             // a machine input is topped up to th
 constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
 constexpr int upgradeLevelsWanted = 3;     // upgrades bought up to this level, no further
 constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
+constexpr int feedTurnsBeforeHold = 4;     // turns between machine inputs before the one walked to is held
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
@@ -131,9 +132,10 @@ int orderRoom(const CustomerPoint& cp, ResourcesType kind) {
     return room;
 }
 
-// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up).
+// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up, nor while
+// it waits behind another truck of its convoy).
 int truckRoom(const TruckControl& t, ResourcesType kind) {
-    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy()) return 0;
+    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy() || !t.atBay()) return 0;
     return std::max(0, t.remaining());
 }
 
@@ -304,6 +306,8 @@ struct Autopilot::Impl {
     double lastTime = 0.0;
     long long lastMoney = -1;
     std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
+    std::vector<Handle<GameObject>> zonesPaying; // buy zones the player has paid into, until they are full
+    int feedTurns = 0; // turns from one machine input straight to another, with nothing else between
     glm::vec2 lastAxes{0.0f};                                           // what the autopilot held last frame
     double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
@@ -373,6 +377,7 @@ struct Autopilot::Impl {
         if (!stats.scene.empty()) note("scene ended: " + summary());
         stats = AutopilotStats{};
         salePiles.clear();
+        zonesPaying.clear();
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
@@ -398,6 +403,36 @@ struct Autopilot::Impl {
         }
     }
 
+    // Each buy zone paid, logged as it fills with its price and the scene's figures at that moment, so the
+    // balance report can tell how long each zone took to earn ("hire": a machine operator's zone, outside
+    // the unlock sequence; "completing": the zone that completes the factory).
+    void accountZones() {
+        if (current.goal == AutopilotGoal::PayBuyZone && current.target.exists()) {
+            const BuyZone* target = current.target->getComponent<BuyZone>();
+            if (target != nullptr && !target->isFull &&
+                std::find(zonesPaying.begin(), zonesPaying.end(), current.target) == zonesPaying.end())
+                zonesPaying.push_back(current.target);
+        }
+        for (auto it = zonesPaying.begin(); it != zonesPaying.end();) {
+            const GameObject* go = it->get();
+            const BuyZone* zone = go != nullptr ? go->getComponent<BuyZone>() : nullptr;
+            if (zone != nullptr && !zone->isFull) {
+                ++it;
+                continue;
+            }
+            if (zone != nullptr) {
+                char line[160];
+                std::snprintf(line, sizeof line, ": price %d, %.1f game s, earned %lld%s", zone->scenePrice(),
+                              stats.gameSeconds, stats.moneyEarned,
+                              zone->isUnlockWorker  ? ", hire"
+                              : zone->UnlockFactory ? ", completing"
+                                                    : "");
+                note("zone paid: " + go->path() + line);
+            }
+            it = zonesPaying.erase(it);
+        }
+    }
+
     // Money in and out, idle time and the factory's completion, once per frame.
     void account() {
         if (world.activeSceneName() != stats.scene) sceneChanged();
@@ -414,6 +449,7 @@ struct Autopilot::Impl {
             lastMoney = money;
         }
         accountSales();
+        accountZones();
         const LevelManger* level = levelManager();
         if (!stats.isLevelPassed && level != nullptr && level->isLevelPassed) {
             stats.isLevelPassed = true;
@@ -816,8 +852,22 @@ struct Autopilot::Impl {
                 };
                 return !rc.inEffect && (takes(rc.firstType, rc.firstInputs) || takes(rc.secondType, rc.secondInputs));
             };
+            // Turning from one input to another again and again without doing anything else means the walk
+            // to each passes nearer the other (the nearest is measured as the crow flies): after a few turns
+            // the input walked to is kept while it still takes what is carried in the same tier.
+            Receiver* kept = nullptr;
+            if (current.goal == AutopilotGoal::FeedMachine && current.target.exists() &&
+                !isShunned(current.target.get()) && current.target->activeInHierarchy())
+                if (Receiver* rc = current.target->getComponent<Receiver>(); rc != nullptr && rc->enabled()) kept = rc;
+            if (kept == nullptr) feedTurns = 0;
+            const bool holdInput = kept != nullptr && feedTurns >= feedTurnsBeforeHold;
             Receiver* r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, true); });
-            if (r == nullptr) r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
+            if (r != nullptr && holdInput && feedable(*kept, true)) r = kept;
+            if (r == nullptr) {
+                r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
+                if (r != nullptr && holdInput && feedable(*kept, false)) r = kept;
+            }
+            if (r != nullptr && kept != nullptr && r != kept) ++feedTurns;
             if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
             // The top item goes first into a bin; so only an item that nothing takes is carried there, or a
             // full stack of which nothing is wanted now (it would wait for ever for an order of its kind).

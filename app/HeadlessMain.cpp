@@ -6,6 +6,7 @@
 #include "core/Partner.h"
 #include "platform/ControlChannel.h"
 #include "platform/World.h"
+#include "platform/detail/AnimSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,11 @@ std::string runSummary(Game& game) {
 
 int runHeadless(Game& game) {
     if (!game.options().control) {
+        // Nobody sees this run's poses: the animations' state machines, clocks and events run on, the
+        // children's transforms are left where they are (see docs/animation.md). A record with state
+        // digests or a replay compares poses, so those keep them.
+        if (game.options().recordFile.empty() && game.options().replayFile.empty())
+            game.world().system<platform::detail::AnimSystem>().setPosesApplied(false);
         // With the autopilot, one status line per wall second for a person watching a long run.
         const Autopilot* pilot = game.options().quiet ? nullptr : game.autopilot();
         using Clock = std::chrono::steady_clock;

@@ -86,6 +86,36 @@ inline std::optional<int> busiestFactory(const std::filesystem::path& content, s
     return best;
 }
 
+// The largest finished factory of the build list: the level-manager scene with the most components
+// (counting what its templates bring) whose unlock sequence holds more than one entry, so a stand-in (one
+// completing zone, waiting for its real content) is never chosen however big its hall. `name` gets a
+// description of it.
+inline std::optional<int> largestFinishedFactory(const std::filesystem::path& content, std::string& name) {
+    const nlohmann::json build = readJson(content / "build.json");
+    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
+    std::optional<int> best;
+    int bestComponents = -1;
+    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
+        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
+        if (scene.is_discarded() || !scene.contains("objects")) continue;
+        Counts c;
+        int unlocks = 0;
+        for (const auto& object : scene["objects"]) {
+            count(object, content, c);
+            for (const auto& component : object.value("components", nlohmann::json::array()))
+                if (component.value("type", "") == "LevelManger")
+                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
+        }
+        if (c.hasLevelManager && unlocks > 1 && c.components > bestComponents) {
+            bestComponents = c.components;
+            best = i;
+            name = scene.value("name", "?") + " (" + std::to_string(c.components) + " components, " +
+                   std::to_string(c.machines) + " machines)";
+        }
+    }
+    return best;
+}
+
 // Triangles of a primitive as the renderer draws it: `small` is its form small on screen (the coarser mesh
 // an item in a pile draws with). An unknown name counts as a box.
 inline int primitiveTriangles(std::string_view mesh, bool small) {
@@ -182,8 +212,9 @@ private:
     }
 };
 
-// The build index of the factory scene (one with a level manager) heaviest to draw built out, by
-// `DrawLoad`'s estimate, or nothing; `name` gets a description of it.
+// The build index of the finished factory scene (a level manager with more than one unlock entry, as for
+// `largestFinishedFactory`) heaviest to draw built out, by `DrawLoad`'s estimate, or nothing; `name` gets
+// a description of it.
 inline std::optional<int> heaviestFactory(const std::filesystem::path& content, std::string& name) {
     const nlohmann::json build = readJson(content / "build.json");
     if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
@@ -194,8 +225,14 @@ inline std::optional<int> heaviestFactory(const std::filesystem::path& content, 
         const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
         if (scene.is_discarded() || !scene.contains("objects")) continue;
         Counts c;
-        for (const auto& object : scene["objects"]) count(object, content, c);
-        if (!c.hasLevelManager) continue;
+        int unlocks = 0;
+        for (const auto& object : scene["objects"]) {
+            count(object, content, c);
+            for (const auto& component : object.value("components", nlohmann::json::array()))
+                if (component.value("type", "") == "LevelManger")
+                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
+        }
+        if (!c.hasLevelManager || unlocks <= 1) continue;
         const long long triangles = load.scene(scene);
         if (triangles > bestTriangles) {
             bestTriangles = triangles;

@@ -1,8 +1,8 @@
-// The headless game with the autopilot in the busiest playable factory: runs build/beltworks on one core
+// The headless game with the autopilot in the largest finished factory: runs build/beltworks on one core
 // for a number of game minutes and prints its figures (simulated seconds per second of frame time, the
-// frame cost's median and 99th percentile); loading the scene is not counted. The busiest factory is
-// the scene of the build list that holds a level manager and the most machines (then the most
-// components); --scene picks another.
+// frame cost's median and 99th percentile); loading the scene is not counted. The largest finished factory
+// is the scene of the build list that holds a level manager with more than one unlock entry (a stand-in
+// has one) and the most components, counting what its templates bring; --scene picks another.
 //
 //   build/bench/headless_factory [--minutes 10] [--scene N] [--content DIR] [--data-dir DIR] [--seed S]
 //
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string name = "scene " + (scene ? std::to_string(*scene) : std::string("?"));
-    if (!scene) scene = bench_factory::busiestFactory(content, name);
+    if (!scene) scene = bench_factory::largestFinishedFactory(content, name);
     if (!scene) {
         std::cerr << "headless_factory: no scene of " << (content / "build.json") << " holds a level manager\n";
         return 1;
@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     };
     const double simulated = static_cast<double>(micros.size()) / 60.0;
     const double wall = busy / 1e6;
+    std::printf("%s, build index %d\n", name.c_str(), *scene);
     std::printf("%zu frames in %d run%s: simulated %.1f s in %.2f s of frames (%.0f x real time), frame median %.1f us, "
                 "p99 %.1f us, max %.1f us\n",
                 micros.size(), runs, runs == 1 ? "" : "s", simulated, wall, simulated / std::max(wall, 1e-9), at(0.5),

@@ -1,5 +1,5 @@
 """Writes scene and template JSON the way the content files are laid out: one object per block, its
-components one per line, so a diff shows what changed. Used by tools/standins."""
+components one per line, so a diff shows what changed. Used by the factory generators (tools/factory3 ... tools/factory10)."""
 
 import json
 

@@ -263,6 +263,15 @@ void AdsManager::RVFailedToComplete() {
         }
         time().setTimeScale(1.0f);
         break;
+    // The speed-up menu closes as if skipped: the engineer leaves and comes back later, the game runs on.
+    case RVType::MSU:
+        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
+            if (platform::Component* flow = Partner::on(*gm, "GameManager");
+                flow != nullptr && Partner::call(*flow, "BtnSkipMSU"))
+                break;
+        }
+        time().setTimeScale(1.0f);
+        break;
     // The equipment panel closes: left open, it would stand over a running game.
     case RVType::Unlock_Scooter:
     case RVType::Unlock_Trolley:

@@ -1,5 +1,6 @@
 #include "core/FactoryHud.h"
 
+#include "core/BuyZone.h"
 #include "core/FactoryNames.h"
 #include "core/LevelManger.h"
 #include "core/Partner.h"
@@ -37,13 +38,13 @@ void FactoryHud::start() {
 void FactoryHud::countZones() {
     zonesPaid = 0;
     zoneCount = 0;
-    const LevelManger* level = nullptr;
-    if (platform::Component* c = Partner::inScene(world(), "LevelManger")) level = dynamic_cast<LevelManger*>(c);
+    // The world's index by type: this runs every frame, a walk over every object cost a fifth of a frame.
+    const LevelManger* level = world().findObjectOfType<LevelManger>();
     if (level == nullptr) return;
     const auto& sequence = level->UnlockComponents;
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         const GameObject* go = sequence[i].get();
-        if (go == nullptr || Partner::on(*go, "BuyZone") == nullptr) continue;
+        if (go == nullptr || go->getComponent<BuyZone>() == nullptr) continue;
         ++zoneCount;
         if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
     }

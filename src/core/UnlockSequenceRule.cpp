@@ -2,17 +2,20 @@
 // manager and the buy zones do with it: a paid zone shows its objects and reports each; the level manager
 // keeps the furthest position reported, and a restart restores every entry up to it and shows only the buy
 // zone standing there. So a zone unlocks entries after it, the last of them is the next zone, no entry is
-// left out between two zones, and the last zone completes the factory. A restart shows each entry up to the
+// left out between two zones, and the last zone completes the factory (or unlocks the trucks whose last one,
+// a final truck, completes it when filled). A restart shows each entry up to the
 // stored index, whatever it carries, and nothing else: so an entry must not sit below a hidden object that
 // nothing shows, and nothing the restore cannot make again (a hired machine operator) may hang on an entry.
 
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
+#include "core/Partner.h"
 #include "core/UnlockSequence.h"
 #include "platform/GameObject.h"
 #include "platform/SceneRules.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +32,15 @@ std::string at(const GameObject& object, int position) {
 
 const BuyZone* zoneOn(const GameObject& object) {
     return object.getComponent<BuyZone>();
+}
+
+// A truck that pays nothing: a convoy truck or a final truck (the trucks rule holds a convoy to ending in a
+// final truck), which closes a factory in place of a completing zone.
+bool endsTheFactory(const GameObject& object) {
+    const platform::Component* truck = Partner::on(object, "TruckControl");
+    if (truck == nullptr) return false;
+    const std::optional<platform::Json> inGame = Partner::get(*truck, "InGame");
+    return !(inGame && inGame->is_boolean() && inGame->get<bool>());
 }
 
 // What a zone of the sequence is for the chain: a zone that moves it on, or one that does not.
@@ -95,6 +107,10 @@ void checkEnd(const UnlockSequence& sequence, std::vector<SceneProblem>& problem
     }
     if (last == nullptr) return; // a stand-in factory without buy zones
     if (zoneOn(*last)->UnlockFactory) return;
+    for (std::size_t i = static_cast<std::size_t>(lastPosition) + 1; i < manager.UnlockComponents.size(); ++i) {
+        const GameObject* entry = manager.UnlockComponents[i].get();
+        if (entry != nullptr && endsTheFactory(*entry)) return;
+    }
     std::string completing;
     for (GameObject* root : sequence.roots()) {
         for (const BuyZone* zone : root->getComponentsInChildren<BuyZone>(true)) {
@@ -103,8 +119,8 @@ void checkEnd(const UnlockSequence& sequence, std::vector<SceneProblem>& problem
     }
     if (completing.empty()) {
         problems.push_back({where, "LevelManger: the last buy zone, " + at(*last, lastPosition) +
-                                       ", does not complete the factory (UnlockFactory), and no zone does; the "
-                                       "factory could never be won"});
+                                       ", does not complete the factory (UnlockFactory), and neither does a zone "
+                                       "nor a final truck after it; the factory could never be won"});
     } else {
         problems.push_back({where, "LevelManger: the last buy zone, " + at(*last, lastPosition) +
                                        ", does not complete the factory; " + completing +
@@ -181,13 +197,14 @@ void checkZone(const UnlockSequence& sequence, const BuyZone& zone, std::vector<
     }
     const BuyZone* next = zoneOn(*furthest);
     if (next == nullptr) {
-        bool unlocksAZone = false;
+        bool goesOn = false;
         for (const auto& handle : zone.UnlockObjs) {
             const GameObject* object = handle.get();
             if (object != nullptr && zoneOn(*object) != nullptr && movesSequenceOn(*zoneOn(*object)))
-                unlocksAZone = true;
+                goesOn = true;
+            if (object != nullptr && endsTheFactory(*object)) goesOn = true; // the closing trucks
         }
-        if (!unlocksAZone)
+        if (!goesOn)
             problems.push_back({where, "BuyZone: unlocks no further buy zone, so the factory cannot go on after it "
                                        "(and a restart shows no zone)"});
     } else if (!movesSequenceOn(*next)) {

@@ -203,19 +203,38 @@ void World::indexComponent(Component& c) {
 }
 
 // Every component marked destroyed leaves memory in this flush (alone, or with its object), so it
-// leaves the index now; only the lists of the types concerned are walked.
+// leaves the index now; only the lists of the types concerned are touched. A list sorted in index order
+// loses a few entries by binary search (the list of a common type, a
+// renderer or a collider, holds most objects, and an item or a note destroyed most frames would otherwise
+// walk it all); many at once, as a scene goes, in one sweep.
 void World::unindexDestroyed() {
-    std::vector<TypeEntry*> touched;
+    std::vector<std::pair<TypeEntry*, std::vector<const Component*>>> touched;
     auto touch = [&](const Component& c) {
         const auto it = byType_.find(&typeid(c));
         if (it == byType_.end()) return;
-        if (std::find(touched.begin(), touched.end(), &it->second) == touched.end()) touched.push_back(&it->second);
+        auto at = std::find_if(touched.begin(), touched.end(), [&](const auto& t) { return t.first == &it->second; });
+        if (at == touched.end()) at = touched.insert(touched.end(), {&it->second, {}});
+        at->second.push_back(&c);
     };
     for (const Component* c : destroyedComponents_) touch(*c);
     for (const GameObject* go : graveyard_)
         for (const auto& c : go->components_) touch(*c);
-    for (TypeEntry* entry : touched) {
+    constexpr std::size_t searchedShare = 32; // fewer than one in this many gone: search each
+    for (auto& [entry, gone] : touched) {
         auto& list = entry->components;
+        if (gone.size() * searchedShare < list.size()) {
+            bool allFound = true;
+            for (const Component* c : gone) {
+                const auto at = std::lower_bound(list.begin(), list.end(), c, inIndexOrder);
+                if (at != list.end() && *at == c)
+                    list.erase(at);
+                else
+                    allFound = false;
+            }
+            // One not where its order puts it (never indexed, or listed twice): the sweep below makes sure
+            // that nothing destroyed stays in the index.
+            if (allFound) continue;
+        }
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [](const Component* c) { return c->destroyed_ || c->owner_->destroyed_; }),
                    list.end());

@@ -1,7 +1,7 @@
 #include "sales/CustomerOrder.h"
 
-#include "core/Partner.h"
 #include "platform/World.h"
+#include "production/FinishProduct.h"
 
 namespace bw {
 
@@ -46,16 +46,15 @@ OrderSlot slotFor(const CustomerOrder& order, ResourcesType kind, int firstCount
 }
 
 std::vector<ResourcesType> sellableProductKinds(const platform::World& world) {
+    // Through the world's index by type, in scene order (the order the draw depends on), the first stack of
+    // each object: every order drawn used to walk every object of the scene.
     std::vector<ResourcesType> kinds;
-    for (platform::GameObject* go : world.liveObjects()) {
-        if (!go->activeInHierarchy() || go->isPrototype()) continue;
-        platform::Component* stack = Partner::on(*go, "FinishProduct");
-        if (stack == nullptr) continue;
-        const auto sellable = Partner::get(*stack, "isSellable");
-        if (!sellable || !sellable->is_boolean() || !sellable->get<bool>()) continue;
-        const auto kind = Partner::get(*stack, "finishProductType");
-        if (!kind || !kind->is_number_integer()) continue;
-        kinds.push_back(static_cast<ResourcesType>(kind->get<int>()));
+    const platform::GameObject* last = nullptr;
+    for (const FinishProduct* stack : world.findObjectsOfType<FinishProduct>()) {
+        const platform::GameObject* owner = &stack->gameObject();
+        if (owner == last) continue;
+        last = owner;
+        if (stack->isSellable) kinds.push_back(stack->finishProductType);
     }
     return kinds;
 }

@@ -75,11 +75,72 @@ void TruckControl::start() {
         gameManager = go->getComponent<GameManager>();
         if (InGame) moneyManager = go->getComponent<MoneyManager>();
     }
-    // A remaining order of 0 was stored while a full truck was leaving; asking for nothing would never end,
-    // so the truck comes back with a new order, as after its drive.
-    if (maxGoods < 1 && firstMats.empty()) maxGoods = newOrderSize(random());
+    if (hasLeft()) {
+        // Filled and gone before the game closed: it stands where its drive ended and takes nothing.
+        isFull = true;
+        movedOut_ = true;
+        setBubbleShown(false);
+    } else if (maxGoods < 1 && firstMats.empty()) {
+        if (InGame) {
+            // A remaining order of 0 was stored while a full truck was leaving; asking for nothing would
+            // never end, so the truck comes back with a new order, as after its drive.
+            maxGoods = newOrderSize(random());
+        } else {
+            // The final truck was filled and the game closed before its win: the win comes now.
+            isFull = true;
+            setBubbleShown(false);
+            finalTruckFilled();
+        }
+    }
+    if (leadsConvoy()) layOutConvoy();
     showNumber(remaining());
     SetGraphic();
+}
+
+bool TruckControl::hasLeft() const {
+    if (InGame) return false;
+    // A won factory's convoy and final truck have all gone; filling them again would win it twice.
+    if (const LevelManger* level = world().findObjectOfType<LevelManger>(); level != nullptr && level->isLevelPassed)
+        return true;
+    return isFakeMoveOut && maxGoods < 1 && firstMats.empty();
+}
+
+bool TruckControl::atBay() const {
+    if (movingUp_) return false;
+    for (const TruckControl* t : world().findObjectsOfType<TruckControl>())
+        if (t != this && t->followTruck.get() == this && !t->movedOut_) return false;
+    return true;
+}
+
+bool TruckControl::leadsConvoy() const {
+    if (InGame || !isFakeMoveOut) return false;
+    for (const TruckControl* t : world().findObjectsOfType<TruckControl>())
+        if (t->followTruck.get() == this) return false;
+    return true;
+}
+
+// The trucks still standing take the places from the front, in convoy order, as they would have moved up
+// one place for each truck that left; those that left stand where their drive sideways ended.
+void TruckControl::layOutConvoy() {
+    std::vector<TruckControl*> convoy;
+    for (TruckControl* t = this; t != nullptr && std::find(convoy.begin(), convoy.end(), t) == convoy.end();
+         t = t->followTruck.get())
+        convoy.push_back(t);
+    std::vector<glm::vec3> places;
+    for (const TruckControl* t : convoy) places.push_back(t->transform().position());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < convoy.size(); ++i) {
+        platform::Transform& at = convoy[i]->transform();
+        if (convoy[i]->hasLeft())
+            at.setPosition(places[i] - moveOutDistance * at.right());
+        else
+            at.setPosition(places[next++]);
+    }
+}
+
+void TruckControl::finalTruckFilled() {
+    if (Player* controller = player.get()) controller->Win();
+    invoke("Win", finalWinDelaySeconds);
 }
 
 void TruckControl::SetGraphic() {
@@ -154,12 +215,10 @@ void TruckControl::CheckResources() {
         if (static_cast<int>(firstMats.size()) >= maxGoods) {
             setBubbleShown(false);
             isFull = true;
-            if (InGame || isFakeMoveOut) {
+            if (InGame || isFakeMoveOut)
                 Win();
-            } else {
-                if (Player* controller = player.get()) controller->Win();
-                invoke("Win", finalWinDelaySeconds);
-            }
+            else
+                finalTruckFilled();
         }
         if (withInterval) Block();
         invoke("CheckAds", adsCheckDelaySeconds);
@@ -247,10 +306,15 @@ void TruckControl::WinEffec() {
         invoke("MoveOutToTruckDoor", driveToDoorDelaySeconds);
     } else if (!isFakeMoveOut) {
         playEffect(SmokeEffect, true);
+        // The factory is completed with its win, as a completing zone does it: in one write, so a restart
+        // neither finds a won factory still open nor a completed one whose win never came.
+        const ProgressWrite write(world());
+        if (LevelManger* level = world().findObjectOfType<LevelManger>()) level->FactoryUnlocked();
         if (GameManager* flow = gameManager.get()) flow->Win();
     } else {
         // The follower takes the place this truck leaves (the move out starts stepping at once).
         const glm::vec3 place = transform().position();
+        movedOut_ = true;
         MoveOut();
         playEffect(SmokeEffect, true);
         if (TruckControl* next = followTruck.get()) next->MoveTo(place);
@@ -326,6 +390,7 @@ Routine TruckControl::MoveOutCorotine(float speed, ObjectRef _resource, glm::vec
 
 void TruckControl::MoveTo(glm::vec3 targetPos) {
     if (TruckControl* next = followTruck.get()) next->MoveTo(transform().position());
+    movingUp_ = true;
     startRoutine(MoveToCo(moveUpSpeed, ObjectRef(&gameObject()), targetPos));
 }
 
@@ -347,6 +412,7 @@ Routine TruckControl::MoveToCo(float speed, ObjectRef _resource, glm::vec3 targe
     }
     playEffect(SmokeEffect, false);
     isCollecting = false;
+    movingUp_ = false;
 }
 
 void TruckControl::StartEngine() {
@@ -426,6 +492,10 @@ BW_SCENE_RULE(trucks) {
             if (t->InGame && !t->truckDoor.exists())
                 problems.push_back({where, "TruckControl: an income truck (InGame) has no truckDoor to drive to"});
             if (t->maxGoods < 1) problems.push_back({where, "TruckControl: maxGoods is below 1"});
+            if (!t->InGame && t->isFakeMoveOut && !t->followTruck.exists())
+                problems.push_back({where, "TruckControl: a convoy truck (isFakeMoveOut) with no followTruck ends "
+                                           "its convoy; the last truck of a convoy must be a final truck (neither "
+                                           "InGame nor isFakeMoveOut), or filling the convoy wins nothing"});
             std::vector<const TruckControl*> convoy{t};
             for (const TruckControl* next = t->followTruck.get(); next != nullptr; next = next->followTruck.get()) {
                 if (std::find(convoy.begin(), convoy.end(), next) != convoy.end()) {

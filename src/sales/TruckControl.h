@@ -91,6 +91,14 @@ public:
     /// How many more items the order wants.
     std::int32_t remaining() const { return maxGoods - static_cast<std::int32_t>(firstMats.size()); }
 
+    /// A truck that pays nothing and was filled before this scene started: a convoy truck stored with
+    /// nothing left to load, or any such truck of a completed factory.
+    bool hasLeft() const;
+
+    /// The truck stands at its loading bay: not moving up in a convoy, and no truck of its convoy still
+    /// waits in front of it (a truck further back in the line cannot be reached).
+    bool atBay() const;
+
     /// A body stays in the truck's trigger volume (one call per physics step).
     void bodyStays(const platform::GameObject& body);
 
@@ -102,6 +110,12 @@ private:
     void setBubbleShown(bool shown);
     void playEffect(const ObjectRef& effect, bool play);
     void pay();
+    bool leadsConvoy() const;
+    void layOutConvoy();
+    void finalTruckFilled();
+
+    bool movedOut_ = false; // a convoy truck that drove off (or had left before the scene started)
+    bool movingUp_ = false; // told to move up, until it stands in its new place
     void storeProgress();
 };
 

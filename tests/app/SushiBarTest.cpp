@@ -1,7 +1,7 @@
 // The sushi bar (Factory9) as the shipped game plays it, through the real program with the autopilot: a
-// data folder that holds what the farm before it leaves (the build index of the sushi bar and a small
-// wallet) starts normally, boot scene first, and the autopilot plays to the win, once with rewarded videos
-// ready and once with none ever ready. Each run finishes within the campaign plan's 13 to 20 game minutes
+// data folder that holds what the farm before it leaves (the build index of the sushi bar, a small
+// wallet and the upgrades bought on the way) starts normally, boot scene first, and the autopilot plays to
+// the win, once with rewarded videos ready and once with none ever ready. Each run finishes within the campaign plan's 13 to 20 game minutes
 // and goes the whole way of the lines: fish from a pool filleted, rice from a paddy rolled with seaweed,
 // both laid into sushi and the sushi sold. The boosts (the briefcase's money, double income) are taken
 // only while a video is ready; the equipment spot's vehicles are taken by video, or bought without videos.
@@ -52,6 +52,10 @@ TEST(SushiBar, PlayedFromTheFarmsEndToTheWinInThirteenToTwentyMinutesWithAndWith
             ASSERT_TRUE(store.open(folder).ok);
             store.setInt("buildLvIndex", sushiBar);
             store.setInt("currentMoney", 150);
+            // The upgrades a player arrives with, as the autopilot buys them at the earlier factories' spots.
+            store.setInt("playSpeedKey", 4);
+            store.setInt("playCapacityKey", 4);
+            store.setInt("helperCapacityKey", 2);
         }
         // The two plays run side by side (each one program), which halves the test's time.
         workers.emplace_back([&r, folder] {

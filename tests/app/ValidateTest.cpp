@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -139,7 +140,7 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
          "bought"},
         {[](Json& s) { component(s, "End", "BuyZone")["UnlockFactory"] = false; },
          "/LevelManger: LevelManger: the last buy zone, /End at 4, does not complete the factory (UnlockFactory), "
-         "and no zone does; the factory could never be won"},
+         "and neither does a zone nor a final truck after it; the factory could never be won"},
         {[](Json& s) {
              sequence(s) = {"/Zone1", "/Belt", "/Zone2", "/End", "/Painter", "/Zone3"};
              unlocks(s, "Zone2") = {"/End", "/Painter", "/Zone3"};
@@ -258,7 +259,7 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
     }
 }
 
-TEST(Validate, TruckRulesNameAWantedKindNothingMakesAMissingDoorAFollowerThatIsNoTruckAndAConvoyLoop) {
+TEST(Validate, TruckRulesNameEachFaultAndAConvoyEndingInAFinalTruckClosesAFactory) {
     bw::test::TempDir dir;
     // The fixture with an income truck taking ducks at a door, and a convoy of two behind the shop.
     const auto withTrucks = [] {
@@ -290,7 +291,38 @@ TEST(Validate, TruckRulesNameAWantedKindNothingMakesAMissingDoorAFollowerThatIsN
          "/Lead: TruckControl: field \"followTruck\": \"/Door\" has no component of the referenced type"},
         {[](Json& s) { component(s, "Last", "TruckControl")["followTruck"] = "/Lead"; },
          "/Lead: TruckControl: followTruck leads back to a truck of its own convoy"},
+        {[](Json& s) { component(s, "Last", "TruckControl")["isFakeMoveOut"] = true; },
+         "/Last: TruckControl: a convoy truck (isFakeMoveOut) with no followTruck ends its convoy; the last truck "
+         "of a convoy must be a final truck (neither InGame nor isFakeMoveOut), or filling the convoy wins "
+         "nothing"},
     };
+    // A factory closing with a convoy in place of the completing zone: its last zone unlocks a convoy truck
+    // and the final truck behind it.
+    const auto closingWithAConvoy = [&] {
+        Json s = withTrucks();
+        sequence(s) = {"/Zone1", "/Belt", "/Zone2", "/Painter", "/Lead", "/Last"};
+        unlocks(s, "Zone2") = {"/Painter", "/Lead", "/Last"};
+        object(s, "Lead")["active"] = false;
+        object(s, "Last")["active"] = false;
+        s["objects"].erase(std::find_if(s["objects"].begin(), s["objects"].end(),
+                                        [](const Json& o) { return o["name"] == "End"; }));
+        return s;
+    };
+    {
+        const auto r = validate(dir, closingWithAConvoy());
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        Json income = closingWithAConvoy();
+        component(income, "Last", "TruckControl")["InGame"] = true;
+        component(income, "Lead", "TruckControl")["InGame"] = true;
+        component(income, "Last", "TruckControl")["truckDoor"] = "/Door";
+        component(income, "Lead", "TruckControl")["truckDoor"] = "/Door";
+        const auto paying = validate(dir, income);
+        EXPECT_NE(paying.exitCode, 0);
+        EXPECT_NE(paying.out.find("/LevelManger: LevelManger: the last buy zone, /Zone2 at 2, does not complete the "
+                                  "factory (UnlockFactory), and neither does a zone nor a final truck after it"),
+                  std::string::npos)
+            << paying.out;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         Json scene = withTrucks();

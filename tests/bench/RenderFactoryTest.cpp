@@ -84,6 +84,29 @@ TEST(BusiestFactory, HeaviestToDrawCountsPartsThroughTemplatesAndThePilesDrawnIt
     EXPECT_EQ(load.scene(bench_factory::readJson(content.path() / "scenes/Machines.json")), 24);
 }
 
+// The headless benchmark's factory: the most components among finished factories; a stand-in (one
+// completing zone) is passed over however many components it holds, and a scene without a level manager too.
+TEST(BusiestFactory, TheLargestFinishedFactoryHasTheMostComponentsAndMoreThanOneZone) {
+    bw::test::TempDir content;
+    const std::string many = R"({"type": "BoxCollider"}, {"type": "BoxCollider"}, {"type": "BoxCollider"})";
+    const std::string standIn = R"({"type": "LevelManger", "UnlockComponents": ["/FinishZone"]})";
+    content.write("scenes/Boot.json",
+                  R"({"name": "Boot", "objects": [)" + object("A", many) + "," + object("B", many) + "]}");
+    content.write("scenes/Two.json", R"({"name": "Two", "objects": [)" + object("Manager", manager) + "," +
+                                         object("M1", machine) + "," + object("M2", machine) + "]}");
+    content.write("scenes/Wide.json",
+                  R"({"name": "Wide", "objects": [)" + object("Manager", manager) + "," + object("Hall", many) + "]}");
+    content.write("scenes/StandIn.json", R"({"name": "StandIn", "objects": [)" + object("Manager", standIn) + "," +
+                                             object("Hall", many) + "," + object("Yard", many) + "]}");
+    content.write("build.json", R"({"scenes": ["scenes/Boot.json", "scenes/Two.json", "scenes/Wide.json",)"
+                                R"( "scenes/StandIn.json"]})");
+    std::string description;
+    const std::optional<int> largest = bench_factory::largestFinishedFactory(content.path(), description);
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(*largest, 2) << description; // Wide: 4 components against Two's 3 (more machines)
+    EXPECT_NE(description.find("Wide (4 components"), std::string::npos) << description;
+}
+
 // The benchmark as CI runs it: a short run of the shipped heaviest factory, built out, in a window.
 TEST(RenderFactoryBenchmark, PlaysTheBusiestShippedFactoryAndReportsItsFigures) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under xvfb-run)";

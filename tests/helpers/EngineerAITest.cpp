@@ -79,6 +79,19 @@ protected:
         engineer->bodyEntered(player->gameObject());
     }
 
+    /// After the menu closed without a speed-up: the game runs, he walks out, and visits again 100 to 139 s later.
+    void leavesAndComesBack() {
+        EXPECT_EQ(world().time().timeScale(), 1.0f);
+        EXPECT_FALSE(engineer->isInDisplay);
+        EXPECT_FALSE(engineer->isMovedIn);
+        until([&] { return isOutside(); }, 60 * 30);
+        ASSERT_TRUE(isOutside());
+        EXPECT_FALSE(engineer->agent->enabled());
+        const int nextVisit = until([&] { return !isOutside(); }, 60 * 200);
+        EXPECT_GE(nextVisit, 60 * 100 - 2);
+        EXPECT_LT(nextVisit, 60 * 140);
+    }
+
     static constexpr glm::vec3 outside{0.0f, 0.0f, -26.0f};
     AdService ads{AdMode::Ready};
     GameManager* flow = nullptr;
@@ -108,15 +121,17 @@ TEST_F(EngineerAITest, HeVisitsAHundredToAHundredAndThirtyNineSecondsAfterBeingO
     EXPECT_EQ(world().time().timeScale(), 0.0f);
     flow->BtnSkipMSU();
     EXPECT_FALSE(menu->activeSelf());
-    EXPECT_EQ(world().time().timeScale(), 1.0f);
-    EXPECT_FALSE(engineer->isInDisplay);
-    EXPECT_FALSE(engineer->isMovedIn);
-    until([&] { return isOutside(); }, 60 * 30);
-    ASSERT_TRUE(isOutside());
-    EXPECT_FALSE(engineer->agent->enabled());
-    const int nextVisit = until([&] { return !isOutside(); }, 60 * 200);
-    EXPECT_GE(nextVisit, 60 * 100 - 2);
-    EXPECT_LT(nextVisit, 60 * 140);
+    leavesAndComesBack();
+}
+
+TEST_F(EngineerAITest, AVideoThatFailsClosesTheMenuAsASkipWould) {
+    offerTaken();
+    ads.setMode(AdMode::Fail);
+    flow->BtnTakeMSU();
+    until([&] { return !menu->activeSelf(); }, 60 * 10);
+    EXPECT_FALSE(menu->activeSelf());
+    EXPECT_FALSE(counter->activeSelf());
+    leavesAndComesBack();
 }
 
 TEST_F(EngineerAITest, TheVideoSpeedsEveryMachineUpByOnePointFiveFor119SecondsWithTheCountdownShown) {

@@ -231,7 +231,7 @@ TEST_F(TruckControlTest, AFinalTruckNeverPaysAndWinsTheFactoryAboutTwoSecondsAft
     EXPECT_TRUE(game->isWin);
 }
 
-TEST_F(TruckControlTest, AConvoyTruckLeavesSidewaysAndEachFollowerMovesUpOnePlace) {
+TEST_F(TruckControlTest, AConvoyTruckLeavesSidewaysAndEachFollowerMovesUpOnePlaceToItsBay) {
     Player& player = makePlayer();
     carry(player, {Hammer});
     TruckControl& lead = makeTruck(1, false, {0.0f, 0.0f, 0.0f});
@@ -244,15 +244,21 @@ TEST_F(TruckControlTest, AConvoyTruckLeavesSidewaysAndEachFollowerMovesUpOnePlac
     lead.followTruck = &second;
     second.followTruck = &third;
     stepFrames(1);
+    EXPECT_TRUE(lead.atBay());
+    EXPECT_FALSE(second.atBay()); // waits behind the lead
     stand(lead, player, 1);
     ASSERT_TRUE(lead.isFull);
-    stepFrames(60);
+    stepFrames(10);
+    EXPECT_FALSE(second.atBay()); // told to move up, not yet moving
+    stepFrames(50);
     EXPECT_TRUE(second.isCollecting); // moving up: accepts nothing
     stepFrames(60 * 5);
     expectNear(lead.transform().position(), {-50.0f, 0.0f, 0.0f});
     expectNear(second.transform().position(), {0.0f, 0.0f, 0.0f});
     expectNear(third.transform().position(), {0.0f, 0.0f, 8.0f});
     EXPECT_FALSE(second.isCollecting);
+    EXPECT_TRUE(second.atBay());
+    EXPECT_FALSE(third.atBay());
     EXPECT_EQ(wallet->currentMoney, 0);
 }
 

@@ -8,9 +8,12 @@ namespace bw::platform::detail {
 namespace {
 
 int cellCoord(float v, float invCell) {
-    // Clamped so that bounds far out (or huge) cannot overflow the integer cell coordinates.
-    const float c = std::floor(v * invCell);
-    return int(std::clamp(c, -1.0e6f, 1.0e6f));
+    // Clamped so that bounds far out (or huge) cannot overflow the integer cell coordinates. Rounded down
+    // by truncating and stepping below for negatives: the same as std::floor, which without SSE4.1 is a
+    // library call, and this runs six times for every collider every physics step.
+    const float c = std::clamp(v * invCell, -1.0e6f, 1.0e6f);
+    const int truncated = static_cast<int>(c);
+    return c < static_cast<float>(truncated) ? truncated - 1 : truncated;
 }
 
 } // namespace

@@ -103,3 +103,33 @@ TEST_F(ComponentIndex, LookUpsByTypeMatchAWalkOverTheScene) {
         ASSERT_EQ(world().findObjectOfType<IndexedBase>(), all.empty() ? nullptr : all.front());
     }
 }
+
+// A large scene losing one component or one object a frame (the usual case: an item or a note goes), and
+// then many at once: the index drops exactly what went, whichever way it removes them, and keeps the order.
+TEST_F(ComponentIndex, AFewGoneFromALargeSceneLeaveExactlyTheRestInOrder) {
+    std::vector<Handle<GameObject>> objects;
+    for (int i = 0; i < 300; ++i) {
+        GameObject& go = world().createObject("O" + std::to_string(i));
+        go.addComponent<IndexedOther>();
+        if (i % 2 == 0) go.addComponent<IndexedLeft>();
+        objects.emplace_back(&go);
+    }
+    stepFrames(1);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        GameObject* go = objects[static_cast<std::size_t>(i * 7 % 300)].get();
+        if (go == nullptr) continue;
+        if (i % 3 == 0)
+            world().destroy(*go);
+        else
+            world().destroy(*go->components().back());
+        stepFrames(1);
+        ASSERT_EQ(world().findObjectsOfType<IndexedOther>(), walked<IndexedOther>(world()));
+        ASSERT_EQ(world().findObjectsOfType<IndexedLeft>(), walked<IndexedLeft>(world()));
+    }
+    for (int i = 0; i < 300; i += 2)
+        if (GameObject* go = objects[static_cast<std::size_t>(i)].get()) world().destroy(*go);
+    stepFrames(1);
+    EXPECT_EQ(world().findObjectsOfType<IndexedOther>(), walked<IndexedOther>(world()));
+    EXPECT_EQ(world().findObjectsOfType<IndexedLeft>(), walked<IndexedLeft>(world()));
+}
