@@ -55,7 +55,7 @@ void MapLabels::start() {
     for (std::size_t i = 0; i < Locks.size(); ++i)
         if (GameObject* lock = Locks[i].get()) lock->setActive(static_cast<int>(i) >= openingLand);
     const std::string name = landName(openingLand);
-    setStatus(openingLand == stillToComeLand || name.empty() ? "Every factory is built!"
+    setStatus(openingLand == stillToComeLand || name.empty() ? "Every factory is built! New lands are coming soon."
                                                              : "Opening " + name + "...");
 }
 
