@@ -930,7 +930,9 @@ struct Autopilot::Impl {
         if (const GameObject* t = current.target.get()) {
             char where[96];
             std::snprintf(where, sizeof where, " at (%.2f, %.2f)", current.spot.x, current.spot.z);
-            line += " " + t->path() + where;
+            line += ' ';
+            line += t->path();
+            line += where;
         }
         if (const MoneyManager* m = wallet()) line += " money " + std::to_string(m->currentMoney);
         note(line);

@@ -3,6 +3,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
+#include "platform/detail/WorldInternals.h"
 
 #include <iostream>
 
@@ -48,7 +49,7 @@ int runValidate(const Options& options) {
                       << p.message << '\n';
         }
         problems += static_cast<int>(found.size());
-        for (platform::GameObject* root : staged.roots) world.discardDetached(*root);
+        for (platform::GameObject* root : staged.roots) platform::detail::WorldInternals::discardDetached(world, *root);
     }
     if (problems == 0) std::cout << "validate: " << files.size() << " scene file(s) OK\n";
     return problems == 0 ? 0 : 1;

@@ -1,11 +1,15 @@
 #pragma once
 // The busiest factory of the build list, for the benchmarks that play one: the scene that holds a level
-// manager and the most machines (then the most components), counting what its templates bring. Read from
-// the content files, so the choice follows the campaign as factories are built.
+// manager and the most machines (then the most components), counting what its templates bring; and the
+// factory heaviest to draw, for the windowed benchmark. Read from the content files, so the choice follows
+// the campaign as factories are built.
+#include "production/PileDrawing.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +111,134 @@ inline std::optional<int> largestFinishedFactory(const std::filesystem::path& co
             best = i;
             name = scene.value("name", "?") + " (" + std::to_string(c.components) + " components, " +
                    std::to_string(c.machines) + " machines)";
+        }
+    }
+    return best;
+}
+
+// Triangles of a primitive as the renderer draws it: `small` is its form small on screen (the coarser mesh
+// an item in a pile draws with). An unknown name counts as a box.
+inline int primitiveTriangles(std::string_view mesh, bool small) {
+    struct Entry {
+        std::string_view name;
+        int full, small;
+    };
+    static constexpr Entry table[] = {
+        {"box", 12, 12},      {"roundedbox", 108, 12}, {"cylinder", 48, 32}, {"cone", 36, 24}, {"sphere", 144, 36},
+        {"capsule", 168, 80}, {"torus", 192, 64},      {"plane", 2, 2},      {"quad", 2, 2},   {"wedge", 8, 8}};
+    for (const Entry& e : table)
+        if (e.name == mesh) return small ? e.small : e.full;
+    return 12;
+}
+
+// An estimate of the triangles a frame of the factory built out draws (before the shadows, which follow the
+// same parts): every mesh part of the scene and of the templates it uses at full detail, and the items of
+// every raw pile (`BulkResources`, filled to its amount) that its layered drawing shows, at their small
+// form. What the camera leaves out is not taken off: the estimate ranks factories, it does not predict a
+// frame.
+class DrawLoad {
+public:
+    explicit DrawLoad(std::filesystem::path content) : content_(std::move(content)) {}
+
+    long long scene(const nlohmann::json& scene) {
+        long long total = 0;
+        if (scene.contains("objects") && scene["objects"].is_array())
+            for (const auto& object : scene["objects"]) total += objectTriangles(object, false, 0);
+        return total;
+    }
+
+private:
+    std::filesystem::path content_;
+    std::map<std::string, long long> templates_[2];        // template path -> its triangles (full, small)
+    std::optional<std::map<int, std::string>> itemOfType_; // resources type -> item template path
+
+    long long templateTriangles(const std::string& path, bool small, int depth) {
+        auto& cache = templates_[small ? 1 : 0];
+        if (const auto it = cache.find(path); it != cache.end()) return it->second;
+        cache[path] = 0; // a template that uses itself counts once
+        const long long t = objectTriangles(readJson(content_ / "templates" / (path + ".json")), small, depth + 1);
+        return cache[path] = t;
+    }
+
+    // The item templates by the resources type they carry (`ResourcesItem`'s `resourcesType`).
+    const std::map<int, std::string>& itemsByType() {
+        if (itemOfType_) return *itemOfType_;
+        itemOfType_.emplace();
+        std::error_code ec;
+        const std::filesystem::path root = content_ / "templates";
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() != ".json") continue;
+            const nlohmann::json t = readJson(it->path());
+            if (!t.is_object() || !t.contains("components") || !t["components"].is_array()) continue;
+            for (const auto& c : t["components"])
+                if (c.value("type", "") == "ResourcesItem" && c.contains("resourcesType")) {
+                    std::string rel = std::filesystem::relative(it->path(), root).replace_extension().generic_string();
+                    itemOfType_->emplace(c["resourcesType"].get<int>(), std::move(rel));
+                }
+        }
+        return *itemOfType_;
+    }
+
+    long long pileTriangles(const nlohmann::json& bulk, int depth) {
+        const int amount = bulk.value("amount", 0);
+        const auto item = itemsByType().find(bulk.value("outputType", 0));
+        if (amount <= 0 || item == itemsByType().end()) return 0;
+        int drawn = 0;
+        for (int i = 0; i < amount; ++i)
+            drawn += bw::pile_drawing::isDrawn(bw::pile_drawing::bulkOutput, i, amount) ? 1 : 0;
+        return drawn * templateTriangles(item->second, true, depth);
+    }
+
+    long long objectTriangles(const nlohmann::json& object, bool small, int depth) {
+        if (!object.is_object() || depth > 16) return 0;
+        long long total = 0;
+        if (object.contains("template") && object["template"].is_string())
+            total += templateTriangles(object["template"].get<std::string>(), small, depth);
+        if (object.contains("components") && object["components"].is_array()) {
+            for (const auto& c : object["components"]) {
+                const std::string type = c.value("type", "");
+                if (type == "MeshRenderer" && c.contains("parts") && c["parts"].is_array()) {
+                    for (const auto& part : c["parts"])
+                        if (part.is_object()) total += primitiveTriangles(part.value("mesh", "box"), small);
+                } else if (type == "BulkResources") {
+                    total += pileTriangles(c, depth);
+                }
+            }
+        }
+        if (object.contains("children") && object["children"].is_array())
+            for (const auto& child : object["children"]) total += objectTriangles(child, small, depth + 1);
+        return total;
+    }
+};
+
+// The build index of the finished factory scene (a level manager with more than one unlock entry, as for
+// `largestFinishedFactory`) heaviest to draw built out, by `DrawLoad`'s estimate, or nothing; `name` gets
+// a description of it.
+inline std::optional<int> heaviestFactory(const std::filesystem::path& content, std::string& name) {
+    const nlohmann::json build = readJson(content / "build.json");
+    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
+    DrawLoad load(content);
+    std::optional<int> best;
+    long long bestTriangles = -1;
+    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
+        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
+        if (scene.is_discarded() || !scene.contains("objects")) continue;
+        Counts c;
+        int unlocks = 0;
+        for (const auto& object : scene["objects"]) {
+            count(object, content, c);
+            for (const auto& component : object.value("components", nlohmann::json::array()))
+                if (component.value("type", "") == "LevelManger")
+                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
+        }
+        if (!c.hasLevelManager || unlocks <= 1) continue;
+        const long long triangles = load.scene(scene);
+        if (triangles > bestTriangles) {
+            bestTriangles = triangles;
+            best = i;
+            name = scene.value("name", "?") + " (about " + std::to_string((triangles + 500) / 1000) +
+                   "k triangles built out)";
         }
     }
     return best;

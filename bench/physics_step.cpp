@@ -24,7 +24,7 @@ namespace {
 constexpr float dt = 0.02f;
 constexpr float moverDrag = 5.0f;
 
-struct SceneSpec {
+struct SceneSetup {
     const char* name;
     int dynamicMovers;
     int kinematicMovers;
@@ -33,10 +33,10 @@ struct SceneSpec {
     int layoutCells; // size of the floor, in 4 m cells; the volumes fill the first `triggers` cells
 };
 
-const SceneSpec small{"small", 12, 4, 4, 50, 50};
-const SceneSpec large{"large", 250, 150, 100, 200, 200};
-const SceneSpec smallSolids{"small-no-triggers", 12, 4, 4, 0, 50};
-const SceneSpec largeSolids{"large-no-triggers", 250, 150, 100, 0, 200};
+const SceneSetup small{"small", 12, 4, 4, 50, 50};
+const SceneSetup large{"large", 250, 150, 100, 200, 200};
+const SceneSetup smallSolids{"small-no-triggers", 12, 4, 4, 0, 50};
+const SceneSetup largeSolids{"large-no-triggers", 250, 150, 100, 0, 200};
 
 // Deterministic layout: volumes on a 4 m grid (boxes 3 x 2 x 3 m with 1 m gaps), movers on three lanes per
 // row of volumes, resting items scattered by a fixed sequence.
@@ -51,8 +51,8 @@ struct Scene {
         int waypoint = 1; // dynamic movers: the loop corner they head for
     };
 
-    explicit Scene(const SceneSpec& spec) {
-        const int n = std::max(spec.layoutCells, 1);
+    explicit Scene(const SceneSetup& setup) {
+        const int n = std::max(setup.layoutCells, 1);
         cols = int(std::ceil(std::sqrt(double(n))));
         rows = (n + cols - 1) / cols;
         width = 4.0f * float(cols);
@@ -63,7 +63,7 @@ struct Scene {
         floor.position = {width * 0.5f, -0.5f, depth * 0.5f};
         world.addCollider(floor);
 
-        for (int i = 0; i < spec.triggers; ++i) {
+        for (int i = 0; i < setup.triggers; ++i) {
             PhysicsWorld::ColliderDesc v;
             v.shape.halfExtents = {1.5f, 1.0f, 1.5f};
             v.position = {(float(i % cols) + 0.5f) * 4.0f, 1.0f, (float(i / cols) + 0.5f) * 4.0f};
@@ -74,9 +74,9 @@ struct Scene {
         // Dynamic movers walk loops around their row of volumes (out on one side, back on the other), all
         // at the row's speed so that they follow each other; kinematic movers walk the row's centre line
         // back and forth. Both cross a volume about every 4 m.
-        const int movers = spec.dynamicMovers + spec.kinematicMovers;
+        const int movers = setup.dynamicMovers + setup.kinematicMovers;
         for (int j = 0; j < movers; ++j) {
-            const bool kinematic = j >= spec.dynamicMovers;
+            const bool kinematic = j >= setup.dynamicMovers;
             const int row = j % rows;
             const float rowZ = (float(row) + 0.5f) * 4.0f;
             const float speed = 3.0f + 0.5f * float(row % 5);
@@ -84,8 +84,8 @@ struct Scene {
             m.speed = speed;
             m.kinematic = kinematic;
             m.rowZ = rowZ;
-            const int index = kinematic ? j - spec.dynamicMovers : j;
-            const int perRow = ((kinematic ? spec.kinematicMovers : spec.dynamicMovers) + rows - 1) / rows;
+            const int index = kinematic ? j - setup.dynamicMovers : j;
+            const int perRow = ((kinematic ? setup.kinematicMovers : setup.dynamicMovers) + rows - 1) / rows;
             const float along = (float(index / rows) + 0.5f) / float(std::max(perRow, 1));
             if (kinematic) {
                 m.position = {along * width, 0.0f, rowZ};
@@ -116,7 +116,7 @@ struct Scene {
         }
 
         // Resting items lie on the gap lines between rows, clear of the walkers.
-        for (int i = 0; i < spec.resting; ++i) {
+        for (int i = 0; i < setup.resting; ++i) {
             const glm::vec3 at{std::fmod(float(i) * 0.7548776662f, 1.0f) * width, 0.25f,
                                float(i % (rows + 1)) * 4.0f + (i % 2 == 0 ? 0.3f : -0.3f)};
             PhysicsWorld::BodyDesc b;
@@ -191,8 +191,8 @@ struct Scene {
 
 constexpr int warmupSteps = 150; // long enough for the resting items to fall asleep
 
-void stepBenchmark(benchmark::State& state, const SceneSpec& spec) {
-    auto scene = std::make_unique<Scene>(spec);
+void stepBenchmark(benchmark::State& state, const SceneSetup& setup) {
+    auto scene = std::make_unique<Scene>(setup);
     for (int k = 0; k < warmupSteps; ++k) scene->step();
     std::size_t overlaps = 0;
     std::size_t events = 0;
@@ -209,10 +209,10 @@ void stepBenchmark(benchmark::State& state, const SceneSpec& spec) {
 
 void registerAll() {
     // With volumes, then the same scenes without them: what Bullet's solid simulation costs on its own.
-    for (const SceneSpec* spec : {&small, &large, &smallSolids, &largeSolids}) {
-        const std::string name = std::string("PhysicsStep/") + spec->name;
-        benchmark::RegisterBenchmark(name.c_str(), [spec](benchmark::State& s) {
-            stepBenchmark(s, *spec);
+    for (const SceneSetup* setup : {&small, &large, &smallSolids, &largeSolids}) {
+        const std::string name = std::string("PhysicsStep/") + setup->name;
+        benchmark::RegisterBenchmark(name.c_str(), [setup](benchmark::State& s) {
+            stepBenchmark(s, *setup);
         })->Unit(benchmark::kMicrosecond);
     }
 }

@@ -1,4 +1,4 @@
-// The windowed game with the autopilot in the busiest factory, built out: runs build/beltworks in a window
+// The windowed game with the autopilot in the factory heaviest to draw, built out: runs build/beltworks in a window
 // (under Xvfb when there is no display) from a fresh data folder whose store holds the factory's unlock
 // index two positions before its end, so machines, belts and the raw piles stand as late in the factory,
 // and prints the game's own frame figures (--frame-stats: mean, median and p99 frame time, triangles and
@@ -6,13 +6,16 @@
 //
 //   build/bench/render_factory [--runs 3] [--frames 3600] [--size 1280x720] [--scene N] [--cores A,B]
 //                              [--unlock-index I] [--content DIR] [--seed S] [--game PATH] [--screenshot PNG]
+//                              [--rank 1]
 //
 // --cores pins the game, its rasteriser threads (LP_NUM_THREADS, one per core) and the X server to those
-// cores; without it the game runs where the benchmark runs. The busiest factory is the build list's scene
-// with a level manager and the most machines (BusiestFactory.h); --scene 1 measures the tutorial.
+// cores; without it the game runs where the benchmark runs. The factory measured is the build list's scene
+// with a level manager whose parts and raw piles draw the most triangles built out (`heaviestFactory` in
+// BusiestFactory.h: the frame's cost follows its triangles, not its machines); --scene 1 measures the
+// tutorial.
 // --game measures another build of the game (a copy kept from before a change, run beside this one);
 // --screenshot writes the last frame of each run: the runs step 1/60 s a frame, so two builds show the
-// same moment of play.
+// same moment of play. --rank 1 prints every scene's estimate of triangles and plays nothing.
 #include "BusiestFactory.h"
 
 #include "platform/PrefsStore.h"
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720;
     std::optional<int> scene, unlockIndex;
     std::string cores, seed = "1", screenshot;
+    bool rank = false;
     std::filesystem::path game = gameBinary();
     std::filesystem::path content = std::filesystem::path(BW_SOURCE_DIR) / "content";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -119,13 +123,25 @@ int main(int argc, char** argv) {
             game = value;
         } else if (key == "--screenshot") {
             screenshot = value;
+        } else if (key == "--rank") {
+            rank = value == "1";
         } else {
             std::cerr << "render_factory: unknown option " << key << "\n";
             return 2;
         }
     }
+    if (rank) {
+        // Every factory's estimate, for choosing by hand or checking the choice.
+        const nlohmann::json build = bench_factory::readJson(content / "build.json");
+        bench_factory::DrawLoad load(content);
+        if (build.is_discarded() || !build.contains("scenes")) return 1;
+        for (const auto& path : build["scenes"])
+            std::printf("%-28s about %lld triangles built out\n", path.get<std::string>().c_str(),
+                        load.scene(bench_factory::readJson(content / path.get<std::string>())));
+        return 0;
+    }
     std::string description = "scene " + (scene ? std::to_string(*scene) : std::string("?"));
-    if (!scene) scene = bench_factory::busiestFactory(content, description);
+    if (!scene) scene = bench_factory::heaviestFactory(content, description);
     std::string sceneName;
     int unlockCount = 0;
     if (!scene || !bench_factory::factoryFacts(content, *scene, sceneName, unlockCount)) {

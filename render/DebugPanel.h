@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GameObject.h"
 #include "platform/Handle.h"
 
 #include <nlohmann/json_fwd.hpp>

@@ -5,7 +5,7 @@ set -euo pipefail
 BW_PACKAGES=(build-essential cmake ninja-build pkg-config git
     libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libimgui-dev libstb-dev libglm-dev fonts-dejavu-core
     libbullet-dev librecast-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libspdlog-dev
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
 # Not for the build: tools/peer-compare installs godot3-server itself when it runs.
 missing=()
 for p in "${BW_PACKAGES[@]}"; do

@@ -1,8 +1,8 @@
 #include "ads/AdsManager.h"
 
-#include "core/Partner.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/ByName.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -177,12 +177,13 @@ void AdsManager::RVCompeleted() {
 void AdsManager::grantReward() {
     platform::World& w = world();
     auto levelUp = [&w](UpgradeType t) {
-        if (platform::Component* level = Partner::inScene(w, "LevelManger"))
-            Partner::call(*level, "SetUpgradeStatus", Json::array({static_cast<int>(t), 1, true}));
+        if (platform::Component* level = platform::byName::objectOfType(w, "LevelManger", false))
+            platform::byName::call(level, "SetUpgradeStatus", Json::array({static_cast<int>(t), 1, true}));
     };
     auto gameManagerCall = [&w](const char* op) {
         if (platform::GameObject* gm = w.findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = Partner::on(*gm, "GameManager")) Partner::call(*flow, op);
+            if (platform::Component* flow = platform::byName::component(*gm, "GameManager"))
+                platform::byName::call(flow, op);
         }
     };
     switch (rVType) {
@@ -199,10 +200,12 @@ void AdsManager::grantReward() {
         levelUp(UpgradeType::Unlock_Worker);
         break;
     case RVType::DoubleIncome:
-        if (platform::Component* button = currentRVDBcontroller.get()) Partner::call(*button, "RVPlaySucessFinish");
+        if (platform::Component* button = currentRVDBcontroller.get())
+            platform::byName::call(button, "RVPlaySucessFinish");
         break;
     case RVType::Bonus:
-        if (platform::Component* bonus = Partner::inScene(w, "BonusControl")) Partner::call(*bonus, "BonusRVCompleted");
+        if (platform::Component* bonus = platform::byName::objectOfType(w, "BonusControl", false))
+            platform::byName::call(bonus, "BonusRVCompleted");
         break;
     case RVType::RVMoney:
         gameManagerCall("RVMoneyCompleted");
@@ -222,7 +225,8 @@ void AdsManager::afterReward() {
     case RVType::Unlock_Liftfork:
     case RVType::Unlock_Scooter:
         if (platform::GameObject* gm = w.findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = Partner::on(*gm, "GameManager")) Partner::call(*flow, "RVEqupidCompleted");
+            if (platform::Component* flow = platform::byName::component(*gm, "GameManager"))
+                platform::byName::call(flow, "RVEqupidCompleted");
         }
         break;
     case RVType::Unlock_Helper:
@@ -233,11 +237,12 @@ void AdsManager::afterReward() {
         currentRVDBcontroller.reset();
         break;
     case RVType::VIPCustomer:
-        if (platform::Component* zone = Partner::inScene(w, "BuyerZone")) {
-            const auto vip = Partner::get(*zone, "_VIPPoint");
+        if (platform::Component* zone = platform::byName::objectOfType(w, "BuyerZone", false)) {
+            const auto vip = platform::byName::get(zone, "_VIPPoint");
             if (vip && vip->is_string()) {
                 if (platform::GameObject* go = w.findByPath(vip->get<std::string>())) {
-                    if (platform::Component* point = Partner::on(*go, "VIPPoint")) Partner::call(*point, "SetOrder");
+                    if (platform::Component* point = platform::byName::component(*go, "VIPPoint"))
+                        platform::byName::call(point, "SetOrder");
                 }
             }
         }
@@ -257,8 +262,8 @@ void AdsManager::RVFailedToComplete() {
     // The money menu is closed as if skipped: the briefcase goes and comes back later, the game runs on.
     case RVType::RVMoney:
         if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = Partner::on(*gm, "GameManager"); flow != nullptr &&
-                                                                              Partner::call(*flow, "BtnSkipRVMoney"))
+            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
+                flow != nullptr && platform::byName::call(flow, "BtnSkipRVMoney"))
                 break;
         }
         time().setTimeScale(1.0f);
@@ -266,8 +271,8 @@ void AdsManager::RVFailedToComplete() {
     // The speed-up menu closes as if skipped: the engineer leaves and comes back later, the game runs on.
     case RVType::MSU:
         if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = Partner::on(*gm, "GameManager");
-                flow != nullptr && Partner::call(*flow, "BtnSkipMSU"))
+            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
+                flow != nullptr && platform::byName::call(flow, "BtnSkipMSU"))
                 break;
         }
         time().setTimeScale(1.0f);
@@ -277,16 +282,16 @@ void AdsManager::RVFailedToComplete() {
     case RVType::Unlock_Trolley:
     case RVType::Unlock_Liftfork:
         if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = Partner::on(*gm, "GameManager");
-                flow != nullptr && Partner::call(*flow, "CloseEquipmentMenu"))
+            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
+                flow != nullptr && platform::byName::call(flow, "CloseEquipmentMenu"))
                 break;
         }
         time().setTimeScale(1.0f);
         break;
     default: {
         platform::GameObject* gm = world().findWithTag(tags::GameManager);
-        platform::Component* flow = gm != nullptr ? Partner::on(*gm, "GameManager") : nullptr;
-        if (flow == nullptr || !Partner::call(*flow, "CloseUpgradeMenu")) time().setTimeScale(1.0f);
+        platform::Component* flow = gm != nullptr ? platform::byName::component(*gm, "GameManager") : nullptr;
+        if (flow == nullptr || !platform::byName::call(flow, "CloseUpgradeMenu")) time().setTimeScale(1.0f);
         break;
     }
     }

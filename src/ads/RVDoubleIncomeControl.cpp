@@ -1,8 +1,8 @@
 #include "ads/RVDoubleIncomeControl.h"
 
 #include "ads/AdsManager.h"
-#include "core/Partner.h"
 #include "platform/Button.h"
+#include "platform/ByName.h"
 #include "platform/Reflection.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
@@ -55,11 +55,12 @@ void RVDoubleIncomeControl::setFace(bool imageOn, bool buttonOn) {
 void RVDoubleIncomeControl::Appear() {
     isReady = true;
     setFace(true, true);
-    if (platform::Component* pulse = Partner::on(gameObject(), "BiggerAndSmaller")) pulse->setEnabled(true);
+    if (platform::Component* pulse = platform::byName::component(gameObject(), "BiggerAndSmaller"))
+        pulse->setEnabled(true);
 }
 
 void RVDoubleIncomeControl::StopEffect() {
-    if (platform::Component* pulse = Partner::on(gameObject(), "BiggerAndSmaller")) {
+    if (platform::Component* pulse = platform::byName::component(gameObject(), "BiggerAndSmaller")) {
         pulse->stopAllRoutines();
         pulse->setEnabled(false);
     }
@@ -123,7 +124,8 @@ void RVDoubleIncomeControl::StopDoubleIncome() {
 void RVDoubleIncomeControl::setDoubleIncomeEverywhere(bool on) {
     for (GameObject* go : world().liveObjects()) {
         for (const char* type : {"CustomerPoint", "TruckControl"}) {
-            if (platform::Component* payer = Partner::on(*go, type)) Partner::set(*payer, "isDoubleIncome", on);
+            if (platform::Component* payer = platform::byName::component(*go, type))
+                platform::byName::set(payer, "isDoubleIncome", on);
         }
     }
 }

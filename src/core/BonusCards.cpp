@@ -1,8 +1,8 @@
 #include "core/BonusCards.h"
 
 #include "core/BonusControl.h"
-#include "core/Partner.h"
 #include "platform/Button.h"
+#include "platform/ByName.h"
 #include "platform/UiImage.h"
 #include "platform/World.h"
 
@@ -12,10 +12,10 @@ namespace {
 void setText(const BonusCards::ObjectRef& ref, const std::string& text) {
     const platform::GameObject* go = ref.get();
     if (go == nullptr) return;
-    platform::Component* label = Partner::on(*go, "UiText");
+    platform::Component* label = platform::byName::component(*go, "UiText");
     if (label == nullptr) return;
-    const auto shown = Partner::get(*label, "text");
-    if (!shown || !shown->is_string() || shown->get<std::string>() != text) Partner::set(*label, "text", text);
+    const auto shown = platform::byName::get(label, "text");
+    if (!shown || !shown->is_string() || shown->get<std::string>() != text) platform::byName::set(label, "text", text);
 }
 
 } // namespace

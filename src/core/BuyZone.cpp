@@ -3,12 +3,13 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
@@ -28,7 +29,7 @@ constexpr float hintPeriodSeconds = 5.0f;
 const glm::vec3 moneyLanding{0.0f, 0.0f, 0.5f};
 
 void setText(const platform::Handle<platform::Component>& text, std::int32_t value) {
-    if (platform::Component* t = text.get()) Partner::set(*t, "text", std::to_string(value));
+    if (platform::Component* t = text.get()) platform::byName::set(t, "text", std::to_string(value));
 }
 
 void playHaptic(platform::World& w, platform::HapticPreset preset) {
@@ -94,9 +95,9 @@ void BuyZone::showNumbers() {
     };
     if (numOfInput == 2) {
         setText(numText_second, requiredNum_Second);
-        if (platform::Component* b = secondBubble.get()) Partner::set(*b, "sprite", icon(secondType));
+        if (platform::Component* b = secondBubble.get()) platform::byName::set(b, "sprite", icon(secondType));
     }
-    if (platform::Component* b = firstBubble.get()) Partner::set(*b, "sprite", icon(firstType));
+    if (platform::Component* b = firstBubble.get()) platform::byName::set(b, "sprite", icon(firstType));
 }
 
 void BuyZone::onTriggerEnter(platform::Collider& other) {
@@ -220,16 +221,19 @@ void BuyZone::paid() {
     if (isUnlockWorker) {
         if (const GameObject* original = workerObj.get()) {
             GameObject* operatorObject = world().instantiate(*original, transform().position(), platform::quatIdentity);
-            platform::Component* op =
-                operatorObject != nullptr ? Partner::inChildren(*operatorObject, "Worker") : nullptr;
+            platform::Component* op = operatorObject != nullptr
+                                          ? platform::byName::componentInChildren(*operatorObject, "Worker", true)
+                                          : nullptr;
             if (op != nullptr) {
                 platform::Json points = platform::Json::array();
-                for (const ObjectRef& p : walkPos) points.push_back(p.exists() ? Partner::ref(*p.get()) : nullptr);
+                for (const ObjectRef& p : walkPos)
+                    points.push_back(p.exists() ? platform::Json(p.get()->path()) : nullptr);
                 const GameObject* machine = TargetMachine.get();
-                Partner::call(*op, "SetWorkPos",
-                              platform::Json::array(
-                                  {points, platform::Json::array({workerRotation.x, workerRotation.y, workerRotation.z}),
-                                   workPose, machine != nullptr ? Partner::ref(*machine) : nullptr}));
+                platform::byName::call(
+                    op, "SetWorkPos",
+                    platform::Json::array(
+                        {points, platform::Json::array({workerRotation.x, workerRotation.y, workerRotation.z}),
+                         workPose, machine != nullptr ? platform::Json(machine->path()) : nullptr}));
             }
         }
     } else {
@@ -237,7 +241,8 @@ void BuyZone::paid() {
             GameObject* go = ref.get();
             if (go == nullptr) continue;
             go->setActive(true);
-            if (platform::Component* appear = Partner::on(*go, "AppearScript")) appear->setEnabled(true);
+            if (platform::Component* appear = platform::byName::component(*go, "AppearScript"))
+                appear->setEnabled(true);
             if (level != nullptr) level->ObjectUnlocked(ref);
         }
         if (MultipleTargetsCamera* camera = world().findObjectOfType<MultipleTargetsCamera>()) {

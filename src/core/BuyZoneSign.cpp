@@ -1,8 +1,9 @@
 #include "core/BuyZoneSign.h"
 
 #include "core/BuyZone.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
+#include "platform/Reflection.h"
 #include "platform/Transform.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ constexpr std::array kinds{
 
 std::string_view wordsFor(const GameObject& object) {
     for (const Kind& k : kinds) {
-        if (Partner::inChildren(object, k.type) != nullptr) return k.words;
+        if (platform::byName::componentInChildren(object, k.type, true) != nullptr) return k.words;
     }
     return "UNLOCK";
 }
@@ -39,7 +40,7 @@ BuyZoneSign::Unlock BuyZoneSign::unlockOf(const BuyZone& zone) {
     // The first object of the list that is more than a further buy zone is what the player pays for.
     for (const auto& ref : zone.UnlockObjs) {
         const GameObject* object = ref.get();
-        if (object == nullptr || Partner::on(*object, "BuyZone") != nullptr) continue;
+        if (object == nullptr || platform::byName::component(*object, "BuyZone") != nullptr) continue;
         return {std::string(wordsFor(*object)), "icon:" + object->path()};
     }
     return {};
@@ -61,8 +62,8 @@ void BuyZoneSign::start() {
     Unlock unlock = z != nullptr ? unlockOf(*z) : Unlock{};
     shownPicture = picture.empty() ? unlock.picture : picture;
     shownWords = words.empty() ? unlock.words : words;
-    if (platform::Component* p = Picture.get()) Partner::set(*p, "sprite", shownPicture);
-    if (platform::Component* c = Caption.get()) Partner::set(*c, "text", shownWords);
+    if (platform::Component* p = Picture.get()) platform::byName::set(p, "sprite", shownPicture);
+    if (platform::Component* c = Caption.get()) platform::byName::set(c, "text", shownWords);
     if (GameObject* sign = Sign.get()) sign->setActive(!shownPicture.empty());
     showShare(z != nullptr ? shareOf(*z) : 0.0f);
 }

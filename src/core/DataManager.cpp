@@ -8,6 +8,7 @@
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

@@ -3,8 +3,10 @@
 #include "core/DataManager.h"
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "core/MoneyManager.h"
+#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -22,15 +24,15 @@ void showText(const platform::Handle<platform::GameObject>& object, const std::s
     const platform::GameObject* go = object.get();
     if (go == nullptr) return;
     for (const char* type : {"UiText", "TextLabel"}) {
-        platform::Component* c = Partner::on(*go, type);
-        if (c != nullptr && Partner::set(*c, "text", text)) return;
+        platform::Component* c = platform::byName::component(*go, type);
+        if (c != nullptr && platform::byName::set(c, "text", text)) return;
     }
 }
 
 // The wallet lives on the object tagged "GameManager".
-platform::Component* wallet(const platform::World& world) {
+MoneyManager* wallet(const platform::World& world) {
     const platform::GameObject* gm = world.findWithTag(tags::GameManager);
-    return gm != nullptr ? Partner::on(*gm, "MoneyManager") : nullptr;
+    return gm != nullptr ? gm->getComponent<MoneyManager>() : nullptr;
 }
 
 } // namespace
@@ -98,14 +100,14 @@ void DebugControl::BtnStartover() {
 }
 
 void DebugControl::Add10Money() {
-    if (platform::Component* w = wallet(world())) Partner::call(*w, "AddMoney", platform::Json::array({100}));
+    if (MoneyManager* w = wallet(world())) w->AddMoney(100);
 }
 
 void DebugControl::ZeroMoney() {
     const DataManager* data = DataManager::instance.get();
-    platform::Component* w = wallet(world());
+    MoneyManager* w = wallet(world());
     if (data == nullptr || w == nullptr) return;
-    Partner::call(*w, "ReduceMoney", platform::Json::array({data->currentMoney}));
+    w->ReduceMoney(data->currentMoney);
 }
 
 void DebugControl::StartCountTime() {

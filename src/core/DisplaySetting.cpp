@@ -1,7 +1,8 @@
 #include "core/DisplaySetting.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -10,7 +11,8 @@ namespace {
 void showState(const platform::Handle<platform::GameObject>& label, bool on) {
     const platform::GameObject* go = label.get();
     if (go == nullptr) return;
-    if (platform::Component* text = Partner::on(*go, "UiText")) Partner::set(*text, "text", on ? "ON" : "OFF");
+    if (platform::Component* text = platform::byName::component(*go, "UiText"))
+        platform::byName::set(text, "text", on ? "ON" : "OFF");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/DoubleIncomeEffect.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

@@ -3,8 +3,9 @@
 #include "core/BuyZone.h"
 #include "core/FactoryNames.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/Reflection.h"
 #include "platform/UiRect.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 void setText(const FactoryHud::ObjectRef& ref, const std::string& text) {
     const GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "UiText")) Partner::set(*label, "text", text);
+    if (platform::UiText* label = go->getComponent<platform::UiText>()) label->text = text;
 }
 
 } // namespace

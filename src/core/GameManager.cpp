@@ -2,8 +2,9 @@
 
 #include "ads/AdsManager.h"
 #include "core/DataManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -24,8 +25,8 @@ void setActive(const GameManager::ObjectRef& ref, bool active) {
 
 // Calls `op` on the first component of type `typeName` in the scene, if there is one.
 bool callInScene(platform::World& w, const char* typeName, const char* op, const Json& args = nullptr) {
-    platform::Component* c = Partner::inScene(w, typeName);
-    return c != nullptr && Partner::call(*c, op, args);
+    platform::Component* c = platform::byName::objectOfType(w, typeName, false);
+    return c != nullptr && platform::byName::call(c, op, args);
 }
 } // namespace
 
@@ -37,9 +38,9 @@ void GameManager::start() {
 bool GameManager::playerMaySteer() const {
     GameObject* p = player.get();
     if (p == nullptr) return true;
-    platform::Component* controller = Partner::on(*p, "Player");
+    platform::Component* controller = platform::byName::component(*p, "Player");
     if (controller == nullptr) return true;
-    const auto v = Partner::get(*controller, "isGameStart");
+    const auto v = platform::byName::get(controller, "isGameStart");
     return !v || !v->is_boolean() || v->get<bool>();
 }
 
@@ -76,7 +77,8 @@ void GameManager::playWinEffect() {
         effect->transform().setPosition({pos.x, 8.0f, pos.z + 3.0f});
     }
     effect->setActive(true);
-    if (platform::Component* particles = Partner::on(*effect, "ParticleEffect")) Partner::call(*particles, "Play");
+    if (platform::Component* particles = platform::byName::component(*effect, "ParticleEffect"))
+        platform::byName::call(particles, "Play");
 }
 
 void GameManager::Win() {
@@ -101,8 +103,8 @@ void GameManager::CallWinPanel() {
     const int n = world().activeSceneBuildIndex();
     if (n <= 9) {
         if (GameObject* panel = WinPanel.get()) {
-            if (platform::Component* flags = Partner::inChildren(*panel, "WinControl"))
-                Partner::call(*flags, "ShowFlag", Json::array({n - 1}));
+            if (platform::Component* flags = platform::byName::componentInChildren(*panel, "WinControl", true))
+                platform::byName::call(flags, "ShowFlag", Json::array({n - 1}));
         }
     }
     playWinEffect();
@@ -141,8 +143,8 @@ void GameManager::ShowMap() {
     openWithPause(MapPanel);
     if (withTip) {
         if (GameObject* panel = MapPanel.get()) {
-            if (platform::Component* map = Partner::inChildren(*panel, "MapControl"))
-                Partner::call(*map, "FirstButtonEffect");
+            if (platform::Component* map = platform::byName::componentInChildren(*panel, "MapControl", true))
+                platform::byName::call(map, "FirstButtonEffect");
         }
     }
 }
@@ -222,16 +224,17 @@ void GameManager::HideParachuteButton() {
 
 void GameManager::ParachuteButtonPressed() {
     if (!playerMaySteer()) return;
-    platform::Component* spot = Partner::inScene(world(), "TimedMehanicManager");
+    platform::Component* spot = platform::byName::objectOfType(world(), "TimedMehanicManager", false);
     if (spot == nullptr) return;
-    callInScene(world(), "MultipleTargetsCamera", "TempZoomTo", Json::array({Partner::ref(spot->gameObject()), 0.0f}));
+    callInScene(world(), "MultipleTargetsCamera", "TempZoomTo",
+                Json::array({platform::Json((spot->gameObject()).path()), 0.0f}));
 }
 
 void GameManager::ShowUpgradeMenu() {
     setActive(UpgradePanel, true);
     if (GameObject* panel = UpgradePanel.get()) {
-        if (platform::Component* menu = Partner::inChildren(*panel, "UpgradeMenu"))
-            Partner::call(*menu, "CheckMenuItemStatus");
+        if (platform::Component* menu = platform::byName::componentInChildren(*panel, "UpgradeMenu", true))
+            platform::byName::call(menu, "CheckMenuItemStatus");
     }
     time().setTimeScale(0.0f);
 }
@@ -313,8 +316,8 @@ void GameManager::ShowEquipmentMenu(EquipStatus equipStatus) {
     GameObject* panel = EquipmentPanel.get();
     if (panel == nullptr) return;
     panel->setActive(true);
-    if (platform::Component* menu = Partner::inChildren(*panel, "EquipmentMenu"))
-        Partner::call(*menu, "ShowCurrentEquipmentOption", Json::array({static_cast<int>(equipStatus)}));
+    if (platform::Component* menu = platform::byName::componentInChildren(*panel, "EquipmentMenu", true))
+        platform::byName::call(menu, "ShowCurrentEquipmentOption", Json::array({static_cast<int>(equipStatus)}));
     time().setTimeScale(0.0f);
 }
 

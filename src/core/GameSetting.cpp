@@ -1,10 +1,11 @@
 #include "core/GameSetting.h"
 
 #include "core/DataManager.h"
-#include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/ByName.h"
 #include "platform/Haptics.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -15,8 +16,8 @@ void showSprite(const platform::Handle<platform::GameObject>& button, const std:
     const platform::GameObject* go = button.get();
     if (go == nullptr) return;
     for (const char* type : {"UiImage", "Button"}) {
-        platform::Component* c = Partner::on(*go, type);
-        if (c != nullptr && Partner::set(*c, "sprite", sprite)) return;
+        platform::Component* c = platform::byName::component(*go, type);
+        if (c != nullptr && platform::byName::set(c, "sprite", sprite)) return;
     }
 }
 

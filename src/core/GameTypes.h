@@ -4,11 +4,13 @@
 // states of characters. The numbers are part of the scene format and index look-up tables: never reorder.
 // Several names are spelled as the scene data and stored keys have them (LinningUp, StraingeLine); keep them.
 
-#include "platform/Reflection.h"
+#include "platform/ValueTraits.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 namespace bw {
 

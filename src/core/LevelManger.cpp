@@ -1,12 +1,13 @@
 #include "core/LevelManger.h"
 
 #include "core/DataManager.h"
-#include "core/Partner.h"
 #include "core/ProgressWrite.h"
 #include "platform/AnalyticsSink.h"
+#include "platform/ByName.h"
 #include "platform/DeviceClock.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -36,18 +37,18 @@ constexpr EntryType entryTypes[] = {
 
 EntryKind kindOf(const GameObject& entry) {
     for (const EntryType& t : entryTypes) {
-        if (Partner::on(entry, t.typeName) != nullptr) return t.kind;
+        if (platform::byName::component(entry, t.typeName) != nullptr) return t.kind;
     }
     return EntryKind::None;
 }
 
 bool fieldIsTrue(const Component& c, const char* field) {
-    const std::optional<Json> v = Partner::get(c, field);
+    const std::optional<Json> v = platform::byName::get(&c, field);
     return v && v->is_boolean() && v->get<bool>();
 }
 
 std::optional<std::int32_t> intField(const Component& c, const char* field) {
-    const std::optional<Json> v = Partner::get(c, field);
+    const std::optional<Json> v = platform::byName::get(&c, field);
     if (!v || !v->is_number_integer()) return std::nullopt;
     return v->get<std::int32_t>();
 }
@@ -55,7 +56,7 @@ std::optional<std::int32_t> intField(const Component& c, const char* field) {
 // The character's component for upgrades: the player's "Player", a helper's "WorkerAI".
 Component* playerOf(const platform::World& world) {
     GameObject* go = world.findWithTag(tags::Player);
-    return go != nullptr ? Partner::on(*go, "Player") : nullptr;
+    return go != nullptr ? platform::byName::component(*go, "Player") : nullptr;
 }
 
 constexpr const char* bonusPlayerSpeedKey = "bonusplayerspeed";
@@ -138,9 +139,9 @@ void LevelManger::restoreUnfinished() {
         case EntryKind::BuyZone: {
             const bool isCurrent = i == unlockIndex;
             if (isCurrent && unlockNewFactoryAmount != 0) {
-                Component* zone = Partner::on(*entry, "BuyZone");
+                Component* zone = platform::byName::component(*entry, "BuyZone");
                 if (fieldIsTrue(*zone, "UnlockFactory"))
-                    Partner::set(*zone, "requiredNum_First", unlockNewFactoryAmount);
+                    platform::byName::set(zone, "requiredNum_First", unlockNewFactoryAmount);
             }
             entry->setActive(isCurrent);
             break;
@@ -198,17 +199,17 @@ void LevelManger::restoreCompleted() {
 
 void LevelManger::restoreMachine(GameObject& machine) {
     // Bought in an earlier visit: it is switched on directly, without the pop-in.
-    if (Component* appear = Partner::on(machine, "AppearScript")) appear->setEnabled(false);
-    if (Component* controller = Partner::on(machine, "MachineController")) {
+    if (Component* appear = platform::byName::component(machine, "AppearScript")) appear->setEnabled(false);
+    if (Component* controller = platform::byName::component(machine, "MachineController")) {
         controller->setEnabled(true);
-        Partner::set(*controller, "hasInitalFinishProduct", true);
+        platform::byName::set(controller, "hasInitalFinishProduct", true);
     }
     machine.setActive(true);
 }
 
 void LevelManger::restoreSecretary(GameObject& desk) {
-    if (Component* secretary = Partner::on(desk, "Secretary"))
-        Partner::set(*secretary, "currentOfferIndex", secretaryLevel);
+    if (Component* secretary = platform::byName::component(desk, "Secretary"))
+        platform::byName::set(secretary, "currentOfferIndex", secretaryLevel);
     desk.setActive(true);
 }
 
@@ -221,16 +222,16 @@ int LevelManger::firstPositionOf(const GameObject& object) const {
 
 void LevelManger::loadTruck(GameObject& truck) {
     platform::PrefsStore* store = prefs();
-    Component* control = Partner::on(truck, "TruckControl");
+    Component* control = platform::byName::component(truck, "TruckControl");
     const int position = firstPositionOf(truck);
     if (store == nullptr || control == nullptr || position < 0) return;
     const std::string key = factoryKey("truckKey") + std::to_string(position);
-    if (store->hasKey(key)) Partner::set(*control, "maxGoods", store->getInt(key, 0));
+    if (store->hasKey(key)) platform::byName::set(control, "maxGoods", store->getInt(key, 0));
 }
 
 void LevelManger::payOfflineMoney() {
     platform::PrefsStore* store = prefs();
-    Component* pile = Partner::on(*CashierMoney, "MoneyZone");
+    Component* pile = platform::byName::component(*CashierMoney, "MoneyZone");
     if (store == nullptr || pile == nullptr) return;
     std::int32_t amount = 0;
     if (store->hasKey(fakeMoneyKey)) {
@@ -243,7 +244,7 @@ void LevelManger::payOfflineMoney() {
         if (!leftAt) return;
         amount = offlineMoney(clock->now() - *leftAt, MaxIdleTime, maxMoney);
     }
-    Partner::set(*pile, "initalAmount", amount);
+    platform::byName::set(pile, "initalAmount", amount);
 }
 
 void LevelManger::applyStoredUpgrades() {
@@ -275,7 +276,8 @@ void LevelManger::start() {
     if (store != nullptr) store->setInt("buildLvIndex", buildIndex);
 
     if (buildIndex == tutorialBuildIndex && store != nullptr && store->hasKey(factoryKey("unlockindex"))) {
-        if (Component* tutorial = Partner::inScene(world(), "Tutorial")) tutorial->gameObject().setActive(false);
+        if (Component* tutorial = platform::byName::objectOfType(world(), "Tutorial", false))
+            tutorial->gameObject().setActive(false);
     }
 
     if (data != nullptr) data->UpdateGameData();
@@ -294,8 +296,8 @@ void LevelManger::start() {
 void LevelManger::refreshPlayer() {
     Component* player = playerOf(world());
     if (player == nullptr) return;
-    Partner::call(*player, "UpdateCapacity");
-    Partner::call(*player, "UpdateSpeed");
+    platform::byName::call(player, "UpdateCapacity");
+    platform::byName::call(player, "UpdateSpeed");
 }
 
 // ---------------------------------------------------------------- upgrades
@@ -324,38 +326,38 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
     if (DataManager* data = DataManager::instance.get()) data->UpdateGameData();
     Component* player = playerOf(world());
     GameObject* helperObject = world().findWithTag(tags::Worker);
-    Component* helper = helperObject != nullptr ? Partner::on(*helperObject, "WorkerAI") : nullptr;
+    Component* helper = helperObject != nullptr ? platform::byName::component(*helperObject, "WorkerAI") : nullptr;
 
     const char* text = nullptr;
     bool overHelper = false;
     switch (upgradeType) {
     case UpgradeType::Player_Speed:
-        if (player != nullptr) Partner::call(*player, "UpdateSpeed");
+        if (player != nullptr) platform::byName::call(player, "UpdateSpeed");
         text = "SPEED UP";
         break;
     case UpgradeType::Player_Capacity:
-        if (player != nullptr) Partner::call(*player, "UpdateCapacity");
+        if (player != nullptr) platform::byName::call(player, "UpdateCapacity");
         text = "CARRY MORE";
         break;
     case UpgradeType::Worker_Speed:
-        if (helper != nullptr) Partner::call(*helper, "UpdateSpeed");
+        if (helper != nullptr) platform::byName::call(helper, "UpdateSpeed");
         text = "SPEED UP";
         overHelper = true;
         break;
     case UpgradeType::Worker_Capacity:
-        if (helper != nullptr) Partner::call(*helper, "UpdateCapacity");
+        if (helper != nullptr) platform::byName::call(helper, "UpdateCapacity");
         text = "CARRY MORE";
         overHelper = true;
         break;
     case UpgradeType::Unlock_Worker:
-        if (helper != nullptr) Partner::set(*helper, "isUnlocked", true);
+        if (helper != nullptr) platform::byName::set(helper, "isUnlocked", true);
         text = "Helper Unlocked";
         overHelper = true;
         break;
     case UpgradeType::Unlock_Scooter:
         if (player != nullptr) {
-            Partner::call(*player, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
-            Partner::call(*player, "UpdateSpeed");
+            platform::byName::call(player, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
+            platform::byName::call(player, "UpdateSpeed");
         }
         text = "New Equipment";
         break;
@@ -364,8 +366,8 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
         const PlayerOutlook look =
             upgradeType == UpgradeType::Unlock_Trolley ? PlayerOutlook::Trolley : PlayerOutlook::Car;
         if (player != nullptr) {
-            Partner::call(*player, "ChangeOutlook", Json::array({static_cast<int>(look)}));
-            Partner::call(*player, "UpdateCapacity");
+            platform::byName::call(player, "ChangeOutlook", Json::array({static_cast<int>(look)}));
+            platform::byName::call(player, "UpdateCapacity");
         }
         text = "New Equipment";
         break;
@@ -377,8 +379,8 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
 
     if (overHelper) {
         if (helperObject == nullptr) return;
-        if (Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
-            Partner::call(*camera, "ZoomTo", Json::array({Partner::ref(*helperObject), 0}));
+        if (Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
+            platform::byName::call(camera, "ZoomTo", Json::array({platform::Json(helperObject->path()), 0}));
         announce(*helperObject, text, helperTextSeconds);
     } else if (player != nullptr) {
         announce(player->gameObject(), text, playerTextSeconds);
@@ -391,8 +393,8 @@ void LevelManger::announce(GameObject& target, const std::string& text, float li
     GameObject* effect = world().instantiate(*proto, target.transform().position() + 2.0f * platform::vecUp,
                                              proto->transform().localRotation());
     if (effect == nullptr) return;
-    if (Component* label = Partner::inChildren(*effect, "UpgradeEffect"))
-        Partner::call(*label, "SetTargetAndText", Json::array({Partner::ref(target), text}));
+    if (Component* label = platform::byName::componentInChildren(*effect, "UpgradeEffect", true))
+        platform::byName::call(label, "SetTargetAndText", Json::array({platform::Json((target).path()), text}));
     world().destroy(*effect, lifeSeconds);
 }
 
@@ -435,7 +437,7 @@ bool LevelManger::firstMoneyTaken() const {
     if (store == nullptr || store->getInt(factoryKey(firstMoneyKey), 0) != 1) return false;
     const DataManager* data = DataManager::instance.get();
     const GameObject* first = UnlockComponents.empty() ? nullptr : UnlockComponents.front().get();
-    const Component* zone = first != nullptr ? Partner::on(*first, "BuyZone") : nullptr;
+    const Component* zone = first != nullptr ? platform::byName::component(*first, "BuyZone") : nullptr;
     const std::optional<std::int32_t> price = zone != nullptr ? intField(*zone, "requiredNum_First") : std::nullopt;
     return data == nullptr || !price || data->currentMoney >= *price;
 }
@@ -460,11 +462,11 @@ void LevelManger::SaveTruckData() {
     const ProgressWrite write(world());
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
-        Component* truck = entry != nullptr ? Partner::on(*entry, "TruckControl") : nullptr;
+        Component* truck = entry != nullptr ? platform::byName::component(*entry, "TruckControl") : nullptr;
         if (truck == nullptr) continue;
         const std::optional<std::int32_t> maxGoods = intField(*truck, "maxGoods");
         if (!maxGoods) continue;
-        const std::optional<Json> loaded = Partner::get(*truck, "firstMats");
+        const std::optional<Json> loaded = platform::byName::get(truck, "firstMats");
         const auto loadedCount = static_cast<std::int32_t>(loaded && loaded->is_array() ? loaded->size() : 0);
         store->setInt(factoryKey("truckKey") + std::to_string(i), *maxGoods - loadedCount);
     }
@@ -539,8 +541,8 @@ platform::Routine LevelManger::bonusAnnouncer() {
     takeFlag(bonusHelperSpeedKey);
     takeFlag(bonusHelperCapacityKey);
     if (takeFlag(bonusDoubleIncomeKey)) {
-        if (Component* button = Partner::inScene(world(), "RVDoubleIncomeControl"))
-            Partner::call(*button, "StartDoubleIncome");
+        if (Component* button = platform::byName::objectOfType(world(), "RVDoubleIncomeControl", false))
+            platform::byName::call(button, "StartDoubleIncome");
     }
 }
 
@@ -557,11 +559,12 @@ void LevelManger::onDisable() {
     // A completing zone still in the scene, part-paid: what is owed on it is stored while this manager can.
     for (const auto& entry : UnlockComponents) {
         const GameObject* go = entry.get();
-        platform::Component* zone = go != nullptr && go->activeInHierarchy() ? Partner::on(*go, "BuyZone") : nullptr;
-        platform::Json owed;
-        if (zone != nullptr && Partner::call(*zone, "owedOnLeaving", nullptr, &owed) && owed.is_number_integer() &&
-            owed.get<std::int64_t>() > 0)
-            FactoryAmountUpdated(owed.get<std::int32_t>());
+        platform::Component* zone =
+            go != nullptr && go->activeInHierarchy() ? platform::byName::component(*go, "BuyZone") : nullptr;
+        const std::optional<platform::Json> owed =
+            zone != nullptr ? platform::byName::call(zone, "owedOnLeaving") : std::nullopt;
+        if (owed && owed->is_number_integer() && owed->get<std::int64_t>() > 0)
+            FactoryAmountUpdated(owed->get<std::int32_t>());
     }
 }
 

@@ -1,10 +1,11 @@
 #include "core/MoneyManager.h"
 
 #include "core/DataManager.h"
-#include "core/Partner.h"
 #include "core/ProgressWrite.h"
+#include "platform/ByName.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <string>
@@ -22,7 +23,7 @@ void MoneyManager::start() {
 
 void MoneyManager::show(std::int32_t amount) {
     shown_ = amount;
-    if (platform::Component* text = moneyText.get()) Partner::set(*text, "text", std::to_string(amount));
+    if (platform::Component* text = moneyText.get()) platform::byName::set(text, "text", std::to_string(amount));
 }
 
 void MoneyManager::AddMoney(std::int32_t amount) {

@@ -4,10 +4,11 @@
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 
@@ -30,7 +31,8 @@ MoneyManager* walletOf(const MoneyZone::ObjectRef& flow) {
 // Every physics body and collider of a note, which piles that do not tumble take away.
 void removePhysics(GameObject& note) {
     for (const char* type : {"Rigidbody", "Collider"}) {
-        while (platform::Component* c = Partner::inChildren(note, type)) note.world().destroy(*c);
+        while (platform::Component* c = platform::byName::componentInChildren(note, type, true))
+            note.world().destroy(*c);
     }
 }
 } // namespace
@@ -96,8 +98,8 @@ platform::Routine MoneyZone::showLater(ObjectRef note, float delaySeconds) {
 }
 
 void MoneyZone::setBodyKinematic(GameObject& note, bool kinematic) {
-    if (platform::Component* body = Partner::inChildren(note, "Rigidbody"))
-        Partner::set(*body, "isKinematic", kinematic);
+    if (platform::Component* body = platform::byName::componentInChildren(note, "Rigidbody", true))
+        platform::byName::set(body, "isKinematic", kinematic);
 }
 
 void MoneyZone::ShowMoney() {
@@ -109,11 +111,11 @@ void MoneyZone::ShowMoney() {
         ++numOfMoney;
         setBodyKinematic(*note, true);
     }
-    if (platform::Component* box = Partner::on(gameObject(), "BoxCollider")) box->setEnabled(false);
+    if (platform::Component* box = platform::byName::component(gameObject(), "BoxCollider")) box->setEnabled(false);
     if (const GameObject* effect = winEffect.get()) {
         GameObject* copy = world().instantiate(*effect, transform().position(), platform::quatIdentity);
-        if (platform::Component* particles = Partner::inChildren(*copy, "ParticleEffect"))
-            Partner::call(*particles, "Play");
+        if (platform::Component* particles = platform::byName::componentInChildren(*copy, "ParticleEffect", true))
+            platform::byName::call(particles, "Play");
         world().destroy(*copy, 3.0f);
     }
     startRoutine(bigPileSettles());
@@ -122,7 +124,7 @@ void MoneyZone::ShowMoney() {
 // A second later the heap is let go and tumbles under physics.
 platform::Routine MoneyZone::bigPileSettles() {
     co_await platform::seconds(1.0f);
-    if (platform::Component* box = Partner::on(gameObject(), "BoxCollider")) box->setEnabled(true);
+    if (platform::Component* box = platform::byName::component(gameObject(), "BoxCollider")) box->setEnabled(true);
     for (const ObjectRef& note : moneys) {
         if (GameObject* go = note.get()) setBodyKinematic(*go, false);
     }
@@ -141,8 +143,8 @@ void MoneyZone::UnFull() {
 
 void MoneyZone::CallNext() {
     for (platform::Transform* t = &transform(); t != nullptr; t = t->parent()) {
-        if (platform::Component* point = Partner::on(t->gameObject(), "SellingPoint")) {
-            Partner::call(*point, "NextCustomer");
+        if (platform::Component* point = platform::byName::component(t->gameObject(), "SellingPoint")) {
+            platform::byName::call(point, "NextCustomer");
             return;
         }
     }
@@ -156,7 +158,7 @@ void MoneyZone::PlayerEntered() {
     if (moneys.empty()) return; // a pile with no note is not collected
     if (TutorialCheck) {
         TutorialCheck = false;
-        if (platform::Component* tutorial = currentTutorial.get()) Partner::call(*tutorial, "CollectedMoney");
+        if (platform::Component* tutorial = currentTutorial.get()) platform::byName::call(tutorial, "CollectedMoney");
     }
     CollectMoney();
 }
@@ -188,7 +190,8 @@ platform::Routine MoneyZone::fly(ObjectRef note) {
     GameObject* go = note.get();
     if (go == nullptr) co_return;
     go->setActive(true);
-    if (platform::Component* outline = Partner::inChildren(*go, "Outline")) outline->setEnabled(false);
+    if (platform::Component* outline = platform::byName::componentInChildren(*go, "Outline", true))
+        outline->setEnabled(false);
     const float dt = platform::Time::fixedStepSeconds;
     const glm::vec3 start = go->transform().position();
     const glm::vec3 target =

@@ -2,7 +2,8 @@
 
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -19,9 +20,9 @@ bool isOpen(const GameManager::ObjectRef& panel) {
 // Whether the map panel is open and still showing its row: once a factory's button is pressed, its
 // background is hidden and the character walks out, which nothing should interrupt.
 bool mapShowsItsRow(const platform::World& world, const GameObject& panel) {
-    platform::Component* map = Partner::inChildren(panel, "MapControl");
+    platform::Component* map = platform::byName::componentInChildren(panel, "MapControl", true);
     if (map == nullptr) return true;
-    const auto bg = Partner::get(*map, "BGPanel");
+    const auto bg = platform::byName::get(map, "BGPanel");
     if (!bg || !bg->is_string()) return true;
     const GameObject* background = world.findByPath(bg->get<std::string>());
     return background == nullptr || background->activeInHierarchy();
@@ -62,8 +63,8 @@ bool PauseMenu::closeTopPanel(GameManager& flow) {
         return true;
     }
     if (isOpen(flow.BonusPanel)) {
-        if (platform::Component* bonus = Partner::inChildren(*flow.BonusPanel, "BonusControl"))
-            Partner::call(*bonus, "SkipRV");
+        if (platform::Component* bonus = platform::byName::componentInChildren(*flow.BonusPanel, "BonusControl", true))
+            platform::byName::call(bonus, "SkipRV");
         return true;
     }
     struct Offer {
@@ -104,8 +105,8 @@ void PauseMenu::Pause() {
     GameManager* flow = gameFlow();
     if (flow != nullptr && flow->isWin) return;
     if (GameObject* player = world().findWithTag(tags::Player)) {
-        if (platform::Component* controller = Partner::on(*player, "Player")) {
-            const auto steering = Partner::get(*controller, "isGameStart");
+        if (platform::Component* controller = platform::byName::component(*player, "Player")) {
+            const auto steering = platform::byName::get(controller, "isGameStart");
             if (steering && steering->is_boolean() && !steering->get<bool>()) return;
         }
     }

@@ -3,7 +3,7 @@
 #include "core/BuyZone.h"
 #include "core/DataManager.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/MathUtil.h"
 #include "platform/Reflection.h"
@@ -25,9 +25,8 @@ std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t w
     for (const BuyZone* zone : world.findObjectsOfType<BuyZone>()) amount += zone->paidToGiveBack();
     // Other things paid banknote by banknote (a secretary's offer) say what a restart would not keep.
     for (platform::Component* component : world.componentsWithOperation("paidToGiveBack")) {
-        platform::Json paid;
-        if (Partner::call(*component, "paidToGiveBack", nullptr, &paid) && paid.is_number_integer())
-            amount += std::max<std::int64_t>(0, paid.get<std::int64_t>());
+        const std::optional<platform::Json> paid = platform::byName::call(component, "paidToGiveBack");
+        if (paid && paid->is_number_integer()) amount += std::max<std::int64_t>(0, paid->get<std::int64_t>());
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }

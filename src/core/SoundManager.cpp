@@ -1,6 +1,7 @@
 #include "core/SoundManager.h"
 
 #include "core/DataManager.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

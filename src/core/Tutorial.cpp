@@ -1,10 +1,11 @@
 #include "core/Tutorial.h"
 
 #include "core/BuyZone.h"
+#include "core/GameTypes.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
-#include "core/GameTypes.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
+#include "platform/Reflection.h"
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -64,9 +65,9 @@ std::string Tutorial::hintFor(std::int32_t step, int carries, bool fedMachine, s
 // A drag during the claw's entrance moves nothing, so it does not count as the first steer.
 bool Tutorial::playerMaySteer() const {
     const GameObject* p = player_.get();
-    platform::Component* controller = p != nullptr ? Partner::on(*p, "Player") : nullptr;
+    platform::Component* controller = p != nullptr ? platform::byName::component(*p, "Player") : nullptr;
     if (controller == nullptr) return true;
-    const auto steering = Partner::get(*controller, "isGameStart");
+    const auto steering = platform::byName::get(controller, "isGameStart");
     return !steering || !steering->is_boolean() || steering->get<bool>();
 }
 
@@ -92,7 +93,8 @@ void Tutorial::showHint() {
         hint = line;
         if (GameObject* panel = hintPanel.get()) panel->setActive(!hint.empty());
         if (const GameObject* text = hintText.get()) {
-            if (platform::Component* label = Partner::on(*text, "UiText")) Partner::set(*label, "text", hint);
+            if (platform::Component* label = platform::byName::component(*text, "UiText"))
+                platform::byName::set(label, "text", hint);
         }
     }
 }
@@ -126,7 +128,7 @@ std::int32_t Tutorial::walletMoney() const {
 void Tutorial::placeArrow(glm::vec3 position) {
     GameObject* arrow = hintArrow.get();
     if (arrow == nullptr) return;
-    platform::Component* mover = Partner::on(*arrow, "Mover");
+    platform::Component* mover = platform::byName::component(*arrow, "Mover");
     if (mover != nullptr) mover->setEnabled(false);
     arrow->transform().setPosition(position);
     if (mover != nullptr) mover->setEnabled(true);

@@ -2,7 +2,7 @@
 
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ const std::vector<const char*>& UnlockSequence::entryTypeNames() {
 
 const char* UnlockSequence::entryTypeOf(const GameObject& object) {
     for (const char* name : entryTypeNames()) {
-        if (Partner::on(object, name) != nullptr) return name;
+        if (platform::byName::component(object, name) != nullptr) return name;
     }
     return nullptr;
 }

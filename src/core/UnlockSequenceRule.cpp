@@ -9,8 +9,8 @@
 
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
 #include "core/UnlockSequence.h"
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/SceneRules.h"
 
@@ -37,9 +37,9 @@ const BuyZone* zoneOn(const GameObject& object) {
 // A truck that pays nothing: a convoy truck or a final truck (the trucks rule holds a convoy to ending in a
 // final truck), which closes a factory in place of a completing zone.
 bool endsTheFactory(const GameObject& object) {
-    const platform::Component* truck = Partner::on(object, "TruckControl");
+    const platform::Component* truck = platform::byName::component(object, "TruckControl");
     if (truck == nullptr) return false;
-    const std::optional<platform::Json> inGame = Partner::get(*truck, "InGame");
+    const std::optional<platform::Json> inGame = platform::byName::get(truck, "InGame");
     return !(inGame && inGame->is_boolean() && inGame->get<bool>());
 }
 

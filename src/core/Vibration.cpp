@@ -1,5 +1,6 @@
 #include "core/Vibration.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "core/WinControl.h"
 
 #include "fx/PopEffect.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

@@ -1,9 +1,10 @@
 #include "fx/AppearScript.h"
 
-#include "core/Partner.h"
 #include "fx/PopEffect.h"
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -12,15 +13,15 @@ namespace {
 constexpr float popSpeed = 2.0f;
 
 platform::Component* machineOf(platform::GameObject& go) {
-    return Partner::on(go, "MachineController");
+    return platform::byName::component(go, "MachineController");
 }
 
 platform::Component* inputOf(platform::GameObject& go) {
-    return Partner::inChildren(go, "Receiver");
+    return platform::byName::componentInChildren(go, "Receiver", true);
 }
 
 bool needsInput(platform::Component& machine) {
-    const auto v = Partner::get(machine, "isRequiredInput");
+    const auto v = platform::byName::get(&machine, "isRequiredInput");
     return v && v->is_boolean() && v->get<bool>();
 }
 } // namespace
@@ -28,7 +29,7 @@ bool needsInput(platform::Component& machine) {
 void AppearScript::onEnable() {
     orignalDirection = transform().localScale().x;
     transform().setLocalScale(glm::vec3(0.0f));
-    if (platform::Component* machine = machineOf(gameObject())) Partner::call(*machine, "SetReceiver");
+    if (platform::Component* machine = machineOf(gameObject())) platform::byName::call(machine, "SetReceiver");
     startRoutine(popIn());
 }
 
@@ -36,17 +37,17 @@ platform::Routine AppearScript::popIn() {
     platform::Component* machine = machineOf(gameObject());
     const bool withInput = machine != nullptr && needsInput(*machine);
     if (withInput) {
-        if (platform::Component* input = inputOf(gameObject())) Partner::set(*input, "inEffect", true);
+        if (platform::Component* input = inputOf(gameObject())) platform::byName::set(input, "inEffect", true);
     }
     co_await popScale(&transform(), &time(), popSpeed, orignalDirection);
     machine = machineOf(gameObject());
     if (machine != nullptr) {
         machine->setEnabled(true);
         if (withInput) {
-            if (platform::Component* input = inputOf(gameObject())) Partner::set(*input, "inEffect", false);
+            if (platform::Component* input = inputOf(gameObject())) platform::byName::set(input, "inEffect", false);
         }
     }
-    if (platform::Component* zone = Partner::on(gameObject(), "BuyerZone")) zone->setEnabled(true);
+    if (platform::Component* zone = platform::byName::component(gameObject(), "BuyerZone")) zone->setEnabled(true);
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Success);
 }
 

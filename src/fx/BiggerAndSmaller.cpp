@@ -1,5 +1,6 @@
 #include "fx/BiggerAndSmaller.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

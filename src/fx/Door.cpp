@@ -2,6 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Collider.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
 

@@ -1,5 +1,6 @@
 #include "fx/Mover.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

@@ -1,5 +1,6 @@
 #include "fx/RandomPlacing.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <cfenv>

@@ -1,15 +1,17 @@
 #include "fx/ScrollingTexture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
 
 void ScrollingTexture::lateUpdate() {
     uvOffset += uvAnimationRate * time().deltaTime();
-    platform::Component* renderer = Partner::on(gameObject(), "MeshRenderer");
+    platform::Component* renderer = platform::byName::component(gameObject(), "MeshRenderer");
     if (renderer == nullptr || !renderer->enabled()) return;
-    Partner::call(*renderer, "SetTextureOffset", platform::Json::array({materialIndex, {uvOffset.x, uvOffset.y}}));
+    platform::byName::call(renderer, "SetTextureOffset",
+                           platform::Json::array({materialIndex, {uvOffset.x, uvOffset.y}}));
 }
 
 } // namespace bw

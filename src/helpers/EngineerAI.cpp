@@ -2,12 +2,13 @@
 
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
-#include "core/Partner.h"
 #include "platform/Animator.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/NavMeshAgent.h"
 #include "platform/NavMeshSystem.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "production/MachineController.h"
 
@@ -46,7 +47,8 @@ void setShown(const EngineerAI::ObjectRef& ref, bool shown) {
 void callEffect(const EngineerAI::ObjectRef& ref, const char* op) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* effect = Partner::on(*go, "ParticleEffect")) Partner::call(*effect, op);
+    if (platform::Component* effect = platform::byName::component(*go, "ParticleEffect"))
+        platform::byName::call(effect, op);
 }
 
 } // namespace
@@ -236,8 +238,8 @@ void EngineerAI::showCountdown() {
     GameManager* flow = gameManager.get();
     GameObject* text = flow != nullptr ? flow->MSUCountDownText.get() : nullptr;
     if (text == nullptr) return;
-    if (platform::Component* label = Partner::on(*text, "UiText"))
-        Partner::set(*label, "text", countdownText(timeRemain));
+    if (platform::Component* label = platform::byName::component(*text, "UiText"))
+        platform::byName::set(label, "text", countdownText(timeRemain));
 }
 
 // Only the machines the speed-up changed get their speed back: a machine that became active meanwhile

@@ -3,6 +3,7 @@
 #include "core/SoundManager.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Reflection.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"

@@ -2,6 +2,7 @@
 
 #include "platform/Animator.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "production/MachineController.h"

@@ -6,6 +6,7 @@
 #include "platform/Collider.h"
 #include "platform/NavMeshAgent.h"
 #include "platform/NavMeshSystem.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "production/FinishProduct.h"

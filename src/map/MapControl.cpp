@@ -1,8 +1,8 @@
 #include "map/MapControl.h"
 
 #include "core/GameTypes.h"
-#include "core/Partner.h"
 #include "platform/Button.h"
+#include "platform/ByName.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/ScrollView.h"
@@ -179,12 +179,14 @@ Routine MapControl::DisappearFlow(float duration) {
 
 void MapControl::CloseMap() {
     if (GameObject* flow = world().findWithTag(tags::GameManager)) {
-        if (platform::Component* game = Partner::on(*flow, "GameManager")) Partner::call(*game, "HideMap");
+        if (platform::Component* game = platform::byName::component(*flow, "GameManager"))
+            platform::byName::call(game, "HideMap");
     }
 }
 
 void MapControl::ButtonPressed(std::int32_t index) {
-    if (platform::Component* level = Partner::inScene(world(), "LevelManger")) Partner::call(*level, "SaveTruckData");
+    if (platform::Component* level = platform::byName::objectOfType(world(), "LevelManger", false))
+        platform::byName::call(level, "SaveTruckData");
     startRoutine(MoveOutCoro(index + 1));
 }
 
@@ -192,7 +194,8 @@ Routine MapControl::MoveOutCoro(std::int32_t index) {
     setActive(BGPanel.get(), false);
     if (GameObject* player = world().findWithTag(tags::Player)) {
         // The player's exit also sets the time scale back to 1, so the wait below runs.
-        if (platform::Component* controller = Partner::on(*player, "Player")) Partner::call(*controller, "MoveOut");
+        if (platform::Component* controller = platform::byName::component(*player, "Player"))
+            platform::byName::call(controller, "MoveOut");
     }
     co_await platform::seconds(moveOutSeconds);
     world().loadScene(index);

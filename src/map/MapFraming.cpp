@@ -3,6 +3,7 @@
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {

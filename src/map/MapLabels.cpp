@@ -1,9 +1,10 @@
 #include "map/MapLabels.h"
 
 #include "core/FactoryNames.h"
-#include "core/Partner.h"
 #include "map/MapManager.h"
+#include "platform/ByName.h"
 #include "platform/Camera.h"
+#include "platform/Reflection.h"
 #include "platform/TextLabel.h"
 #include "platform/World.h"
 
@@ -36,7 +37,8 @@ bool MapLabels::goShown() const {
 void MapLabels::setStatus(const std::string& text) {
     const GameObject* go = StatusText.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "UiText")) Partner::set(*label, "text", text);
+    if (platform::Component* label = platform::byName::component(*go, "UiText"))
+        platform::byName::set(label, "text", text);
 }
 
 void MapLabels::start() {
@@ -53,7 +55,7 @@ void MapLabels::start() {
     for (std::size_t i = 0; i < Locks.size(); ++i)
         if (GameObject* lock = Locks[i].get()) lock->setActive(static_cast<int>(i) >= openingLand);
     const std::string name = landName(openingLand);
-    setStatus(openingLand == stillToComeLand || name.empty() ? "Every factory is built!"
+    setStatus(openingLand == stillToComeLand || name.empty() ? "Every factory is built! New lands are coming soon."
                                                              : "Opening " + name + "...");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/AudioSource.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw::platform {

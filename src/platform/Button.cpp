@@ -1,5 +1,6 @@
 #include "platform/Button.h"
 
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -24,13 +25,6 @@ private:
     World& world_;
 };
 
-Component* componentOfType(const GameObject& object, const TypeInfo& type) {
-    for (const auto& c : object.components()) {
-        if (c->typeInfo() != nullptr && c->typeInfo()->isA(type)) return c.get();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 glm::vec4 Button::tint() const {
@@ -45,8 +39,8 @@ void Button::Click() {
     const std::string where = gameObject().path();
     for (const ClickBinding& b : bindings) {
         const GameObject* target = b.target.get();
-        const TypeInfo* type = Registry::instance().find(b.component);
-        Component* c = target != nullptr && type != nullptr ? componentOfType(*target, *type) : nullptr;
+        const TypeInfo* type = byName::typeNamed(b.component, &gameObject());
+        Component* c = target != nullptr && type != nullptr ? byName::component(*target, *type) : nullptr;
         const OperationInfo* op = c != nullptr ? c->typeInfo()->operation(b.operation) : nullptr;
         if (op == nullptr) {
             log().warn("button {}: no {}.{} on the bound target; click skipped", where, b.component, b.operation);

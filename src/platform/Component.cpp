@@ -2,6 +2,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
+#include "platform/detail/RoutineScheduler.h"
 
 namespace bw::platform {
 

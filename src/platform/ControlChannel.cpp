@@ -1,5 +1,6 @@
 #include "platform/ControlChannel.h"
 
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/PrefsStore.h"
 #include "platform/World.h"
@@ -81,14 +82,12 @@ GameObject* ControlChannel::object(const Json& request, std::string& error) {
 Component* ControlChannel::component(const Json& request, GameObject& go, std::string& error) {
     std::string type;
     if (!readString(request, "component", type, error)) return nullptr;
-    const TypeInfo* wanted = Registry::instance().find(type);
+    const TypeInfo* wanted = byName::findType(type);
     if (wanted == nullptr) {
         error = "unknown component type \"" + type + "\"";
         return nullptr;
     }
-    for (const auto& c : go.components()) {
-        if (c->alive() && c->typeInfo() != nullptr && c->typeInfo()->isA(*wanted)) return c.get();
-    }
+    if (Component* c = byName::component(go, *wanted)) return c;
     error = go.path() + " has no " + type;
     return nullptr;
 }
@@ -146,16 +145,11 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
         } else if (r.contains("type")) {
             std::string type;
             if (!readString(r, "type", type, error)) return false;
-            const TypeInfo* wanted = Registry::instance().find(type);
+            const TypeInfo* wanted = byName::findType(type);
             if (wanted == nullptr) return (error = "unknown component type \"" + type + "\""), false;
             for (GameObject* go : world_.liveObjects()) {
-                if (!go->activeInHierarchy()) continue;
-                for (const auto& c : go->components()) {
-                    if (c->alive() && c->typeInfo() != nullptr && c->typeInfo()->isA(*wanted)) {
-                        objects.push_back(go->path());
-                        break;
-                    }
-                }
+                if (go->activeInHierarchy() && byName::component(*go, *wanted) != nullptr)
+                    objects.push_back(go->path());
             }
         } else {
             return (error = "give \"tag\" or \"type\""), false;

@@ -22,7 +22,6 @@ constexpr std::int64_t unixEpochTicks = 719'162 * LocalDateTime::ticksPerDay;
 constexpr std::uint64_t ticksMask = (std::uint64_t{1} << 62) - 1;
 constexpr std::int64_t ticksCeiling = std::int64_t{1} << 62;
 constexpr std::uint64_t kindMask = ~ticksMask;
-constexpr std::uint64_t kindUtc = std::uint64_t{1} << 62;
 constexpr std::uint64_t kindLocal = std::uint64_t{1} << 63;
 
 struct Civil {
@@ -149,7 +148,7 @@ std::optional<LocalDateTime> LocalDateTime::fromParts(int year, int month, int d
 }
 
 std::optional<LocalDateTime> LocalDateTime::parse(std::string_view text, std::string* error) {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = std::string("\"").append(text).append("\"");
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const bool shapeOk = text.size() >= 19 && readDigits(text, 0, 4, year) && text[4] == '-' &&
                          readDigits(text, 5, 2, month) && text[7] == '-' && readDigits(text, 8, 2, day) &&

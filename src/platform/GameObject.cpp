@@ -95,7 +95,10 @@ std::string GameObject::path() const {
         }
         out += '/';
         out += go->name_;
-        if (ordinal > 1) out += "#" + std::to_string(ordinal);
+        if (ordinal > 1) {
+            out += '#';
+            out += std::to_string(ordinal);
+        }
     }
     return out;
 }

@@ -16,6 +16,9 @@ namespace bw::platform {
 
 class World;
 
+/// Maps original objects to their copies while a template or object tree is copied.
+using RemapTable = std::unordered_map<const EngineObject*, EngineObject*>;
+
 namespace detail {
 /// `dynamic_cast<T*>(c)`, with the answer for each dynamic type remembered: scans such as
 /// `World::findObjectsOfType` test every component of the scene, and a failed `dynamic_cast` walks the

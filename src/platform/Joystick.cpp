@@ -1,5 +1,6 @@
 #include "platform/Joystick.h"
 
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>

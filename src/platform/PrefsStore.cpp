@@ -210,7 +210,7 @@ MovedAside moveAside(const fs::path& path, std::string_view why = "damaged") {
     MovedAside moved;
     std::error_code ec;
     for (int n = 1;; ++n) {
-        moved.target = withSuffix(path, "." + std::string(why) + "-" + std::to_string(n));
+        moved.target = withSuffix(path, std::string(".").append(why).append("-").append(std::to_string(n)));
         bool taken = fs::exists(moved.target, ec);
         for (const char* suffix : siblingSuffixes) taken = taken || fs::exists(withSuffix(moved.target, suffix), ec);
         if (!taken) break;

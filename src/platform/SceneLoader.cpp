@@ -1,9 +1,12 @@
 #include "platform/SceneLoader.h"
 
+#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/WorldRefResolver.h"
 #include "platform/detail/JsonText.h"
+#include "platform/detail/ObjectPath.h"
+#include "platform/detail/WorldInternals.h"
 
 #include <fstream>
 #include <set>
@@ -44,38 +47,9 @@ public:
             error = "\"" + text + "\" is neither a path (\"/A/B\") nor a template (\"@name\")";
             return nullptr;
         }
-        std::string_view path(text);
-        path.remove_prefix(1);
-        const std::vector<GameObject*>* level = &roots_;
-        std::vector<GameObject*> children;
-        GameObject* current = nullptr;
-        while (true) {
-            const std::size_t slash = path.find('/');
-            std::string_view part = path.substr(0, slash);
-            int ordinal = 1;
-            if (const std::size_t hash = part.rfind('#'); hash != std::string_view::npos) {
-                // An ordinal that is not a positive int matches nothing.
-                ordinal = detail::parseOrdinal(part.substr(hash + 1)).value_or(0);
-                part = part.substr(0, hash);
-            }
-            current = nullptr;
-            int seen = 0;
-            for (GameObject* c : *level) {
-                if (c->name() == part && ++seen == ordinal) {
-                    current = c;
-                    break;
-                }
-            }
-            if (current == nullptr) {
-                error = "no object at \"" + text + "\"";
-                return nullptr;
-            }
-            if (slash == std::string_view::npos) return current;
-            path = path.substr(slash + 1);
-            children.clear();
-            for (Transform* t : current->transform().children()) children.push_back(&t->gameObject());
-            level = &children;
-        }
+        GameObject* found = detail::findByPath(roots_, text);
+        if (found == nullptr) error = "no object at \"" + text + "\"";
+        return found;
     }
 
     std::string describe(const GameObject& o) const override { return o.path(); }
@@ -84,15 +58,6 @@ private:
     World& world_;
     const std::vector<GameObject*>& roots_;
 };
-
-Component* componentByTypeName(GameObject& go, const std::string& typeName) {
-    const TypeInfo* wanted = Registry::instance().find(typeName);
-    if (wanted == nullptr) return nullptr;
-    for (const auto& c : go.components()) {
-        if (c->typeInfo() != nullptr && c->typeInfo()->isA(*wanted)) return c.get();
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -115,25 +80,42 @@ bool SceneLoader::addFields(Doc& doc, Component& c, const Json& fields, const st
 
 GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const std::string& parentPath,
                                std::string& error) {
+    std::string name;
+    if (!checkDescription(doc, j, parentPath, name, error)) return nullptr;
+    GameObject* go = createObject(doc, j, parent, name, parentPath + "/" + (name.empty() ? "?" : name), error);
+    if (go == nullptr) return nullptr;
+    const std::string path = pathOf(doc, *go, parent, parentPath);
+    if (!readObjectFields(doc, j, *go, path, error) || !addComponents(doc, j, *go, path, error) ||
+        !buildChildren(doc, j, *go, path, error) || !applySet(doc, j, *go, path, error))
+        return nullptr;
+    return go;
+}
+
+bool SceneLoader::checkDescription(const Doc& doc, const Json& j, const std::string& parentPath, std::string& name,
+                                   std::string& error) const {
     if (!j.is_object()) {
         error = where(doc, parentPath.empty() ? "/" : parentPath) + ": expected an object description, got " +
                 detail::jsonKindName(j);
-        return nullptr;
+        return false;
     }
     if (j.contains("name") && !j["name"].is_string()) {
         error = where(doc, parentPath + "/?") + ": field \"name\": expected a string, got " +
                 detail::jsonKindName(j["name"]);
-        return nullptr;
+        return false;
     }
-    std::string name = j.value("name", std::string());
+    name = j.value("name", std::string());
     const std::string provisional = parentPath + "/" + (name.empty() ? "?" : name);
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (objectKeys.count(it.key()) == 0) {
             error = where(doc, provisional) + ": unknown key \"" + it.key() + "\"";
-            return nullptr;
+            return false;
         }
     }
+    return true;
+}
 
+GameObject* SceneLoader::createObject(Doc& doc, const Json& j, Transform* parent, const std::string& name,
+                                      const std::string& provisional, std::string& error) {
     GameObject* go = nullptr;
     if (j.contains("template")) {
         if (!j["template"].is_string()) {
@@ -146,30 +128,35 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
             error = where(doc, provisional) + ": field \"template\": " + terr;
             return nullptr;
         }
-        go = world_.cloneTree(*proto, doc.prototypes);
+        go = detail::WorldInternals::cloneTree(world_, *proto, doc.prototypes);
         if (!name.empty()) go->setName(name);
     } else {
-        go = &world_.newDetachedObject(name.empty() ? "GameObject" : name);
+        go = &detail::WorldInternals::newDetachedObject(world_, name.empty() ? "GameObject" : name);
         go->isPrototype_ = doc.prototypes;
     }
     if (parent != nullptr)
         go->transform().setParent(parent, false);
     else
         doc.roots.push_back(go);
+    return go;
+}
 
+std::string SceneLoader::pathOf(Doc& doc, const GameObject& go, const Transform* parent,
+                                const std::string& parentPath) const {
     // The path as references name it: ordinal among same-named siblings.
-    std::string path;
-    {
-        auto [names, first] = doc.siblingNames.try_emplace(parent);
-        // A parent met for the first time may hold children already (those of its template).
-        if (first && parent != nullptr) {
-            for (Transform* s : parent->children())
-                if (&s->gameObject() != go) ++names->second[s->gameObject().name()];
-        }
-        const int ordinal = ++names->second[go->name()];
-        path = parentPath + "/" + go->name() + (ordinal > 1 ? "#" + std::to_string(ordinal) : "");
+    auto [names, first] = doc.siblingNames.try_emplace(parent);
+    // A parent met for the first time may hold children already (those of its template).
+    if (first && parent != nullptr) {
+        for (Transform* s : parent->children())
+            if (&s->gameObject() != &go) ++names->second[s->gameObject().name()];
     }
+    const int ordinal = ++names->second[go.name()];
+    return parentPath + "/" + go.name() + (ordinal > 1 ? "#" + std::to_string(ordinal) : "");
+}
 
+bool SceneLoader::readObjectFields(const Doc& doc, const Json& j, GameObject& object, const std::string& path,
+                                   std::string& error) const {
+    GameObject* go = &object;
     NoRefResolver noRefs;
     auto readValue = [&](const char* key, auto& out) {
         if (!j.contains(key)) return true;
@@ -190,15 +177,15 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
         float uniform = 1.0f;
         if (!detail::jsonFloat(j["scale"], uniform)) {
             error = where(doc, path) + ": field \"scale\": number " + j["scale"].dump() + " is out of range";
-            return nullptr;
+            return false;
         }
         scale = glm::vec3(uniform);
     } else if (!readValue("scale", scale)) {
-        return nullptr;
+        return false;
     }
     if (!readValue("tag", tag) || !readValue("active", active) || !readValue("layer", layer) ||
         !readValue("position", position) || !readValue("rotation", rotation))
-        return nullptr;
+        return false;
     go->setTag(tag);
     go->activeSelf_ = active;
     go->setLayer(layer);
@@ -206,93 +193,103 @@ GameObject* SceneLoader::build(Doc& doc, const Json& j, Transform* parent, const
     go->transform().setLocalRotation(rotation);
     go->transform().setLocalScale(scale);
 
-    if (j.contains("components")) {
-        const Json& comps = j["components"];
-        if (!comps.is_array()) {
-            error = where(doc, path) + ": field \"components\": expected an array";
-            return nullptr;
-        }
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            const Json& cj = comps[i];
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                error =
-                    where(doc, path) + ": components[" + std::to_string(i) + "]: expected an object with a \"type\"";
-                return nullptr;
-            }
-            const std::string typeName = cj["type"].get<std::string>();
-            const TypeInfo* info = Registry::instance().find(typeName);
-            if (info == nullptr || !info->create) {
-                error = where(doc, path) + ": components[" + std::to_string(i) + "]: unknown component type \"" +
-                        typeName + "\"";
-                return nullptr;
-            }
-            // On a template instance, a component the template already has is overridden, not added.
-            Component* c = j.contains("template") ? componentByTypeName(*go, typeName) : nullptr;
-            if (c == nullptr) c = go->addComponent(typeName);
-            if (cj.contains("enabled")) {
-                if (!cj["enabled"].is_boolean()) {
-                    error = where(doc, path) + ": " + typeName + ": field \"enabled\": expected a boolean";
-                    return nullptr;
-                }
-                c->enabled_ = cj["enabled"].get<bool>();
-            }
-            Json fields = cj;
-            fields.erase("enabled");
-            if (!addFields(doc, *c, fields, path, error)) return nullptr;
-        }
-    }
+    return true;
+}
 
-    if (j.contains("children")) {
-        const Json& children = j["children"];
-        if (!children.is_array()) {
-            error = where(doc, path) + ": field \"children\": expected an array";
-            return nullptr;
-        }
-        for (const Json& cj : children) {
-            if (build(doc, cj, &go->transform(), path, error) == nullptr) return nullptr;
-        }
+bool SceneLoader::addComponents(Doc& doc, const Json& j, GameObject& object, const std::string& path,
+                                std::string& error) {
+    if (!j.contains("components")) return true;
+    GameObject* go = &object;
+    const Json& comps = j["components"];
+    if (!comps.is_array()) {
+        error = where(doc, path) + ": field \"components\": expected an array";
+        return false;
     }
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const Json& cj = comps[i];
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            error = where(doc, path) + ": components[" + std::to_string(i) + "]: expected an object with a \"type\"";
+            return false;
+        }
+        const std::string typeName = cj["type"].get<std::string>();
+        const TypeInfo* info = byName::findType(typeName);
+        if (info == nullptr || !info->create) {
+            error = where(doc, path) + ": components[" + std::to_string(i) + "]: unknown component type \"" + typeName +
+                    "\"";
+            return false;
+        }
+        // On a template instance, a component the template already has is overridden, not added.
+        Component* c = j.contains("template") ? byName::component(*go, *info) : nullptr;
+        if (c == nullptr) c = go->addComponent(typeName);
+        if (cj.contains("enabled")) {
+            if (!cj["enabled"].is_boolean()) {
+                error = where(doc, path) + ": " + typeName + ": field \"enabled\": expected a boolean";
+                return false;
+            }
+            c->enabled_ = cj["enabled"].get<bool>();
+        }
+        Json fields = cj;
+        fields.erase("enabled");
+        if (!addFields(doc, *c, fields, path, error)) return false;
+    }
+    return true;
+}
 
-    if (j.contains("set")) {
-        const Json& set = j["set"];
-        if (!set.is_object()) {
-            error = where(doc, path) + ": field \"set\": expected an object of child paths";
-            return nullptr;
+bool SceneLoader::buildChildren(Doc& doc, const Json& j, GameObject& go, const std::string& path, std::string& error) {
+    if (!j.contains("children")) return true;
+    const Json& children = j["children"];
+    if (!children.is_array()) {
+        error = where(doc, path) + ": field \"children\": expected an array";
+        return false;
+    }
+    for (const Json& cj : children) {
+        if (build(doc, cj, &go.transform(), path, error) == nullptr) return false;
+    }
+    return true;
+}
+
+bool SceneLoader::applySet(Doc& doc, const Json& j, GameObject& object, const std::string& path, std::string& error) {
+    if (!j.contains("set")) return true;
+    GameObject* go = &object;
+    const Json& set = j["set"];
+    if (!set.is_object()) {
+        error = where(doc, path) + ": field \"set\": expected an object of child paths";
+        return false;
+    }
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        Transform* target = it.key().empty() ? &go->transform() : go->transform().find(it.key());
+        const std::string targetPath = it.key().empty() ? path : path + "/" + it.key();
+        if (target == nullptr) {
+            error = where(doc, targetPath) + ": no such object to set";
+            return false;
         }
-        for (auto it = set.begin(); it != set.end(); ++it) {
-            Transform* target = it.key().empty() ? &go->transform() : go->transform().find(it.key());
-            const std::string targetPath = it.key().empty() ? path : path + "/" + it.key();
-            if (target == nullptr) {
-                error = where(doc, targetPath) + ": no such object to set";
-                return nullptr;
-            }
-            if (!it.value().is_object()) {
-                error = where(doc, targetPath) + ": expected an object of component types";
-                return nullptr;
-            }
-            for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
-                if (ct.key() == "active") {
-                    if (!ct.value().is_boolean()) {
-                        error = where(doc, targetPath) + ": field \"active\": expected a boolean";
-                        return nullptr;
-                    }
-                    target->gameObject().activeSelf_ = ct.value().get<bool>();
-                    continue;
+        if (!it.value().is_object()) {
+            error = where(doc, targetPath) + ": expected an object of component types";
+            return false;
+        }
+        for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+            if (ct.key() == "active") {
+                if (!ct.value().is_boolean()) {
+                    error = where(doc, targetPath) + ": field \"active\": expected a boolean";
+                    return false;
                 }
-                Component* c = componentByTypeName(target->gameObject(), ct.key());
-                if (c == nullptr) {
-                    error = where(doc, targetPath) + ": no component \"" + ct.key() + "\" to set";
-                    return nullptr;
-                }
-                if (!ct.value().is_object()) {
-                    error = where(doc, targetPath) + ": " + ct.key() + ": expected an object of fields";
-                    return nullptr;
-                }
-                if (!addFields(doc, *c, ct.value(), targetPath, error)) return nullptr;
+                target->gameObject().activeSelf_ = ct.value().get<bool>();
+                continue;
             }
+            const TypeInfo* type = byName::findType(ct.key());
+            Component* c = type != nullptr ? byName::component(target->gameObject(), *type) : nullptr;
+            if (c == nullptr) {
+                error = where(doc, targetPath) + ": no component \"" + ct.key() + "\" to set";
+                return false;
+            }
+            if (!ct.value().is_object()) {
+                error = where(doc, targetPath) + ": " + ct.key() + ": expected an object of fields";
+                return false;
+            }
+            if (!addFields(doc, *c, ct.value(), targetPath, error)) return false;
         }
     }
-    return go;
+    return true;
 }
 
 bool SceneLoader::applyAssignments(Doc& doc, std::string& error) {
@@ -317,7 +314,7 @@ bool SceneLoader::loadScene(const std::filesystem::path& file, Result& out, std:
         return false;
     }
     auto fail = [&] {
-        for (GameObject* r : doc.roots) world_.discardDetached(*r);
+        for (GameObject* r : doc.roots) detail::WorldInternals::discardDetached(world_, *r);
         return false;
     };
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("objects") ||
@@ -358,7 +355,7 @@ GameObject* SceneLoader::loadTemplate(const std::string& name, std::string& erro
     const bool ok = root != nullptr && applyAssignments(doc, error);
     templatesInProgress().erase(name);
     if (!ok) {
-        for (GameObject* r : doc.roots) world_.discardDetached(*r);
+        for (GameObject* r : doc.roots) detail::WorldInternals::discardDetached(world_, *r);
         return nullptr;
     }
     return root;

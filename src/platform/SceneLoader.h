@@ -46,7 +46,18 @@ private:
         std::unordered_map<const Transform*, std::unordered_map<std::string, int>> siblingNames;
     };
 
+    // One object description and its subtree, step by step; each step names the file, path and field on error.
     GameObject* build(Doc& doc, const Json& j, Transform* parent, const std::string& parentPath, std::string& error);
+    bool checkDescription(const Doc& doc, const Json& j, const std::string& parentPath, std::string& name,
+                          std::string& error) const;
+    GameObject* createObject(Doc& doc, const Json& j, Transform* parent, const std::string& name,
+                             const std::string& provisional, std::string& error);
+    std::string pathOf(Doc& doc, const GameObject& go, const Transform* parent, const std::string& parentPath) const;
+    bool readObjectFields(const Doc& doc, const Json& j, GameObject& object, const std::string& path,
+                          std::string& error) const;
+    bool addComponents(Doc& doc, const Json& j, GameObject& object, const std::string& path, std::string& error);
+    bool buildChildren(Doc& doc, const Json& j, GameObject& go, const std::string& path, std::string& error);
+    bool applySet(Doc& doc, const Json& j, GameObject& object, const std::string& path, std::string& error);
     bool addFields(Doc& doc, Component& c, const Json& fields, const std::string& path, std::string& error);
     bool applyAssignments(Doc& doc, std::string& error);
     std::string where(const Doc& doc, const std::string& path) const;

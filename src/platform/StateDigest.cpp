@@ -35,7 +35,10 @@ std::vector<StateDigest::Entry> StateDigest::compute(World& world, const PrefsSt
     std::string bytes;
     for (GameObject* go : world.liveObjects()) {
         std::string path = go->path();
-        if (const int n = seen[path]++; n > 0) path += "#" + std::to_string(n + 1);
+        if (const int n = seen[path]++; n > 0) {
+            path += '#';
+            path += std::to_string(n + 1);
+        }
         // The object itself: its active flag and local pose.
         bytes.clear();
         const Transform& t = go->transform();

@@ -6,6 +6,9 @@
 #include "platform/SceneLoader.h"
 #include "platform/WorldRefResolver.h"
 #include "platform/detail/JsonText.h"
+#include "platform/detail/ObjectPath.h"
+#include "platform/detail/RoutineScheduler.h"
+#include "platform/detail/WorldInternals.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +21,9 @@ namespace {
 std::uint64_t nextWorldId = 1;
 }
 
-World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed), worldId_(nextWorldId++) {}
+World::World(WorldConfig config)
+    : config_(std::move(config)), random_(config_.seed), scheduler_(std::make_unique<detail::RoutineScheduler>()),
+      worldId_(nextWorldId++) {}
 
 // No hook runs at teardown: the program sends quit before it destroys the world.
 World::~World() {
@@ -285,7 +290,7 @@ void World::deactivateComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
     unregisterHooks(c);
-    scheduler_.stopAll(c);
+    scheduler_->stopAll(c);
     cancelInvoke(c, {});
     c.onDisable();
 }
@@ -500,40 +505,8 @@ std::vector<GameObject*> World::rootObjects() const {
     return out;
 }
 
-namespace {
-// Splits "Name#3" into the name and its 1-based ordinal among same-named siblings.
-std::pair<std::string_view, int> splitOrdinal(std::string_view part) {
-    const std::size_t hash = part.rfind('#');
-    if (hash == std::string_view::npos) return {part, 1};
-    const std::string_view digits = part.substr(hash + 1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return {part, 1};
-    // An ordinal beyond int range (or 0) names no object.
-    return {part.substr(0, hash), detail::parseOrdinal(digits).value_or(0)};
-}
-} // namespace
-
 GameObject* World::findByPath(std::string_view path) const {
-    if (path.empty() || path.front() != '/') return nullptr;
-    path.remove_prefix(1);
-    std::vector<GameObject*> candidates = rootObjects();
-    GameObject* current = nullptr;
-    while (true) {
-        const std::size_t slash = path.find('/');
-        const auto [name, ordinal] = splitOrdinal(path.substr(0, slash));
-        int seen = 0;
-        current = nullptr;
-        for (GameObject* c : candidates) {
-            if (c->name() == name && ++seen == ordinal) {
-                current = c;
-                break;
-            }
-        }
-        if (current == nullptr || slash == std::string_view::npos) return current;
-        path = path.substr(slash + 1);
-        candidates.clear();
-        for (Transform* t : current->transform().children()) candidates.push_back(&t->gameObject());
-    }
+    return detail::findByPath(rootObjects(), path);
 }
 
 // ---------------------------------------------------------------- systems
@@ -680,9 +653,9 @@ void World::step(double unscaledSeconds) {
     time_.unscaledDeltaTime_ = static_cast<float>(dt);
     time_.unscaledTime_ += dt;
     time_.deltaTime_ = static_cast<float>(scaled);
-    scheduler_.frameNow = time_.frame_;
-    scheduler_.unscaledNow = time_.unscaledTime_;
-    scheduler_.scaledNow = time_.time_;
+    scheduler_->frameNow = time_.frame_;
+    scheduler_->unscaledNow = time_.unscaledTime_;
+    scheduler_->scaledNow = time_.time_;
 
     runPendingStarts();
 
@@ -694,26 +667,26 @@ void World::step(double unscaledSeconds) {
         ++time_.fixedSteps_;
         time_.fixedTime_ += Time::fixedStepSeconds;
         time_.inFixedStep_ = true;
-        scheduler_.fixedStepNow = time_.fixedSteps_;
+        scheduler_->fixedStepNow = time_.fixedSteps_;
         runPendingStarts();
         runList(2);
-        scheduler_.resumeFixed(time_.fixedSteps_);
+        scheduler_->resumeFixed(time_.fixedSteps_);
         for (WorldSystem* s : systemOrder_) s->fixedStep(Time::fixedStepSeconds);
         time_.inFixedStep_ = false;
     }
 
     time_.time_ += scaled;
-    scheduler_.scaledNow = time_.time_;
+    scheduler_->scaledNow = time_.time_;
     runPendingStarts();
     runList(0);
-    scheduler_.resumeFrame(time_.frame_);
-    scheduler_.resumeTimers(time_.time_, time_.unscaledTime_, time_.frame_);
+    scheduler_->resumeFrame(time_.frame_);
+    scheduler_->resumeTimers(time_.time_, time_.unscaledTime_, time_.frame_);
     runInvokes();
     runDelayedDestroys();
     for (WorldSystem* s : systemOrder_) s->frameUpdate(static_cast<float>(dt));
     runList(1);
     if (onRender) onRender();
-    scheduler_.resumeEndOfFrame();
+    scheduler_->resumeEndOfFrame();
     flushDestroyed();
 
     if (pendingLoad_ >= 0) {
@@ -722,6 +695,26 @@ void World::step(double unscaledSeconds) {
         std::string error;
         if (!loadSceneNow(index, error)) log().error("{}", error);
     }
+}
+
+GameObject& detail::WorldInternals::newDetachedObject(World& world, std::string name) {
+    return world.newDetachedObject(std::move(name));
+}
+GameObject* detail::WorldInternals::cloneTree(World& world, const GameObject& original, bool asPrototype,
+                                              RemapTable* remapOut) {
+    return world.cloneTree(original, asPrototype, remapOut);
+}
+void detail::WorldInternals::adopt(World& world, GameObject& root) {
+    world.adopt(root);
+}
+void detail::WorldInternals::discardDetached(World& world, GameObject& root) {
+    world.discardDetached(root);
+}
+void detail::WorldInternals::activateComponent(World& world, Component& c) {
+    world.activateComponent(c);
+}
+void detail::WorldInternals::deactivateComponent(World& world, Component& c) {
+    world.deactivateComponent(c);
 }
 
 } // namespace bw::platform

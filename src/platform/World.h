@@ -2,9 +2,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Random.h"
-#include "platform/Reflection.h"
 #include "platform/Time.h"
-#include "platform/detail/RoutineScheduler.h"
 
 #include <glm/glm.hpp>
 
@@ -28,6 +26,11 @@ class DeviceClock;
 class Haptics;
 class PrefsStore;
 class World;
+
+namespace detail {
+class RoutineScheduler;
+struct WorldInternals;
+} // namespace detail
 
 /// The outside services a world talks to; owned by the program, absent ones are null.
 struct Services {
@@ -170,7 +173,7 @@ public:
     Random& random() { return random_; }
     Services& services() { return services_; }
     Input& input() { return input_; }
-    detail::RoutineScheduler& scheduler() { return scheduler_; }
+    detail::RoutineScheduler& scheduler() { return *scheduler_; }
 
     // ---- application events ----
     void sendApplicationPause(bool paused);
@@ -198,20 +201,18 @@ public:
         return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
     }
 
-    // ---- engine internals used by the loader and components ----
-    /// Takes ownership of objects built by the scene loader (not yet adopted).
+private:
+    friend class GameObject;
+    friend class Component;
+    friend struct detail::WorldInternals; // the scene loader's and its tools' entry (detail/WorldInternals.h)
+
+    // Engine internals, reached through detail::WorldInternals.
     GameObject& newDetachedObject(std::string name);
-    /// Builds a copy of `original`'s tree without running any hook; `asPrototype` marks it as a template.
     GameObject* cloneTree(const GameObject& original, bool asPrototype, RemapTable* remapOut = nullptr);
-    /// Runs the lifecycle of a detached root's subtree: it joins the scene.
     void adopt(GameObject& root);
     void discardDetached(GameObject& root);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);
-
-private:
-    friend class GameObject;
-    friend class Component;
 
     struct PendingInvoke {
         std::uint64_t id;
@@ -284,7 +285,7 @@ private:
     Random random_;
     Services services_;
     Input input_;
-    detail::RoutineScheduler scheduler_;
+    std::unique_ptr<detail::RoutineScheduler> scheduler_; // held apart so that this header stays free of it
 
     std::vector<std::unique_ptr<GameObject>> objects_; // every object the world owns, flat
     mutable std::unordered_map<const std::type_info*, TypeEntry> byType_;

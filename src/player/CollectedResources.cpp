@@ -1,10 +1,11 @@
 #include "player/CollectedResources.h"
 
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
-#include "player/PartnerLink.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "player/StackSlots.h"
@@ -181,9 +182,9 @@ Routine CollectedResources::settleAfterFall(Handle<GameObject> item) {
 
 void CollectedResources::landingFeedback(int n, glm::vec3 slot) {
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
-    callOperation(objectOfTypeNamed(world(), "SoundManager"), "PlayGetSound", Json::array({n}));
-    callOperation(objectOfTypeNamed(world(), "DataManager"), "AddDust", Json::array({vecJson(slot), "#0"}),
-                  {&gameObject()});
+    platform::byName::call(platform::byName::objectOfType(world(), "SoundManager"), "PlayGetSound", Json::array({n}));
+    platform::byName::call(platform::byName::objectOfType(world(), "DataManager"), "AddDust",
+                           Json::array({vecJson(slot), "#0"}), {&gameObject()});
 }
 
 void CollectedResources::replaceMove(const GameObject& item, platform::RoutineId id) {

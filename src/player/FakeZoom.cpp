@@ -1,6 +1,7 @@
 #include "player/FakeZoom.h"
 
 #include "platform/Camera.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 #include <algorithm>

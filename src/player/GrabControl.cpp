@@ -1,6 +1,7 @@
 #include "player/GrabControl.h"
 
 #include "platform/Animation.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/Player.h"

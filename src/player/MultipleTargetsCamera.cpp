@@ -1,6 +1,7 @@
 #include "player/MultipleTargetsCamera.h"
 
 #include "platform/Camera.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/CameraFollow.h"
 #include "player/Player.h"

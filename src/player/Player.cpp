@@ -1,15 +1,16 @@
 #include "player/Player.h"
 
 #include "platform/Animator.h"
-#include "platform/Joystick.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/Joystick.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CameraFollow.h"
 #include "player/CollectedResources.h"
 #include "player/GrabControl.h"
-#include "player/PartnerLink.h"
 #include "player/PlayerRules.h"
 
 namespace bw {
@@ -213,14 +214,14 @@ void Player::ChangeOutlook(PlayerOutlook _playerOutlook) {
 }
 
 void Player::UpdateSpeed() {
-    if (auto value = readField(dataManager(), "walkingSpeed"); value && value->is_number())
+    if (auto value = platform::byName::get(dataManager(), "walkingSpeed"); value && value->is_number())
         speed = value->get<float>();
 }
 
 void Player::UpdateCapacity() {
     CollectedResources* stack = collectedResources.get();
     if (stack == nullptr) return;
-    if (auto value = readField(dataManager(), "capacity"); value && value->is_number())
+    if (auto value = platform::byName::get(dataManager(), "capacity"); value && value->is_number())
         stack->capacity = value->get<std::int32_t>();
     stack->isFull = false;
 }
@@ -268,7 +269,7 @@ Routine Player::entrance() {
     isGameStart = true;
     co_await platform::seconds(1.0f);
 
-    callOperation(objectOfTypeNamed(world(), "LevelManger"), "CheckSavedBonus");
+    platform::byName::call(platform::byName::objectOfType(world(), "LevelManger"), "CheckSavedBonus");
     if (GameObject* copy = claw.get()) {
         if (auto* c = copy->getComponent<GrabControl>()) c->MoveOut();
         else world().destroy(*copy);
@@ -329,7 +330,9 @@ void Player::setKinematic(bool kinematic) {
     if (platform::Rigidbody* body = rb.get()) body->setKinematic(kinematic);
 }
 
-platform::Component* Player::dataManager() const { return objectOfTypeNamed(world(), "DataManager"); }
+platform::Component* Player::dataManager() const {
+    return platform::byName::objectOfType(world(), "DataManager");
+}
 
 BW_REGISTER_COMPONENT(Player) {
     r.field("gameManager", &Player::gameManager);

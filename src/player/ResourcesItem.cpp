@@ -1,11 +1,12 @@
 #include "player/ResourcesItem.h"
 
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
-#include "player/PartnerLink.h"
 #include "player/Player.h"
 
 namespace bw {
@@ -102,7 +103,8 @@ Routine ResourcesItem::scaleOne(float duration, Handle<GameObject> resource) {
 }
 
 void ResourcesItem::finishPositioning() {
-    callOperation(componentInParentNamed(gameObject(), "MachineController"), "ProductionFinishPositioning");
+    platform::byName::call(platform::byName::componentInParent(gameObject(), "MachineController"),
+                           "ProductionFinishPositioning");
 }
 
 BW_REGISTER_COMPONENT(ResourcesItem) {

@@ -1,18 +1,21 @@
 #include "production/MachineController.h"
 
 #include "core/GameManager.h"
-#include "core/Partner.h"
 #include "core/Vibration.h"
 #include "fx/Mover.h"
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
 #include "production/MachineLayout.h"
 #include "production/Receiver.h"
+
+#include <array>
 
 namespace bw {
 
@@ -33,7 +36,8 @@ void setCollidersEnabled(GameObject& object, bool enabled) {
 void callOn(const MachineController::ObjectRef& ref, std::string_view typeName, std::string_view op) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* c = Partner::inChildren(*go, typeName)) Partner::call(*c, op);
+    if (platform::Component* c = platform::byName::componentInChildren(*go, typeName, true))
+        platform::byName::call(c, op);
 }
 } // namespace
 
@@ -235,105 +239,66 @@ void MachineController::ProductionFinishPositioning() {
 
 // ---- moving parts ----
 
+namespace {
+// What each kind of machine moves while it produces, as its start and stop operations; fields move nothing.
+struct KindMotion {
+    void (MachineController::*move)();
+    void (MachineController::*stop)();
+};
+constexpr KindMotion belt{&MachineController::GreenBeltMove, &MachineController::GreenBeltStop};
+constexpr KindMotion paint{&MachineController::YellowPaintMove, &MachineController::YellowPaintStop};
+constexpr KindMotion saw{&MachineController::SawComponentsMove, &MachineController::SawComponentsStop};
+constexpr KindMotion metal{&MachineController::MetalMove, &MachineController::MetalStop};
+constexpr KindMotion longBelt{&MachineController::LongBeltMove, &MachineController::LongBeltStop};
+constexpr KindMotion blueElec{&MachineController::BlueElecMove, &MachineController::BlueElecStop};
+constexpr KindMotion bottle{&MachineController::BigBottleMove, &MachineController::BigBottleStop};
+constexpr KindMotion driller{&MachineController::DrillerMove, &MachineController::DrillerStop};
+constexpr KindMotion presser{&MachineController::PresserMove, &MachineController::PresserStop};
+constexpr KindMotion fishPool{&MachineController::FishPoolMove, &MachineController::FishPoolStop};
+constexpr KindMotion cokeBlue{&MachineController::CokeBlueMove, &MachineController::CokeBlueStop};
+constexpr KindMotion still{nullptr, nullptr};
+
+// By MachineType number.
+constexpr std::array<KindMotion, machineTypeCount> kindMotions = {
+    belt,     // GreenBelt
+    paint,    // YellowPaint
+    saw,      // Saw
+    metal,    // Metal
+    longBelt, // LongBelt
+    longBelt, // BigPurpleBelt
+    blueElec, // BlueElec
+    longBelt, // Creative
+    bottle,   // BigBottle
+    driller,  // Driller
+    longBelt, // InOut
+    longBelt, // SloperBelt
+    bottle,   // Spinner
+    presser,  // Presser
+    still,    // WheatField
+    fishPool, // FishPool
+    still,    // GrassField
+    still,    // CowField
+    paint,    // CokeRed
+    cokeBlue, // CokeBlue
+};
+
+KindMotion motionOf(MachineType kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kindMotions.size() ? kindMotions[i] : still;
+}
+} // namespace
+
 void MachineController::StartProductionEffect() {
     if (isProductionEffectOn) return;
     isProductionEffectOn = true;
-    switch (machineType) {
-    case MachineType::GreenBelt:
-        GreenBeltMove();
-        break;
-    case MachineType::YellowPaint:
-    case MachineType::CokeRed:
-        YellowPaintMove();
-        break;
-    case MachineType::Saw:
-        SawComponentsMove();
-        break;
-    case MachineType::Metal:
-        MetalMove();
-        break;
-    case MachineType::LongBelt:
-    case MachineType::BigPurpleBelt:
-    case MachineType::Creative:
-    case MachineType::InOut:
-    case MachineType::SloperBelt:
-        LongBeltMove();
-        break;
-    case MachineType::BlueElec:
-        BlueElecMove();
-        break;
-    case MachineType::BigBottle:
-    case MachineType::Spinner:
-        BigBottleMove();
-        break;
-    case MachineType::Driller:
-        DrillerMove();
-        break;
-    case MachineType::Presser:
-        PresserMove();
-        break;
-    case MachineType::FishPool:
-        FishPoolMove();
-        break;
-    case MachineType::CokeBlue:
-        CokeBlueMove();
-        break;
-    case MachineType::WheatField:
-    case MachineType::GrassField:
-    case MachineType::CowField:
-        break;
-    }
+    if (const auto move = motionOf(machineType).move) (this->*move)();
     tellWorker("ResumeWork");
 }
 
 void MachineController::StopProductionEffect() {
     if (!isProductionEffectOn) return;
     isProductionEffectOn = false;
-    switch (machineType) {
-    case MachineType::GreenBelt:
-        GreenBeltStop();
-        break;
-    case MachineType::YellowPaint:
-    case MachineType::CokeRed:
-        YellowPaintStop();
-        break;
-    case MachineType::Saw:
-        SawComponentsStop();
-        break;
-    case MachineType::Metal:
-        MetalStop();
-        break;
-    case MachineType::LongBelt:
-    case MachineType::BigPurpleBelt:
-    case MachineType::Creative:
-    case MachineType::InOut:
-    case MachineType::SloperBelt:
-        LongBeltStop();
-        break;
-    case MachineType::BlueElec:
-        BlueElecStop();
-        break;
-    case MachineType::BigBottle:
-    case MachineType::Spinner:
-        BigBottleStop();
-        break;
-    case MachineType::Driller:
-        DrillerStop();
-        break;
-    case MachineType::Presser:
-        PresserStop();
-        break;
-    case MachineType::FishPool:
-        FishPoolStop();
-        break;
-    case MachineType::CokeBlue:
-        CokeBlueStop();
-        break;
-    case MachineType::WheatField:
-    case MachineType::GrassField:
-    case MachineType::CowField:
-        break;
-    }
+    if (const auto stop = motionOf(machineType).stop) (this->*stop)();
     tellWorker("Idle");
 }
 
@@ -346,7 +311,7 @@ void MachineController::WorkerAssigned(ObjectRef worker) {
 void MachineController::tellWorker(std::string_view op) {
     GameObject* worker = assignedWorker.get();
     if (worker == nullptr) return;
-    if (platform::Component* c = Partner::on(*worker, "Worker")) Partner::call(*c, op);
+    if (platform::Component* c = platform::byName::component(*worker, "Worker")) platform::byName::call(c, op);
 }
 
 void MachineController::setScrolling(bool on) {
@@ -379,8 +344,9 @@ void MachineController::setMovers(bool on, bool firstOnly) {
 
 void MachineController::setFirstChildParticle(bool play) {
     for (platform::Transform* child : transform().children()) {
-        if (platform::Component* effect = Partner::inChildren(child->gameObject(), "ParticleEffect")) {
-            Partner::call(*effect, play ? "Play" : "Stop");
+        if (platform::Component* effect =
+                platform::byName::componentInChildren(child->gameObject(), "ParticleEffect", true)) {
+            platform::byName::call(effect, play ? "Play" : "Stop");
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "core/GameManager.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "sales/Customer.h"

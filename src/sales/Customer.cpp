@@ -1,8 +1,9 @@
 #include "sales/Customer.h"
 
-#include "core/Partner.h"
 #include "platform/Animator.h"
+#include "platform/ByName.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "sales/CustomerPoint.h"
 #include "sales/SalesLayout.h"
@@ -43,11 +44,12 @@ void Customer::SetOutlook() {
     const int skin = random().range(0, 3);
     platform::GameObject* body = _skinnedMeshRenderer.get();
     if (body == nullptr || skin >= static_cast<int>(SkinsMats.size())) return;
-    if (platform::Component* renderer = Partner::on(*body, "MeshRenderer"))
-        Partner::set(*renderer, "color",
-                     platform::Json::array(
-                         {SkinsMats[static_cast<std::size_t>(skin)].x, SkinsMats[static_cast<std::size_t>(skin)].y,
-                          SkinsMats[static_cast<std::size_t>(skin)].z, SkinsMats[static_cast<std::size_t>(skin)].w}));
+    if (platform::Component* renderer = platform::byName::component(*body, "MeshRenderer"))
+        platform::byName::set(renderer, "color",
+                              platform::Json::array({SkinsMats[static_cast<std::size_t>(skin)].x,
+                                                     SkinsMats[static_cast<std::size_t>(skin)].y,
+                                                     SkinsMats[static_cast<std::size_t>(skin)].z,
+                                                     SkinsMats[static_cast<std::size_t>(skin)].w}));
 }
 
 void Customer::EnableObject(std::int32_t index) {

@@ -2,11 +2,12 @@
 
 #include "ads/AdsManager.h"
 #include "core/GameManager.h"
-#include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
@@ -48,8 +49,8 @@ void setShown(const CustomerPoint::ObjectRef& ref, bool shown) {
 void setText(const CustomerPoint::ObjectRef& ref, int number) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "TextLabel"))
-        Partner::set(*label, "text", std::to_string(number));
+    if (platform::Component* label = platform::byName::component(*go, "TextLabel"))
+        platform::byName::set(label, "text", std::to_string(number));
 }
 
 void setIcon(const CustomerPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
@@ -57,8 +58,8 @@ void setIcon(const CustomerPoint::ObjectRef& ref, const GameManager* gameManager
     if (go == nullptr || gameManager == nullptr) return;
     const int entry = itemTableIndex(kind);
     if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
-    if (platform::Component* sprite = Partner::on(*go, "SpriteRenderer"))
-        Partner::set(*sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
+    if (platform::Component* sprite = platform::byName::component(*go, "SpriteRenderer"))
+        platform::byName::set(sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
 }
 
 int count(const std::vector<CustomerPoint::ObjectRef>& list) {
@@ -300,8 +301,8 @@ void CustomerPoint::payAndMoveOn() {
             world().instantiate(*effect, transform().position() + doubleIncomeEffectOffset, platform::quatIdentity);
     }
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = Partner::on(*pile, "MoneyZone"))
-            Partner::call(*money, "AddMoney", Json::array({0, true, isDoubleIncome}));
+        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
+            platform::byName::call(money, "AddMoney", Json::array({0, true, isDoubleIncome}));
     }
     NextCustomer();
     if (world().activeSceneBuildIndex() != tutorialFactoryIndex) invoke("CheckIfShowAds", adsCheckDelaySeconds);

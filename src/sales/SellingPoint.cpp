@@ -1,9 +1,10 @@
 #include "sales/SellingPoint.h"
 
 #include "core/GameManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
@@ -84,8 +85,8 @@ void SellingPoint::SetGraphic() {
     const int entry = itemTableIndex(goodsType);
     if (bubble == nullptr || flow == nullptr || entry < 0 || entry >= static_cast<int>(flow->BubbleWithSpace.size()))
         return;
-    if (platform::Component* sprite = Partner::on(*bubble, "SpriteRenderer"))
-        Partner::set(*sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
+    if (platform::Component* sprite = platform::byName::component(*bubble, "SpriteRenderer"))
+        platform::byName::set(sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
 }
 
 void SellingPoint::Block() {
@@ -129,8 +130,8 @@ void SellingPoint::CheckResources() {
         if (isFastStacking) {
             item->transform().setLocalPosition(target);
             if (GameObject* effect = MoneyBlastEffect.get()) {
-                if (platform::Component* particles = Partner::on(*effect, "ParticleEffect"))
-                    Partner::call(*particles, "Play");
+                if (platform::Component* particles = platform::byName::component(*effect, "ParticleEffect"))
+                    platform::byName::call(particles, "Play");
             }
         } else {
             startRoutine(ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target));
@@ -144,7 +145,8 @@ void SellingPoint::CheckResources() {
             if (isStackingMoney) {
                 NextCustomer();
             } else if (GameObject* pile = MoneyZone.get()) {
-                if (platform::Component* money = Partner::on(*pile, "MoneyZone")) Partner::call(*money, "ShowMoney");
+                if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
+                    platform::byName::call(money, "ShowMoney");
             }
         }
         if (withInterval) Block();
@@ -198,8 +200,8 @@ Routine SellingPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, gl
 void SellingPoint::showNumber(int number) {
     GameObject* label = RequireNumText.get();
     if (label == nullptr) return;
-    if (platform::Component* text = Partner::on(*label, "TextLabel"))
-        Partner::set(*text, "text", std::to_string(number));
+    if (platform::Component* text = platform::byName::component(*label, "TextLabel"))
+        platform::byName::set(text, "text", std::to_string(number));
 }
 
 void SellingPoint::setBubbleShown(bool shown) {
@@ -210,8 +212,8 @@ void SellingPoint::setBubbleShown(bool shown) {
 void SellingPoint::pay() {
     GameObject* pile = MoneyZone.get();
     if (pile == nullptr) return;
-    if (platform::Component* money = Partner::on(*pile, "MoneyZone"))
-        Partner::call(*money, "AddMoney", Json::array({0, true, false}));
+    if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
+        platform::byName::call(money, "AddMoney", Json::array({0, true, false}));
 }
 
 BW_REGISTER_COMPONENT(SellingPoint) {

@@ -4,13 +4,14 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "core/UnlockSequence.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -50,7 +51,7 @@ constexpr glm::vec3 doubleIncomeEffectOffset{2.0f, 3.0f, 0.0f};
 
 platform::Component* particlesOf(const TruckControl::ObjectRef& ref) {
     GameObject* go = ref.get();
-    return go != nullptr ? Partner::on(*go, "ParticleEffect") : nullptr;
+    return go != nullptr ? platform::byName::component(*go, "ParticleEffect") : nullptr;
 }
 
 } // namespace
@@ -149,8 +150,8 @@ void TruckControl::SetGraphic() {
     const int entry = itemTableIndex(goodsType);
     if (bubble == nullptr || flow == nullptr || entry < 0 || entry >= static_cast<int>(flow->BubbleWithSpace.size()))
         return;
-    if (platform::Component* sprite = Partner::on(*bubble, "SpriteRenderer"))
-        Partner::set(*sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
+    if (platform::Component* sprite = platform::byName::component(*bubble, "SpriteRenderer"))
+        platform::byName::set(sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
 }
 
 void TruckControl::onTriggerStay(platform::Collider& other) {
@@ -197,8 +198,8 @@ void TruckControl::CheckResources() {
                 platform::Transform* parent = transform().parent();
                 GameObject* copy = world().instantiate(*effect, effect->transform().position(),
                                                        effect->transform().rotation(), parent);
-                if (platform::Component* particles = Partner::on(*copy, "ParticleEffect"))
-                    Partner::call(*particles, "Play");
+                if (platform::Component* particles = platform::byName::component(*copy, "ParticleEffect"))
+                    platform::byName::call(particles, "Play");
                 world().destroy(*copy, blastCopySeconds);
             }
             if (platform::Haptics* haptics = world().services().haptics)
@@ -293,9 +294,9 @@ void TruckControl::CheckAds() {
 }
 
 void TruckControl::Win() {
-    if (platform::Component* clip = Partner::on(gameObject(), "Animation")) {
+    if (platform::Component* clip = platform::byName::component(gameObject(), "Animation")) {
         clip->setEnabled(true);
-        Partner::call(*clip, "Play");
+        platform::byName::call(clip, "Play");
     }
     invoke("WinEffec", isFakeMoveOut ? convoyWinEffectDelaySeconds : winEffectDelaySeconds);
 }
@@ -352,9 +353,9 @@ void TruckControl::Reborn(glm::vec3 Pos) {
     firstMats.clear();
     showNumber(maxGoods);
     setBubbleShown(true);
-    if (platform::Component* clip = Partner::on(gameObject(), "Animation")) clip->setEnabled(false);
+    if (platform::Component* clip = platform::byName::component(gameObject(), "Animation")) clip->setEnabled(false);
     transform().setPosition(Pos);
-    if (platform::Component* appear = Partner::on(gameObject(), "AppearScript")) {
+    if (platform::Component* appear = platform::byName::component(gameObject(), "AppearScript")) {
         // Enabling it again is what starts the pop-in.
         appear->setEnabled(false);
         appear->setEnabled(true);
@@ -422,8 +423,8 @@ void TruckControl::StartEngine() {
 void TruckControl::showNumber(int number) {
     GameObject* label = RequireNumText.get();
     if (label == nullptr) return;
-    if (platform::Component* text = Partner::on(*label, "TextLabel"))
-        Partner::set(*text, "text", std::to_string(number));
+    if (platform::Component* text = platform::byName::component(*label, "TextLabel"))
+        platform::byName::set(text, "text", std::to_string(number));
 }
 
 void TruckControl::setBubbleShown(bool shown) {
@@ -432,7 +433,7 @@ void TruckControl::setBubbleShown(bool shown) {
 }
 
 void TruckControl::playEffect(const ObjectRef& effect, bool play) {
-    if (platform::Component* particles = particlesOf(effect)) Partner::call(*particles, play ? "Play" : "Stop");
+    if (platform::Component* particles = particlesOf(effect)) platform::byName::call(particles, play ? "Play" : "Stop");
 }
 
 BW_REGISTER_COMPONENT(TruckControl) {

@@ -2,6 +2,7 @@
 
 #include "platform/Animator.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "sales/SalesLayout.h"
 #include "sales/VIPPoint.h"

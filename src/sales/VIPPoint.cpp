@@ -1,11 +1,12 @@
 #include "sales/VIPPoint.h"
 
 #include "core/GameManager.h"
-#include "core/Partner.h"
 #include "core/SoundManager.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
@@ -38,8 +39,8 @@ void setShown(const VIPPoint::ObjectRef& ref, bool shown) {
 void setText(const VIPPoint::ObjectRef& ref, int number) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* label = Partner::on(*go, "TextLabel"))
-        Partner::set(*label, "text", std::to_string(number));
+    if (platform::Component* label = platform::byName::component(*go, "TextLabel"))
+        platform::byName::set(label, "text", std::to_string(number));
 }
 
 void setIcon(const VIPPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
@@ -47,8 +48,8 @@ void setIcon(const VIPPoint::ObjectRef& ref, const GameManager* gameManager, Res
     if (go == nullptr || gameManager == nullptr) return;
     const int entry = itemTableIndex(kind);
     if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
-    if (platform::Component* sprite = Partner::on(*go, "SpriteRenderer"))
-        Partner::set(*sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
+    if (platform::Component* sprite = platform::byName::component(*go, "SpriteRenderer"))
+        platform::byName::set(sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
 }
 
 int count(const std::vector<VIPPoint::ObjectRef>& list) {
@@ -84,8 +85,8 @@ void VIPPoint::SetVIP(glm::vec3 doorPoint, bool withZoom) {
     vip->EnterFactory(doorPoint, counter, this);
     currentVIP = made;
     if (withZoom) {
-        if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
-            Partner::call(*camera, "TempZoomTo", Json::array({Partner::ref(*made), zoomDelaySeconds}));
+        if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
+            platform::byName::call(camera, "TempZoomTo", Json::array({platform::Json(made->path()), zoomDelaySeconds}));
     }
 }
 
@@ -258,16 +259,16 @@ void VIPPoint::payVIP() {
         const glm::vec3 at = effect->transform().position();
         if (GameObject* copy = world().instantiate(*effect, at, effect->transform().rotation())) {
             copy->setActive(true);
-            if (platform::Component* particles = Partner::on(*copy, "ParticleEffect")) {
-                Partner::call(*particles, "Play");
+            if (platform::Component* particles = platform::byName::component(*copy, "ParticleEffect")) {
+                platform::byName::call(particles, "Play");
                 startRoutine(dropEffectLater(particles));
             }
         }
     }
     // The VIP price is fixed: never doubled, whatever boost is running.
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = Partner::on(*pile, "MoneyZone"))
-            Partner::call(*money, "AddMoney", Json::array({vipPrice, true, false}));
+        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
+            platform::byName::call(money, "AddMoney", Json::array({vipPrice, true, false}));
     }
     if (BuyerZone* zone = buyerZoneParent.get()) zone->VIPOrderCompleted();
     isAvailable = false;

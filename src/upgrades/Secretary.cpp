@@ -3,13 +3,14 @@
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "helpers/WorkerAI.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
@@ -97,8 +98,9 @@ void Secretary::onDestroy() {
 
 void Secretary::ZoomToNextOffer() {
     if (!isWaitingZoom) return;
-    if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
-        Partner::call(*camera, "TempZoomTo", Json::array({Partner::ref(gameObject()), zoomHoldSeconds}));
+    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
+        platform::byName::call(camera, "TempZoomTo",
+                               Json::array({platform::Json((gameObject()).path()), zoomHoldSeconds}));
     isWaitingZoom = false;
 }
 
@@ -174,7 +176,7 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
     if (p == nullptr) {
         if (GameObject* go = world().findWithTag(tags::Player)) player = p = go;
     }
-    platform::Component* playerControl = p != nullptr ? Partner::on(*p, "Player") : nullptr;
+    platform::Component* playerControl = p != nullptr ? platform::byName::component(*p, "Player") : nullptr;
     auto helperEffect = [&](const ObjectRef& who, const char* text) {
         GameObject* go = who.get();
         if (!withEffect || go == nullptr) return;
@@ -184,15 +186,16 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
     switch (upgradeType) {
     case UpgradeType::Player_Speed:
         if (playerControl != nullptr) {
-            Partner::call(*playerControl, "UpdateSpeed");
-            Partner::call(*playerControl, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
+            platform::byName::call(playerControl, "UpdateSpeed");
+            platform::byName::call(playerControl, "ChangeOutlook",
+                                   Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
         }
         if (withEffect && p != nullptr) announce(*p, "SPEED UP", playerTextSeconds);
         break;
     case UpgradeType::Player_Capacity:
         if (playerControl != nullptr) {
-            Partner::call(*playerControl, "UpdateCapacity");
-            Partner::call(*playerControl, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Car)}));
+            platform::byName::call(playerControl, "UpdateCapacity");
+            platform::byName::call(playerControl, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Car)}));
         }
         if (withEffect && p != nullptr) announce(*p, "CARRY MORE", playerTextSeconds);
         break;
@@ -226,8 +229,8 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
 }
 
 void Secretary::zoomTo(GameObject& target) {
-    if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
-        Partner::call(*camera, "TempZoomTo", Json::array({Partner::ref(target), 0.0f}));
+    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
+        platform::byName::call(camera, "TempZoomTo", Json::array({platform::Json((target).path()), 0.0f}));
 }
 
 void Secretary::announce(GameObject& target, const char* text, float lifeSeconds) {
@@ -236,8 +239,8 @@ void Secretary::announce(GameObject& target, const char* text, float lifeSeconds
     GameObject* effect = world().instantiate(*proto, target.transform().position() + 2.0f * platform::vecUp,
                                              proto->transform().localRotation());
     if (effect == nullptr) return;
-    if (platform::Component* label = Partner::inChildren(*effect, "UpgradeEffect"))
-        Partner::call(*label, "SetTargetAndText", Json::array({Partner::ref(target), text}));
+    if (platform::Component* label = platform::byName::componentInChildren(*effect, "UpgradeEffect", true))
+        platform::byName::call(label, "SetTargetAndText", Json::array({platform::Json((target).path()), text}));
     world().destroy(*effect, lifeSeconds);
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -60,8 +61,9 @@ void UpgradeChecker::StartZoom() {
     inHintCounting = false;
     const GameManager* flow = gameManager.get();
     if (flow != nullptr && flow->isWin) return;
-    if (platform::Component* camera = Partner::inScene(world(), "MultipleTargetsCamera"))
-        Partner::call(*camera, "TempZoomTo", platform::Json::array({Partner::ref(gameObject()), 0.0f}));
+    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
+        platform::byName::call(camera, "TempZoomTo",
+                               platform::Json::array({platform::Json((gameObject()).path()), 0.0f}));
 }
 
 void UpgradeChecker::onTriggerEnter(platform::Collider& other) {

@@ -1,6 +1,7 @@
 #include "upgrades/UpgradeEffect.h"
 
 #include "platform/MathUtil.h"
+#include "platform/Reflection.h"
 #include "platform/TextLabel.h"
 #include "platform/World.h"
 

@@ -14,7 +14,7 @@ Json parse(const std::string& line) {
 }
 } // namespace
 
-TEST(HeadlessControl, AnswersEveryLineAndGoesOnAfterErrors) {
+TEST(ControlChannelTest, AnswersEveryLineAndGoesOnAfterErrors) {
     bw::test::TempDir data;
     const std::string input = "{\"op\":\"scene\"}\n"
                               "{\"op\":\"step\",\"frames\":3}\n"
@@ -48,7 +48,7 @@ TEST(HeadlessControl, AnswersEveryLineAndGoesOnAfterErrors) {
     EXPECT_TRUE(parse(replies[6])["values"].is_object());
 }
 
-TEST(HeadlessControl, BrokenSceneFileStopsStartUpWithItsName) {
+TEST(ControlChannelTest, BrokenSceneFileStopsStartUpWithItsName) {
     bw::test::TempDir content;
     content.write("build.json", R"({"scenes": ["scenes/bad.json"]})");
     content.write("scenes/bad.json",
@@ -64,7 +64,7 @@ TEST(HeadlessControl, BrokenSceneFileStopsStartUpWithItsName) {
 
 // Malformed lines, numbers that do not fit and texts that are not UTF-8 each get an error naming the op and
 // the field; the session goes on, and nothing is changed by a refused request.
-TEST(HeadlessControl, MalformedLinesAreRefusedWithoutACrash) {
+TEST(ControlChannelTest, MalformedLinesAreRefusedWithoutACrash) {
     bw::test::TempDir data;
     {
         bw::platform::PrefsStore store;

@@ -10,6 +10,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
+#include "platform/detail/WorldInternals.h"
 #include "support/ControlledGame.h"
 #include "support/Process.h"
 #include "support/SceneFixture.h"
@@ -57,7 +58,8 @@ Factory readFactory() {
                 f.zones.push_back({entry->path(), static_cast<int>(i), zone->requiredNum_First, zone->UnlockFactory});
         }
     }
-    for (bw::platform::GameObject* root : staged.roots) world.discardDetached(*root);
+    for (bw::platform::GameObject* root : staged.roots)
+        bw::platform::detail::WorldInternals::discardDetached(world, *root);
     return f;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
+#include "platform/detail/WorldInternals.h"
 #include "support/ControlledGame.h"
 #include "support/Process.h"
 #include "support/SceneFixture.h"
@@ -82,7 +83,8 @@ std::vector<Restart> restartsOfTheBuildList() {
             }
             for (int i : indices) restarts.push_back({buildIndex, staged.name, i, i == completing});
         }
-        for (bw::platform::GameObject* root : staged.roots) world.discardDetached(*root);
+        for (bw::platform::GameObject* root : staged.roots)
+            bw::platform::detail::WorldInternals::discardDetached(world, *root);
     }
     return restarts;
 }

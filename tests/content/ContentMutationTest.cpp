@@ -143,7 +143,7 @@ TEST(ContentMutation, DamagedFilesAreRefusedWithTheirNameAndNeverCrash) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
         if (error.empty()) continue;
         ++refused;
-        EXPECT_NE(error.find("[" + file.string() + "]"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("[").append(file.string()).append("]")), std::string::npos) << error;
     }
     // Most mutants are broken files; each one refused counts above.
     EXPECT_GT(refused, mutants / 2);

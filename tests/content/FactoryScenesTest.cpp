@@ -35,6 +35,7 @@
 #include "platform/World.h"
 #include "player/EquipmentControl.h"
 #include "player/EquipmentMenu.h"
+#include "platform/detail/WorldInternals.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
 #include "sales/CustomerPoint.h"
@@ -84,7 +85,7 @@ void forEachFactory(const std::function<void(int, const std::vector<GameObject*>
         std::string error;
         ASSERT_TRUE(loader.loadScene(file, scene, error)) << error;
         if (findIn<bw::LevelManger>(scene.roots) != nullptr) check(static_cast<int>(index), scene.roots);
-        for (GameObject* root : scene.roots) world.discardDetached(*root);
+        for (GameObject* root : scene.roots) bw::platform::detail::WorldInternals::discardDetached(world, *root);
     }
 }
 

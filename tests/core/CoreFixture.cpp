@@ -1,7 +1,7 @@
 #include "CoreFixture.h"
 
 #include "core/DataManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/World.h"
 
 #include <fstream>
@@ -217,13 +217,13 @@ GameObject& CoreFixture::object(const std::string& path) {
 }
 
 Component& CoreFixture::partner(const std::string& path, std::string_view typeName) {
-    Component* c = Partner::on(object(path), typeName);
+    Component* c = platform::byName::component(object(path), typeName);
     if (c == nullptr) throw std::runtime_error(path + " has no " + std::string(typeName));
     return *c;
 }
 
 Json CoreFixture::field(const std::string& path, std::string_view typeName, std::string_view fieldName) {
-    const std::optional<Json> v = Partner::get(partner(path, typeName), fieldName);
+    const std::optional<Json> v = platform::byName::get(&partner(path, typeName), fieldName);
     if (!v) throw std::runtime_error(std::string(typeName) + " has no field " + std::string(fieldName));
     return *v;
 }

@@ -1,7 +1,7 @@
 #include "core/DebugControl.h"
 
 #include "CoreFixture.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/World.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ TEST_F(DebugControlTest, TextsShowLevelSpeedAndSeconds) {
     platform::Component& lv = text("Level");
     platform::Component& speed = text("Speed");
     platform::Component& seconds = text("Time");
-    const auto shown = [](platform::Component& t) { return Partner::get(t, "text")->get<std::string>(); };
+    const auto shown = [](platform::Component& t) { return platform::byName::get(&t, "text")->get<std::string>(); };
     DebugControl& panel = world().createObject("GameManager").addComponent<DebugControl>();
     panel.lvText = &lv.gameObject();
     panel.speedText = &speed.gameObject();

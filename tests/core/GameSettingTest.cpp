@@ -2,7 +2,7 @@
 
 #include "CoreFixture.h"
 #include "core/DataManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/Haptics.h"
 #include "platform/World.h"
 
@@ -69,10 +69,12 @@ TEST_F(GameSettingTest, ButtonsShowTheStateTheyAreIn) {
     const auto button = [&](const char* name) -> platform::Component& {
         platform::GameObject& go = world().createObject(name);
         platform::Component* image = go.addComponent("UiImage");
-        Partner::set(*image, "sprite", "scene-given");
+        platform::byName::set(image, "sprite", "scene-given");
         return *image;
     };
-    const auto sprite = [](platform::Component& image) { return Partner::get(image, "sprite")->get<std::string>(); };
+    const auto sprite = [](platform::Component& image) {
+        return platform::byName::get(&image, "sprite")->get<std::string>();
+    };
     platform::Component& sound = button("SoundButton");
     platform::Component& vibration = button("VibrationButton");
     world().createObject("DataManager").addComponent<DataManager>();

@@ -1,4 +1,5 @@
 #include "core/GameTypes.h"
+#include "platform/Reflection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/World.h"
 
 #include <limits>
@@ -49,11 +49,11 @@ protected:
     void expectText(const std::string& text, const std::string& targetPath) {
         const std::vector<GameObject*> all = texts();
         ASSERT_FALSE(all.empty());
-        platform::Component* effect = Partner::on(*all.back(), "UpgradeEffect");
+        platform::Component* effect = platform::byName::component(*all.back(), "UpgradeEffect");
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(Partner::get(*effect, "target").value_or(nullptr), targetPath);
+        EXPECT_EQ(platform::byName::get(effect, "target").value_or(nullptr), targetPath);
         if (test::isStandIn("UpgradeEffect")) {
-            EXPECT_EQ(Partner::get(*effect, "shownText").value_or(""), text);
+            EXPECT_EQ(platform::byName::get(effect, "shownText").value_or(""), text);
         }
     }
 };

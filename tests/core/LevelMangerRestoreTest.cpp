@@ -2,7 +2,7 @@
 
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/World.h"
 
 using namespace bw;
@@ -190,8 +190,8 @@ TEST_F(LevelMangerRestoreTest, TruckOrdersAreStoredAsWhatIsStillMissingAndComeBa
     EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 10);
     // Four of the ten boxes are on the bed when the game loses focus (as items, where the program has them).
     for (const char* box : {"/B1", "/B2", "/B3", "/B4"}) object(box).addComponent("ResourcesItem");
-    ASSERT_TRUE(
-        Partner::set(partner("/Truck5", "TruckControl"), "firstMats", Json::array({"/B1", "/B2", "/B3", "/B4"})));
+    ASSERT_TRUE(platform::byName::set(&partner("/Truck5", "TruckControl"), "firstMats",
+                                      Json::array({"/B1", "/B2", "/B3", "/B4"})));
     world().sendApplicationFocus(false);
     EXPECT_EQ(prefs_.getInt("Factory3truckKey5", -1), 6);
 

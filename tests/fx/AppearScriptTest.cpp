@@ -5,9 +5,9 @@
 
 using namespace bw;
 
-class AppearEffect : public bw::test::SceneFixture {};
+class AppearScriptTest : public bw::test::SceneFixture {};
 
-TEST_F(AppearEffect, PopsInThroughThreePhasesAndKeepsAMirroredObjectMirrored) {
+TEST_F(AppearScriptTest, PopsInThroughThreePhasesAndKeepsAMirroredObjectMirrored) {
     platform::Haptics haptics;
     world().services().haptics = &haptics;
     platform::GameObject& go = world().createObject("Machine");

@@ -1,6 +1,5 @@
 #include "support/SceneFixture.h"
 
-#include "core/Partner.h"
 #include "fx/BiggerAndSmaller.h"
 #include "fx/Door.h"
 #include "fx/Mover.h"
@@ -8,6 +7,7 @@
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
@@ -198,14 +198,16 @@ TEST_F(SmallBehavioursTest, AScrollingTextureAdvancesItsOffsetEveryFrame) {
     EXPECT_NEAR(scrolling.uvOffset.x, 0.5f, 1e-4f);
     EXPECT_NEAR(scrolling.uvOffset.y, -1.0f, 1e-4f);
     if (renderer == nullptr) GTEST_SKIP() << "no mesh renderer in this build";
-    platform::Json offset;
-    ASSERT_TRUE(Partner::call(*renderer, "GetTextureOffset", platform::Json::array({1}), &offset));
-    EXPECT_NEAR(offset[0].get<float>(), 0.5f, 1e-4f);
+    std::optional<platform::Json> offset =
+        platform::byName::call(renderer, "GetTextureOffset", platform::Json::array({1}));
+    ASSERT_TRUE(offset);
+    EXPECT_NEAR((*offset)[0].get<float>(), 0.5f, 1e-4f);
     // A switched-off renderer keeps the offset it had.
     renderer->setEnabled(false);
     stepFrames(30);
-    ASSERT_TRUE(Partner::call(*renderer, "GetTextureOffset", platform::Json::array({1}), &offset));
-    EXPECT_NEAR(offset[0].get<float>(), 0.5f, 1e-4f);
+    offset = platform::byName::call(renderer, "GetTextureOffset", platform::Json::array({1}));
+    ASSERT_TRUE(offset);
+    EXPECT_NEAR((*offset)[0].get<float>(), 0.5f, 1e-4f);
 }
 
 TEST_F(SmallBehavioursTest, RandomPlacingDrawsTwoDecimalScalesAndWholeDegreeYaws) {

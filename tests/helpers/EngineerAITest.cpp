@@ -35,9 +35,9 @@ protected:
         player = &makePlayer();
 
         for (glm::vec3 at : {glm::vec3{-8.0f, 0.0f, 4.0f}, glm::vec3{8.0f, 0.0f, 4.0f}}) {
-            MachineSpec spec;
-            spec.kind = MachineType::Saw;
-            MachineRig rig = makeMachine(spec);
+            MachineCase setup;
+            setup.kind = MachineType::Saw;
+            MachineRig rig = makeMachine(setup);
             rig.machine->transform().setPosition(at);
             machines.push_back(rig.machine);
         }
@@ -156,7 +156,7 @@ TEST_F(EngineerAITest, TheVideoSpeedsEveryMachineUpByOnePointFiveFor119SecondsWi
     EXPECT_EQ(engineer->particleSystems.size(), 0u); // no machine effect template in this scene
 
     // A machine that starts during the speed-up keeps its own speed throughout.
-    MachineSpec late;
+    MachineCase late;
     late.kind = MachineType::Saw;
     MachineRig added = makeMachine(late);
     frames(1);

@@ -76,11 +76,11 @@ protected:
 };
 
 TEST_F(WorkerTest, AHiredOperatorWalksItsWayPointsAndThenTheMachineWaitsItsIntervalOverOnePointTwo) {
-    MachineSpec spec;
-    spec.kind = MachineType::Saw;
-    spec.capacity = 100;
-    spec.outputCapacity = 100;
-    MachineRig rig = makeMachine(spec);
+    MachineCase setup;
+    setup.kind = MachineType::Saw;
+    setup.capacity = 100;
+    setup.outputCapacity = 100;
+    MachineRig rig = makeMachine(setup);
     Worker& op = hire(*rig.machine, {{0.0f, 0.0f, -4.0f}, {2.0f, 0.0f, -4.0f}});
     EXPECT_FALSE(op.isArrive);
     EXPECT_EQ(stateOf(op), "Walking");
@@ -107,10 +107,10 @@ TEST_F(WorkerTest, AHiredOperatorWalksItsWayPointsAndThenTheMachineWaitsItsInter
 }
 
 TEST_F(WorkerTest, WithNoWayPointsTheOperatorArrivesAtOnceAndIdlesUntilItsMachineRuns) {
-    MachineSpec spec;
-    spec.kind = MachineType::Metal;
-    spec.first = ResourcesType::Metal; // nothing to work on yet
-    MachineRig rig = makeMachine(spec);
+    MachineCase setup;
+    setup.kind = MachineType::Metal;
+    setup.first = ResourcesType::Metal; // nothing to work on yet
+    MachineRig rig = makeMachine(setup);
     Worker& op = hire(*rig.machine, {});
     stepFrames(2);
     EXPECT_TRUE(op.isArrive);
@@ -125,9 +125,9 @@ TEST_F(WorkerTest, WithNoWayPointsTheOperatorArrivesAtOnceAndIdlesUntilItsMachin
 }
 
 TEST_F(WorkerTest, SceneOperatorsWorkInPlaceWalkBackAndForthOrStandStillAndNeverTouchAMachine) {
-    MachineSpec spec;
-    spec.kind = MachineType::Saw;
-    MachineRig rig = makeMachine(spec);
+    MachineCase setup;
+    setup.kind = MachineType::Saw;
+    MachineRig rig = makeMachine(setup);
     auto placed = [&](const char* name, bool forceOn, bool fakeMove) -> Worker& {
         GameObject* go = world().instantiate(operatorTemplate());
         go->setName(name);

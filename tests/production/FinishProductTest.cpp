@@ -1,6 +1,6 @@
 #include "ProductionFixture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/MeshRenderer.h"
 #include "production/BulkResources.h"
 #include "production/PileDrawing.h"
@@ -97,13 +97,13 @@ TEST_F(FinishProductTest, TheBubbleComesFourSecondsAfterRunningEmptyUnlessAProdu
 TEST_F(FinishProductTest, AMachineWithoutInputsNeverShowsTheBubbleAndTheKindsPictureComesFromTheGameManager) {
     makeGameManager({Kind});
     Player& player = makePlayer();
-    MachineSpec spec;
-    spec.kind = MachineType::FishPool;
-    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
+    MachineCase setup;
+    setup.kind = MachineType::FishPool;
+    MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
     platform::Component* sprite = rig.output->DisplayImg->addComponent("SpriteRenderer");
     rig.output->SetFinishProduct(Kind);
     if (sprite != nullptr) {
-        EXPECT_EQ(Partner::get(*sprite, "sprite"), platform::Json("bubble_5"));
+        EXPECT_EQ(platform::byName::get(sprite, "sprite"), platform::Json("bubble_5"));
     }
     stepFrames(1);
     EXPECT_TRUE(rig.output->notRequiredInput);

@@ -48,10 +48,10 @@ TEST_F(MachineControllerTest, TheFirstProductComesAtOnceThenOnePerReducedInterva
                           {MachineType::Presser, true, 1.0f, 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        MachineSpec spec;
-        spec.kind = c.kind;
-        spec.capacity = 20;
-        MachineRig rig = makeMachine(spec, [&](MachineRig& r) {
+        MachineCase setup;
+        setup.kind = c.kind;
+        setup.capacity = 20;
+        MachineRig rig = makeMachine(setup, [&](MachineRig& r) {
             r.machine->shouldVibration = c.vibration;
             if (c.vibration) r.machine->gameObject().addComponent<Vibration>();
         });
@@ -70,7 +70,7 @@ TEST_F(MachineControllerTest, TheFirstProductComesAtOnceThenOnePerReducedInterva
 }
 
 TEST_F(MachineControllerTest, ProductsMoveOrGrowThenReachTheOutputSwitchedOff) {
-    MachineSpec belt;
+    MachineCase belt;
     belt.kind = MachineType::GreenBelt;
     MachineRig rig = makeMachine(belt);
     stepFrames(1);
@@ -86,7 +86,7 @@ TEST_F(MachineControllerTest, ProductsMoveOrGrowThenReachTheOutputSwitchedOff) {
     EXPECT_FALSE(handed->getComponent<ResourcesItem>()->enabled());
     EXPECT_EQ(handed->transform().parent(), &rig.machine->transform());
 
-    MachineSpec saw;
+    MachineCase saw;
     saw.kind = MachineType::Saw;
     MachineRig grower = makeMachine(saw);
     stepFrames(1);
@@ -100,14 +100,14 @@ TEST_F(MachineControllerTest, ProductsMoveOrGrowThenReachTheOutputSwitchedOff) {
 }
 
 TEST_F(MachineControllerTest, ABeltStallsAtItsCapacityAndHandsOnOneAtATimeWhenThePlayerLeaves) {
-    MachineSpec spec;
-    spec.kind = MachineType::GreenBelt;
-    spec.capacity = 5;
-    spec.outputCapacity = 2;
-    spec.first = A;
+    MachineCase setup;
+    setup.kind = MachineType::GreenBelt;
+    setup.capacity = 5;
+    setup.outputCapacity = 2;
+    setup.first = A;
     // A belt with inputs queues products on the belt once its output stack is full (one without inputs
     // stops at the full output stack instead); forced, so that it needs no feeding here.
-    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->isForceOn = true; });
+    MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->isForceOn = true; });
     Player& player = makePlayer();
     stepFrames(60 * 8);
     EXPECT_EQ(rig.output->currentLoad, 2);
@@ -139,11 +139,11 @@ TEST_F(MachineControllerTest, ABeltStallsAtItsCapacityAndHandsOnOneAtATimeWhenTh
 TEST_F(MachineControllerTest, ATwoInputMachineWithOneKindExhaustedConsumesNothing) {
     for (MachineType kind : {MachineType::GreenBelt, MachineType::Metal}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        MachineSpec spec;
-        spec.kind = kind;
-        spec.first = A;
-        spec.second = B;
-        MachineRig rig = makeMachine(spec);
+        MachineCase setup;
+        setup.kind = kind;
+        setup.first = A;
+        setup.second = B;
+        MachineRig rig = makeMachine(setup);
         feed(*rig.input, A, 3);
         ASSERT_EQ(rig.input->firstInputs.size(), 3u);
         stepFrames(60 * 3);
@@ -164,10 +164,10 @@ TEST_F(MachineControllerTest, ATwoInputMachineWithOneKindExhaustedConsumesNothin
 TEST_F(MachineControllerTest, AForcedMachineNeverConsumes) {
     for (MachineType kind : {MachineType::GreenBelt, MachineType::Saw}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        MachineSpec spec;
-        spec.kind = kind;
-        spec.first = A;
-        MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->isForceOn = true; });
+        MachineCase setup;
+        setup.kind = kind;
+        setup.first = A;
+        MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->isForceOn = true; });
         feed(*rig.input, A, 2);
         stepFrames(60 * 3);
         EXPECT_EQ(rig.input->firstInputs.size(), 2u);
@@ -178,10 +178,10 @@ TEST_F(MachineControllerTest, AForcedMachineNeverConsumes) {
 }
 
 TEST_F(MachineControllerTest, ALoosePhysicMachineDropsProductsThePlayerCanPickUp) {
-    MachineSpec spec;
-    spec.kind = MachineType::Saw;
-    spec.outputCapacity = 1;
-    MachineRig rig = makeMachine(spec, [&](MachineRig& r) {
+    MachineCase setup;
+    setup.kind = MachineType::Saw;
+    setup.outputCapacity = 1;
+    MachineRig rig = makeMachine(setup, [&](MachineRig& r) {
         r.machine->isPhysic = true;
         r.machine->physicProduct = &itemTemplate(Product);
         r.machine->transform().setPosition({5.0f, 0.0f, 5.0f});
@@ -203,10 +203,10 @@ TEST_F(MachineControllerTest, ALoosePhysicMachineDropsProductsThePlayerCanPickUp
 }
 
 TEST_F(MachineControllerTest, AFieldHidesTheHarvestedPlantForHalfAnInterval) {
-    MachineSpec spec;
-    spec.kind = MachineType::WheatField;
+    MachineCase setup;
+    setup.kind = MachineType::WheatField;
     GameObject* plant = nullptr;
-    MachineRig rig = makeMachine(spec, [&](MachineRig& r) {
+    MachineRig rig = makeMachine(setup, [&](MachineRig& r) {
         plant = &world().createObject("Wheat", &r.machine->transform());
         plant->transform().setLocalPosition({2.0f, 0.0f, 2.0f});
         r.machine->wheats.emplace_back(plant);
@@ -224,10 +224,10 @@ TEST_F(MachineControllerTest, AFieldHidesTheHarvestedPlantForHalfAnInterval) {
 }
 
 TEST_F(MachineControllerTest, AnOperatorShortensTheIntervalByItsFactor) {
-    MachineSpec spec;
-    spec.kind = MachineType::Saw;
-    spec.capacity = 20;
-    MachineRig rig = makeMachine(spec);
+    MachineCase setup;
+    setup.kind = MachineType::Saw;
+    setup.capacity = 20;
+    MachineRig rig = makeMachine(setup);
     GameObject& worker = world().createObject("Operator");
     stepFrames(1);
     rig.machine->WorkerAssigned(&worker);
@@ -240,10 +240,10 @@ TEST_F(MachineControllerTest, AnOperatorShortensTheIntervalByItsFactor) {
 
 TEST_F(MachineControllerTest, StartsWithOneOrTwoFinishedProductsWhenRestored) {
     for (int run = 0; run < 6; ++run) {
-        MachineSpec spec;
-        spec.kind = MachineType::Metal;
-        spec.first = A;
-        MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->hasInitalFinishProduct = true; });
+        MachineCase setup;
+        setup.kind = MachineType::Metal;
+        setup.first = A;
+        MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->hasInitalFinishProduct = true; });
         stepFrames(1);
         EXPECT_GE(rig.output->currentLoad, 1);
         EXPECT_LE(rig.output->currentLoad, 2);
@@ -255,9 +255,9 @@ TEST_F(MachineControllerTest, StartsWithOneOrTwoFinishedProductsWhenRestored) {
 TEST_F(MachineControllerTest, PackedProductsAreHalfSizeInsideABox) {
     GameObject& box = world().createObject("Box");
     box.transform().setLocalScale(glm::vec3(2.0f));
-    MachineSpec spec;
-    spec.kind = MachineType::GreenBelt;
-    MachineRig rig = makeMachine(spec, [&](MachineRig& r) {
+    MachineCase setup;
+    setup.kind = MachineType::GreenBelt;
+    MachineRig rig = makeMachine(setup, [&](MachineRig& r) {
         r.machine->isAddPacking = true;
         r.machine->PackingObj = &box;
     });
@@ -283,12 +283,12 @@ TEST_F(MachineControllerTest, MovingPartsFollowTheKindsTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        MachineSpec spec;
-        spec.kind = c.kind;
+        MachineCase setup;
+        setup.kind = c.kind;
         ScrollingTexture* scroll = nullptr;
         Rotate* rotate = nullptr;
         Mover* movers[2] = {nullptr, nullptr};
-        MachineRig rig = makeMachine(spec, [&](MachineRig& r) {
+        MachineRig rig = makeMachine(setup, [&](MachineRig& r) {
             platform::Transform* parent = &r.machine->transform();
             scroll = &world().createObject("Belt", parent).addComponent<ScrollingTexture>();
             rotate = &world().createObject("Blade", parent).addComponent<Rotate>();
@@ -312,9 +312,9 @@ TEST_F(MachineControllerTest, MovingPartsFollowTheKindsTable) {
 }
 
 TEST_F(MachineControllerTest, NothingRunsBeforeTheMachineIsSwitchedOn) {
-    MachineSpec spec;
-    spec.kind = MachineType::Saw;
-    MachineRig rig = makeMachine(spec, [](MachineRig& r) { r.machine->setEnabled(false); });
+    MachineCase setup;
+    setup.kind = MachineType::Saw;
+    MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->setEnabled(false); });
     // Its creation already configured the input and the output stack.
     EXPECT_EQ(rig.output->finishProductType, Product);
     stepFrames(60 * 3);
@@ -333,10 +333,10 @@ TEST_F(MachineControllerTest, NothingRunsBeforeTheMachineIsSwitchedOn) {
 }
 
 TEST_F(MachineControllerTest, AMachinePoppingInRefusesItemsAndMakesNothingUntilThePopEnds) {
-    MachineSpec spec;
-    spec.kind = MachineType::Metal;
-    spec.first = A;
-    MachineRig rig = makeMachine(spec, [](MachineRig& r) {
+    MachineCase setup;
+    setup.kind = MachineType::Metal;
+    setup.first = A;
+    MachineRig rig = makeMachine(setup, [](MachineRig& r) {
         r.machine->setEnabled(false);
         r.machine->gameObject().addComponent<AppearScript>();
     });

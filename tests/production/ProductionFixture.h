@@ -36,7 +36,7 @@ struct MachineRig {
     platform::GameObject* appearPoint = nullptr;
 };
 
-struct MachineSpec {
+struct MachineCase {
     MachineType kind = MachineType::GreenBelt;
     ResourcesType product = ResourcesType::Robot;
     ResourcesType first = ResourcesType::None; // None: the machine needs no input
@@ -145,26 +145,26 @@ protected:
         return output;
     }
 
-    /// A machine configured by `spec`, switched on (its creation runs, its start comes with the next frame).
-    MachineRig makeMachine(const MachineSpec& spec, const std::function<void(MachineRig&)>& extra = {}) {
+    /// A machine configured by `setup`, switched on (its creation runs, its start comes with the next frame).
+    MachineRig makeMachine(const MachineCase& setup, const std::function<void(MachineRig&)>& extra = {}) {
         MachineRig rig;
         platform::GameObject& go = world().createObject("Machine");
         go.setActive(false);
         rig.appearPoint = &world().createObject("AppearPoint", &go.transform());
-        rig.appearPoint->transform().setLocalPosition(spec.appearPoint);
-        rig.output = &makeOutput(&go.transform(), spec.outputCapacity);
-        if (spec.first != ResourcesType::None) rig.input = &makeInput(&go.transform());
+        rig.appearPoint->transform().setLocalPosition(setup.appearPoint);
+        rig.output = &makeOutput(&go.transform(), setup.outputCapacity);
+        if (setup.first != ResourcesType::None) rig.input = &makeInput(&go.transform());
         MachineController& m = go.addComponent<MachineController>();
-        m.machineType = spec.kind;
-        m.outputType = spec.product;
+        m.machineType = setup.kind;
+        m.outputType = setup.product;
         m.finishProduct = rig.output;
         m.receiver = rig.input;
-        m.isRequiredInput = spec.first != ResourcesType::None;
-        m.firstInputType = spec.first;
-        m.secondInputType = spec.second;
-        m.capacity = spec.capacity;
-        m.productionInterval = spec.interval;
-        m.productMovingSpeed = spec.movingSpeed;
+        m.isRequiredInput = setup.first != ResourcesType::None;
+        m.firstInputType = setup.first;
+        m.secondInputType = setup.second;
+        m.capacity = setup.capacity;
+        m.productionInterval = setup.interval;
+        m.productMovingSpeed = setup.movingSpeed;
         m.productFirstAppearPoint = rig.appearPoint;
         rig.machine = &m;
         if (extra) extra(rig);

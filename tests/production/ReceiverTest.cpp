@@ -1,6 +1,6 @@
 #include "ProductionFixture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/Haptics.h"
 #include "production/StackLayout.h"
 
@@ -223,8 +223,8 @@ TEST_F(ReceiverTest, BubblesShowTheGameManagersNeedPictures) {
     platform::Component* second = spriteOf(*input.secondBubble);
     if (first == nullptr) GTEST_SKIP() << "no sprite renderer in this build";
     input.SetReceiver(A, B);
-    EXPECT_EQ(Partner::get(*first, "sprite"), platform::Json("need_1"));
-    EXPECT_EQ(Partner::get(*second, "sprite"), platform::Json("need_3"));
+    EXPECT_EQ(platform::byName::get(first, "sprite"), platform::Json("need_1"));
+    EXPECT_EQ(platform::byName::get(second, "sprite"), platform::Json("need_3"));
     input.SetReceiver(A, ResourcesType::None);
     EXPECT_FALSE(input.secondBubble->activeSelf());
 }

@@ -4,11 +4,12 @@
 // the character and the machine are, and where the UI's layout puts the money text. The positions come
 // from the running game, so moving the art a little does not break the test.
 
+#include "Picture.h"
 #include "platform/Canvas.h"
 #include "platform/UiRect.h"
 #include "platform/World.h"
 #include "render/ViewProjection.h"
-#include "Picture.h"
+#include "support/ControlScript.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -36,24 +37,6 @@ glm::vec2 vec2Of(const nlohmann::json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>()};
 }
 
-// One control line per request; the replies come back in the same order.
-struct Script {
-    std::vector<std::string> lines;
-    std::vector<std::string> names; // the replies worth keeping, by request
-    long long frames = 0;
-
-    void add(const nlohmann::json& request, const std::string& keep = {}) {
-        if (request.value("op", "") == "step") frames += request.value("frames", 1);
-        lines.push_back(request.dump());
-        names.push_back(keep);
-    }
-    std::string input() const {
-        std::string s;
-        for (const std::string& l : lines) s += l + "\n";
-        return s;
-    }
-};
-
 class FactoryScreenshotTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -69,7 +52,7 @@ protected:
 
     // Runs the windowed game on `scene` through `script`, then one more frame that is written to the
     // picture; returns the kept replies by name.
-    std::map<std::string, nlohmann::json> run(int scene, const Script& script) {
+    std::map<std::string, nlohmann::json> run(int scene, const test::ControlScript& script) {
         const std::string shot = (dir / "shot.png").string();
         const test::ProcessResult r =
             test::runProcess(test::beltworksBinary(),
@@ -78,18 +61,7 @@ protected:
                               std::to_string(script.frames + 1), "--screenshot", shot},
                              script.input());
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::map<std::string, nlohmann::json> kept;
-        const std::vector<std::string> replies = test::lines(r.out);
-        std::size_t next = 0;
-        for (const std::string& line : replies) {
-            if (line.empty() || line.front() != '{') continue;
-            const nlohmann::json reply = nlohmann::json::parse(line, nullptr, false);
-            if (reply.is_discarded() || next >= script.names.size()) continue;
-            EXPECT_TRUE(reply.value("ok", false)) << script.lines[next] << " -> " << line;
-            if (!script.names[next].empty()) kept[script.names[next]] = reply;
-            ++next;
-        }
-        EXPECT_EQ(next, script.names.size()) << r.out << r.err;
+        std::map<std::string, nlohmann::json> kept = script.keptReplies(r);
         EXPECT_TRUE(loadPicture(shot, picture)) << "no picture at " << shot;
         return kept;
     }
@@ -101,7 +73,7 @@ protected:
 } // namespace
 
 TEST_F(FactoryScreenshotTest, TutorialShowsFloorCharacterMachineAndMoney) {
-    Script s;
+    test::ControlScript s;
     // The claw's entrance (2.5 s), then money for the first buy zone, stood in until the machine is in.
     s.add({{"op", "step"}, {"frames", 180}});
     s.add({{"op", "call"},

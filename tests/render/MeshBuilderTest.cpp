@@ -1,3 +1,4 @@
+#include "BusiestFactory.h"
 #include "render/MeshBuilder.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,29 @@ TEST(MeshBuilder, OutlineDirectionsAgreeAtSharedPositions) {
     }
     // A box corner pushes out along the diagonal.
     EXPECT_NEAR(std::abs(m.vertices[0].outlineDir.x), 1.0f / std::sqrt(3.0f), 1e-4f);
+}
+
+// The windowed benchmark ranks factories by the triangles their parts draw; its table must be the meshes'
+// own counts, at full detail and in the small form a pile's items draw with.
+TEST(MeshBuilder, TheBenchmarksTriangleTableMatchesTheMeshes) {
+    const auto triangles = [](const MeshData& m) { return static_cast<int>(m.indices.size() / 3); };
+    const struct {
+        const char* name;
+        MeshData full, small;
+    } cases[] = {
+        {"box", MeshBuilder::box(), MeshBuilder::box()},
+        {"roundedbox", MeshBuilder::roundedBox(), MeshBuilder::box()},
+        {"cylinder", MeshBuilder::cylinder(), MeshBuilder::cylinder(8)},
+        {"cone", MeshBuilder::cone(), MeshBuilder::cone(8)},
+        {"sphere", MeshBuilder::sphere(), MeshBuilder::sphere(6, 3)},
+        {"capsule", MeshBuilder::capsule(), MeshBuilder::capsule(8, 2)},
+        {"torus", MeshBuilder::torus(), MeshBuilder::torus(0.3f, 8, 4)},
+        {"plane", MeshBuilder::plane(), MeshBuilder::plane()},
+        {"quad", MeshBuilder::quad(), MeshBuilder::quad()},
+        {"wedge", MeshBuilder::wedge(), MeshBuilder::wedge()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bench_factory::primitiveTriangles(c.name, false), triangles(c.full)) << c.name;
+        EXPECT_EQ(bench_factory::primitiveTriangles(c.name, true), triangles(c.small)) << c.name;
+    }
 }

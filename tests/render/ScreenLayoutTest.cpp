@@ -7,6 +7,7 @@
 // piece or the joystick's zone lies under it.
 
 #include "Picture.h"
+#include "support/ControlScript.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -87,15 +88,6 @@ bool overlap(glm::vec4 a, glm::vec4 b) {
     return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
 }
 
-// Requests sent in one go; each reply is kept under the name given with its request.
-struct Script {
-    std::vector<std::string> lines, names;
-    void add(const nlohmann::json& request, const std::string& keep = {}) {
-        lines.push_back(request.dump());
-        names.push_back(keep);
-    }
-};
-
 struct Size {
     int width, height;
 };
@@ -115,10 +107,8 @@ protected:
     }
     std::string shot(int scene) const { return (dir / ("scene" + std::to_string(scene) + ".png")).string(); }
 
-    std::map<std::string, nlohmann::json> run(const Script& script) {
-        std::string input;
-        for (const std::string& l : script.lines) input += l + "\n";
-        input += "{\"op\":\"app\",\"event\":\"quit\"}\n";
+    std::map<std::string, nlohmann::json> run(const ControlScript& script) {
+        const std::string input = script.input() + "{\"op\":\"app\",\"event\":\"quit\"}\n";
         const Size size = GetParam();
         const ProcessResult r = runProcess(
             beltworksBinary(), {"--content", repoContentDir(), "--data-dir", (dir / "data").string(), "--scene", "1",
@@ -126,18 +116,7 @@ protected:
                                 "--control", "--quiet"},
             input);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::map<std::string, nlohmann::json> kept;
-        std::size_t next = 0;
-        for (const std::string& line : lines(r.out)) {
-            if (line.empty() || line.front() != '{' || next >= script.names.size()) continue;
-            const nlohmann::json reply = nlohmann::json::parse(line, nullptr, false);
-            if (reply.is_discarded()) continue;
-            EXPECT_TRUE(reply.value("ok", false)) << script.lines[next] << " -> " << line;
-            if (!script.names[next].empty()) kept[script.names[next]] = reply;
-            ++next;
-        }
-        EXPECT_EQ(next, script.names.size()) << r.err;
-        return kept;
+        return script.keptReplies(r);
     }
 
     std::filesystem::path dir;
@@ -145,7 +124,7 @@ protected:
 
 TEST_P(ScreenLayoutTest, EveryFactoryShowsTheCharacterReadablyAndTheHudClearAndTheMapNamesItsLands) {
     const Size size = GetParam();
-    Script s;
+    ControlScript s;
     for (int scene = firstFactory; scene <= lastFactory; ++scene) {
         const std::string at = std::to_string(scene) + ".";
         s.add({{"op", "load"}, {"buildIndex", scene}});

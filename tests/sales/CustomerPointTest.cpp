@@ -1,6 +1,6 @@
 #include "SalesFixture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "sales/BuyerZone.h"
 #include "sales/CustomerOrder.h"
 #include "sales/CustomerPoint.h"
@@ -54,9 +54,9 @@ protected:
 
     /// The number a label shows, or -1 when labels are not part of this build.
     static int shown(const CustomerPoint::ObjectRef& label) {
-        platform::Component* text = Partner::on(*label, "TextLabel");
+        platform::Component* text = platform::byName::component(*label, "TextLabel");
         if (text == nullptr) return -1;
-        return std::stoi(Partner::get(*text, "text")->get<std::string>());
+        return std::stoi(platform::byName::get(text, "text")->get<std::string>());
     }
 };
 
@@ -183,12 +183,12 @@ TEST_F(CustomerPointTest, ASalePaysThirtyToNinetyNineAndTwiceThatDuringDoubleInc
         int lowest = 1000;
         int highest = 0;
         for (int i = 0; i < 60; ++i) {
-            Partner::set(*money, "isMax", false);
-            const int before = Partner::get(*money, "actualAmount")->get<int>();
+            platform::byName::set(money, "isMax", false);
+            const int before = platform::byName::get(money, "actualAmount")->get<int>();
             serve(point, {Duck, ResourcesType::None, 1, 0, true});
             carry(player, {Duck});
             point.bodyStays(player.gameObject());
-            const int sale = Partner::get(*money, "actualAmount")->get<int>() - before;
+            const int sale = platform::byName::get(money, "actualAmount")->get<int>() - before;
             ASSERT_GE(sale, doubled ? 60 : 30);
             ASSERT_LE(sale, doubled ? 198 : 99);
             if (doubled) {

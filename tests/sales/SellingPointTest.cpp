@@ -1,6 +1,6 @@
 #include "SalesFixture.h"
 
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/Rigidbody.h"
@@ -46,7 +46,9 @@ protected:
         return pile.addComponent("MoneyZone");
     }
 
-    static int amountOf(platform::Component& money) { return Partner::get(money, "actualAmount")->get<int>(); }
+    static int amountOf(platform::Component& money) {
+        return platform::byName::get(&money, "actualAmount")->get<int>();
+    }
 };
 
 TEST_F(SellingPointTest, TheStraightLineRunsBackFromTheHeadAlongPlusZAndTheCrowdSpreadsBehindIt) {

@@ -4,7 +4,7 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "core/Partner.h"
+#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
 #include "sales/TruckControl.h"
 
@@ -51,7 +51,8 @@ protected:
     }
 
     static std::string labelOf(const TruckControl& truck) {
-        return Partner::get(*Partner::on(*truck.RequireNumText.get(), "TextLabel"), "text")->get<std::string>();
+        return platform::byName::get(platform::byName::component(*truck.RequireNumText.get(), "TextLabel"), "text")
+            ->get<std::string>();
     }
 
     /// Holds the player in the truck's volume for `frames` frames (the trigger calls once per physics step).

@@ -112,7 +112,7 @@ TEST(AnimController, NumbersBeyondRangeAndDeepNestingAreRefusedWithTheFileName) 
         std::ofstream(dir / c.file) << c.text;
         std::string error;
         EXPECT_FALSE(AnimController::loadFile(dir / c.file, error).has_value());
-        EXPECT_NE(error.find("[" + (dir / c.file).string() + "]"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("[").append((dir / c.file).string()).append("]")), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }

@@ -86,7 +86,7 @@ TEST_F(ComponentIndex, LookUpsByTypeMatchAWalkOverTheScene) {
         switch (random() % 8) {
         case 0:
         case 1: {
-            GameObject& go = world().createObject("O" + std::to_string(step % 5));
+            GameObject& go = world().createObject(std::string("O").append(std::to_string(step % 5)));
             if (target != nullptr && random() % 3 == 0) go.transform().setParent(&target->transform(), false);
             addSome(go);
             objects.emplace_back(&go);

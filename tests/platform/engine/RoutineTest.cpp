@@ -1,6 +1,7 @@
 #include "support/SceneFixture.h"
 
 #include "platform/Reflection.h"
+#include "platform/detail/RoutineScheduler.h"
 
 using namespace bw::platform;
 
@@ -82,9 +83,9 @@ BW_REGISTER_COMPONENT(Invoked) {
     r.op("Ping", &Invoked::Ping);
 }
 
-class Routines : public bw::test::SceneFixture {};
+class RoutineTest : public bw::test::SceneFixture {};
 
-TEST_F(Routines, ScaledWaitHoldsWhileTimeScaleIsZero) {
+TEST_F(RoutineTest, ScaledWaitHoldsWhileTimeScaleIsZero) {
     auto& probe = spawn<WaitProbe>();
     probe.begin(WaitProbe::Kind::Scaled);
     setTimeScale(0.0f);
@@ -97,7 +98,7 @@ TEST_F(Routines, ScaledWaitHoldsWhileTimeScaleIsZero) {
     EXPECT_EQ(probe.resumes, 1); // and not a frame late
 }
 
-TEST_F(Routines, RealTimeWaitGoesOnAtTimeScaleZero) {
+TEST_F(RoutineTest, RealTimeWaitGoesOnAtTimeScaleZero) {
     auto& probe = spawn<WaitProbe>();
     probe.begin(WaitProbe::Kind::Real, 0.5f);
     setTimeScale(0.0f);
@@ -107,7 +108,7 @@ TEST_F(Routines, RealTimeWaitGoesOnAtTimeScaleZero) {
     EXPECT_EQ(probe.resumes, 1);
 }
 
-TEST_F(Routines, EachWaitKindResumesAtItsPointOfTheFrame) {
+TEST_F(RoutineTest, EachWaitKindResumesAtItsPointOfTheFrame) {
     struct Case {
         WaitProbe::Kind kind;
         int framesUntilResumed; // frames stepped after the routine started in setup
@@ -134,7 +135,7 @@ TEST_F(Routines, EachWaitKindResumesAtItsPointOfTheFrame) {
     }
 }
 
-TEST_F(Routines, StoppedOnDisableAndNeverResumed) {
+TEST_F(RoutineTest, StoppedOnDisableAndNeverResumed) {
     auto& probe = spawn<WaitProbe>();
     probe.begin(WaitProbe::Kind::Scaled, 0.1f);
     probe.setEnabled(false);
@@ -143,7 +144,7 @@ TEST_F(Routines, StoppedOnDisableAndNeverResumed) {
     EXPECT_EQ(world().scheduler().runningCount(), 0u);
 }
 
-TEST_F(Routines, StopOneByIdLeavesOthers) {
+TEST_F(RoutineTest, StopOneByIdLeavesOthers) {
     auto& probe = spawn<WaitProbe>();
     probe.begin(WaitProbe::Kind::Scaled, 0.1f);
     const RoutineId first = probe.id;
@@ -153,7 +154,7 @@ TEST_F(Routines, StopOneByIdLeavesOthers) {
     EXPECT_EQ(probe.resumes, 1);
 }
 
-TEST_F(Routines, RoutineDisablingItsOwnerStopsSafely) {
+TEST_F(RoutineTest, RoutineDisablingItsOwnerStopsSafely) {
     auto& s = spawn<SelfStopper>();
     s.startRoutine(s.run());
     stepFrames(5);
@@ -162,7 +163,7 @@ TEST_F(Routines, RoutineDisablingItsOwnerStopsSafely) {
     EXPECT_EQ(world().scheduler().runningCount(), 0u);
 }
 
-TEST_F(Routines, AwaitedChildRunsToItsEndInsideTheParent) {
+TEST_F(RoutineTest, AwaitedChildRunsToItsEndInsideTheParent) {
     auto& n = spawn<Nesting>();
     n.startRoutine(n.parent());
     EXPECT_EQ(n.steps, (std::vector<int>{0}));
@@ -172,7 +173,7 @@ TEST_F(Routines, AwaitedChildRunsToItsEndInsideTheParent) {
     EXPECT_EQ(n.steps, (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(Routines, DestroyingTheOwnerMidChainDestroysEveryFrame) {
+TEST_F(RoutineTest, DestroyingTheOwnerMidChainDestroysEveryFrame) {
     auto& n = spawn<Nesting>();
     n.startRoutine(n.parent());
     world().destroy(n.gameObject());
@@ -180,7 +181,7 @@ TEST_F(Routines, DestroyingTheOwnerMidChainDestroysEveryFrame) {
     EXPECT_EQ(world().scheduler().runningCount(), 0u);
 }
 
-TEST_F(Routines, DelayedNamedCallsFireOnTimeAndCancel) {
+TEST_F(RoutineTest, DelayedNamedCallsFireOnTimeAndCancel) {
     auto& a = spawn<Invoked>("A");
     auto& b = spawn<Invoked>("B");
     a.invoke("Ping", 0.5f);
@@ -200,7 +201,7 @@ TEST_F(Routines, DelayedNamedCallsFireOnTimeAndCancel) {
     EXPECT_EQ(a.pings, 4);
 }
 
-TEST_F(Routines, TimeScaleStopsFixedStepsAndScaledTime) {
+TEST_F(RoutineTest, TimeScaleStopsFixedStepsAndScaledTime) {
     setTimeScale(0.0f);
     const auto steps = world().time().fixedStepCount();
     stepFrames(60);

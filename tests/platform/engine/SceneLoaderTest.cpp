@@ -62,7 +62,7 @@ BW_REGISTER_COMPONENT(Linked) {
 }
 BW_REGISTER_COMPONENT(Keeper) {}
 
-class SceneLoading : public bw::test::SceneFixture {
+class SceneLoaderTest : public bw::test::SceneFixture {
 protected:
     void SetUp() override {
         Keeper::instance.reset();
@@ -87,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(SceneLoading, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
+TEST_F(SceneLoaderTest, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
     EXPECT_EQ(world().activeSceneName(), "SceneA");
@@ -110,7 +110,7 @@ TEST_F(SceneLoading, ReferencesResolveInsideTemplatesAndAcrossTheScene) {
 
 // References name same-named siblings by ordinal: among the roots, and under a template's copy whose own
 // children count before the ones the scene adds.
-TEST_F(SceneLoading, ReferencesToSameNamedSiblingsPickTheirOrdinal) {
+TEST_F(SceneLoaderTest, ReferencesToSameNamedSiblingsPickTheirOrdinal) {
     writeContent("scenes/c.json", R"({"name": "SceneC", "objects": [
         {"name": "Zone", "position": [1, 0, 0]}, {"name": "Other"}, {"name": "Zone", "position": [2, 0, 0]},
         {"name": "Zone", "position": [3, 0, 0]},
@@ -126,7 +126,7 @@ TEST_F(SceneLoading, ReferencesToSameNamedSiblingsPickTheirOrdinal) {
     EXPECT_FLOAT_EQ(user->peer.get()->speed, 9.0f);
 }
 
-TEST_F(SceneLoading, InstantiateRemapsReferencesInsideTheCopy) {
+TEST_F(SceneLoaderTest, InstantiateRemapsReferencesInsideTheCopy) {
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
     GameObject* p1 = world().findByPath("/P1");
@@ -140,7 +140,7 @@ TEST_F(SceneLoading, InstantiateRemapsReferencesInsideTheCopy) {
     EXPECT_EQ(userCopy->getComponent<Linked>()->target.get(), world().findByPath("/P1/Half"));
 }
 
-TEST_F(SceneLoading, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
+TEST_F(SceneLoaderTest, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
     std::string error;
     ASSERT_TRUE(world().loadSceneNow(0, error)) << error;
     stepFrames(1);
@@ -160,7 +160,7 @@ TEST_F(SceneLoading, PersistentObjectsSurviveAndSecondCopiesRemoveThemselves) {
 
 // Each awake sees the whole scene, whatever the order of the file; an object switched off by an earlier
 // awake never wakes; every start comes after every awake.
-TEST_F(SceneLoading, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
+TEST_F(SceneLoaderTest, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
     Seeker::awakes = 0;
     const auto file = writeContent("scenes/order.json", R"({"name": "Order", "objects": [
         {"name": "Early", "components": [{"type": "Seeker", "hide": "/Hidden"}]},
@@ -184,7 +184,7 @@ TEST_F(SceneLoading, EveryAwakeSeesTheWholeSceneAndAllAwakesPrecedeTheStarts) {
     EXPECT_EQ(world().findByPath("/Hidden")->getComponent<Seeker>()->awakesAtStart, -1);
 }
 
-TEST_F(SceneLoading, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
+TEST_F(SceneLoaderTest, BrokenFilesAreRejectedWholeWithFileObjectAndField) {
     struct Case {
         std::string body;
         std::string expected; // part of the message after the file name

@@ -2,6 +2,7 @@
 #include "platform/NavMeshObstacle.h"
 #include "platform/NavMeshSurface.h"
 #include "platform/NavMeshSystem.h"
+#include "platform/Reflection.h"
 #include "platform/World.h"
 #include "support/SceneFixture.h"
 

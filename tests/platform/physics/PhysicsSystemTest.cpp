@@ -1,3 +1,4 @@
+#include "platform/Reflection.h"
 #include "support/SceneFixture.h"
 
 #include "platform/Collider.h"
@@ -41,7 +42,7 @@ BW_REGISTER_COMPONENT(Walker) {
     r.field("speed", &Walker::speed);
 }
 
-class PhysicsComponents : public bw::test::SceneFixture {
+class PhysicsSystemTest : public bw::test::SceneFixture {
 protected:
     GameObject& box(const char* name, glm::vec3 position, glm::vec3 size, bool trigger) {
         GameObject& go = world().createObject(name);
@@ -61,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(PhysicsComponents, KinematicWalkerThroughAVolumeEntersStaysAndExitsOnBothSides) {
+TEST_F(PhysicsSystemTest, KinematicWalkerThroughAVolumeEntersStaysAndExitsOnBothSides) {
     GameObject& zone = box("Zone", {0, 1, 0}, {2, 2, 2}, true);
     auto& zoneLog = zone.addComponent<TriggerLog>();
     GameObject& w = walker({-3, 1, 0});
@@ -73,7 +74,7 @@ TEST_F(PhysicsComponents, KinematicWalkerThroughAVolumeEntersStaysAndExitsOnBoth
     EXPECT_NEAR(zoneLog.stays, 30, 2);
 }
 
-TEST_F(PhysicsComponents, DisablingAColliderInsideSendsExitAndReEnablingEnter) {
+TEST_F(PhysicsSystemTest, DisablingAColliderInsideSendsExitAndReEnablingEnter) {
     GameObject& zone = box("Zone", {0, 1, 0}, {4, 2, 4}, true);
     auto& log = zone.addComponent<TriggerLog>();
     GameObject& w = walker({0, 1, 0});
@@ -88,7 +89,7 @@ TEST_F(PhysicsComponents, DisablingAColliderInsideSendsExitAndReEnablingEnter) {
     EXPECT_EQ(log.events.back(), "enter Walker");
 }
 
-TEST_F(PhysicsComponents, DynamicBodyFallsOntoTheFloorAndFollowsItsTransform) {
+TEST_F(PhysicsSystemTest, DynamicBodyFallsOntoTheFloorAndFollowsItsTransform) {
     box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
     GameObject& ball = world().createObject("Ball");
     ball.transform().setPosition({0, 3, 0});
@@ -102,7 +103,7 @@ TEST_F(PhysicsComponents, DynamicBodyFallsOntoTheFloorAndFollowsItsTransform) {
     EXPECT_NEAR(ball.transform().position().x, 5.0f, 0.01f);
 }
 
-TEST_F(PhysicsComponents, VelocityChangeAgainstDragReachesTheTerminalSpeedTheDragImplies) {
+TEST_F(PhysicsSystemTest, VelocityChangeAgainstDragReachesTheTerminalSpeedTheDragImplies) {
     GameObject& go = world().createObject("Pushed");
     auto& body = go.addComponent<Rigidbody>();
     go.addComponent<SphereCollider>();
@@ -121,7 +122,7 @@ TEST_F(PhysicsComponents, VelocityChangeAgainstDragReachesTheTerminalSpeedTheDra
 // A collider made in code and then flagged a trigger (as content code does) never enters the solid world:
 // entering and leaving it cost time in proportion to everything in it, which made building a scene of
 // many volumes quadratic.
-TEST_F(PhysicsComponents, TriggersMadeInCodeEnterThePhysicsWorldOnceAsTriggers) {
+TEST_F(PhysicsSystemTest, TriggersMadeInCodeEnterThePhysicsWorldOnceAsTriggers) {
     box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
     std::vector<TriggerLog*> logs;
     for (int i = 0; i < 50; ++i) logs.push_back(&box("Zone", {-20.0f + i * 0.8f, 1, 0}, {0.5f, 2, 2}, true).addComponent<TriggerLog>());
@@ -135,7 +136,7 @@ TEST_F(PhysicsComponents, TriggersMadeInCodeEnterThePhysicsWorldOnceAsTriggers) 
 }
 
 // Past Bullet's object limit the extra solids are left out, and the error names the scene, once.
-TEST_F(PhysicsComponents, OverfillingThePhysicsWorldNamesTheSceneInsteadOfAsserting) {
+TEST_F(PhysicsSystemTest, OverfillingThePhysicsWorldNamesTheSceneInsteadOfAsserting) {
     writeContent("scenes/Crowded.json", R"({"name": "Crowded", "objects": [
         {"name": "A", "components": [{"type": "BoxCollider"}]},
         {"name": "B", "position": [3, 0, 0], "components": [{"type": "BoxCollider"}]},

@@ -1,3 +1,4 @@
+#include "platform/Reflection.h"
 #include "support/SceneFixture.h"
 
 #include "platform/Collider.h"

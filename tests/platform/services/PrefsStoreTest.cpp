@@ -72,7 +72,8 @@ std::vector<std::string> rawRows(const fs::path& path) {
             std::string row;
             for (int c = 0; c < 4; ++c) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                row += (c ? "|" : "") + std::string(text != nullptr ? text : "NULL");
+                row += c ? "|" : "";
+                row += text != nullptr ? text : "NULL";
             }
             rows.push_back(row);
         }
