@@ -81,8 +81,8 @@ constexpr int feedTurnsBeforeHold = 4;     // turns between machine inputs befor
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
-constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel", "FreeBonusPicked", "BonusFinish",
-                                                            "NextLevel",   "HideWellDone",    "CloseUpgradeMenu",
+constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel",  "FreeBonusPicked", "BonusFinish",
+                                                            "NextLevel",    "HideWellDone",    "CloseUpgradeMenu",
                                                             "CloseVIPMenu", "SkipRV"};
 // The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
 // piece is bought).
@@ -298,7 +298,7 @@ struct Autopilot::Impl {
     long long presses = 0;
     int levelsPassed = 0;
     bool hiresHelpers = true;
-    double goalSince = 0.0; // when the current goal was adopted
+    double goalSince = 0.0;          // when the current goal was adopted
     double dropsUntil = -1.0;        // the balloon's dropped items are picked up first until then
     double inHelperSpotSince = -1.0; // when the player stepped into the helper spot it is trying
     AutopilotStats stats;
@@ -307,8 +307,8 @@ struct Autopilot::Impl {
     long long lastMoney = -1;
     std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
     std::vector<Handle<GameObject>> zonesPaying; // buy zones the player has paid into, until they are full
-    int feedTurns = 0; // turns from one machine input straight to another, with nothing else between
-    glm::vec2 lastAxes{0.0f};                                           // what the autopilot held last frame
+    int feedTurns = 0;         // turns from one machine input straight to another, with nothing else between
+    glm::vec2 lastAxes{0.0f};  // what the autopilot held last frame
     double personUntil = -1.0; // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
     mutable Handle<LevelManger> levelRef;
@@ -718,9 +718,8 @@ struct Autopilot::Impl {
             return choose(AutopilotGoal::PayBuyZone, z);
 
         // A VIP waiting at its counter pauses the shop: step up to it (the menu then takes or skips it).
-        if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at, [](const VIPPoint& vp) {
-                return vp.isWaitingPlayer && !vp.isWaitingDecision;
-            }))
+        if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at,
+                                  [](const VIPPoint& vp) { return vp.isWaitingPlayer && !vp.isWaitingDecision; }))
             return choose(AutopilotGoal::MeetVip, v);
         // The engineer's offer, while he glows and a video is ready to take it.
         if (EngineerAI* e = nearest(world.findObjectsOfType<EngineerAI>(), at, [](const EngineerAI& en) {

@@ -94,7 +94,7 @@ void installCrashHandler(CrashCallback onCrash) {
     ss.ss_sp = alternateStack;
     ss.ss_size = sizeof alternateStack;
     ::sigaltstack(&ss, nullptr);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sa.sa_flags = SA_ONSTACK;
     sigemptyset(&sa.sa_mask);

@@ -263,7 +263,8 @@ void Game::frame(double unscaledSeconds) {
     impl_->world->step(unscaledSeconds);
     impl_->prefs.retrySaving();
     ++framesRun_;
-    if (impl_->recorder) impl_->recorder->afterFrame(static_cast<std::uint64_t>(framesRun_), *impl_->world, &impl_->prefs);
+    if (impl_->recorder)
+        impl_->recorder->afterFrame(static_cast<std::uint64_t>(framesRun_), *impl_->world, &impl_->prefs);
 }
 
 bool Game::controlOp(const std::string& op, const nlohmann::json& r, nlohmann::json& reply, std::string& error) {

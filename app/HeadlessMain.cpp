@@ -89,8 +89,7 @@ int runHeadless(Game& game) {
         while (!finished(game)) {
             const Clock::time_point before = Clock::now();
             game.frame(headlessFrameSeconds);
-            if (timed)
-                frameMicros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - before).count());
+            if (timed) frameMicros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - before).count());
             if (pilot != nullptr && (game.framesRun() & 63) == 0 && Clock::now() >= nextLine) {
                 std::cout << pilot->statusLine() << '\n' << std::flush;
                 nextLine = Clock::now() + std::chrono::seconds(1);

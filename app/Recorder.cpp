@@ -152,7 +152,8 @@ void Recorder::writerLoop() {
             std::string chunk = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            const bool ok = std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size() && std::fflush(file_) == 0;
+            const bool ok =
+                std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size() && std::fflush(file_) == 0;
             lock.lock();
             if (!ok) writeFailed_ = true;
         }
@@ -170,7 +171,8 @@ void Recorder::stop() {
     if (writer_.joinable()) writer_.join();
     std::fclose(file_);
     file_ = nullptr;
-    if (writeFailed_) platform::log().warn("record: writing {} failed; the record is incomplete", settings_.file.string());
+    if (writeFailed_)
+        platform::log().warn("record: writing {} failed; the record is incomplete", settings_.file.string());
 }
 
 void Recorder::finish(std::uint64_t frames) {

@@ -233,15 +233,16 @@ void ReplayPlayer::routePointer(const platform::ReplayEvent& e) {
 bool ReplayPlayer::checkDigest(const platform::ReplayEvent& e) {
     expected_.apply(e.changed, e.gone);
     if (!options_.verify) return true;
-    const std::vector<platform::StateDigest::Entry> now = platform::StateDigest::compute(game_->world(), &game_->prefs());
+    const std::vector<platform::StateDigest::Entry> now =
+        platform::StateDigest::compute(game_->world(), &game_->prefs());
     ++digestsChecked_;
     std::string what = expected_.firstDifference(now);
     if (what.empty() && platform::StateDigest::total(now) != e.total) what = "the state as a whole";
     if (what.empty()) return true;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(e.count) / 60.0);
-    failure = "verify: first difference after frame " + std::to_string(e.count) + " (" + seconds +
-              " s of play): " + what;
+    failure =
+        "verify: first difference after frame " + std::to_string(e.count) + " (" + seconds + " s of play): " + what;
     return false;
 }
 

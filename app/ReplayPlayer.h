@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace bw::app {
 
@@ -63,9 +63,9 @@ private:
     glm::ivec2 window_{1280, 720};
     std::uint64_t digestsChecked_ = 0;
     std::vector<std::string> drawControls_; // for the drawing point of the last frame of the current run
-    std::string failure;    // a refused op or a digest that differs
-    bool ended_ = false;    // the record's end op was reached
-    bool crashOp_ = false;  // the record says its run crashed, and this one has not
+    std::string failure;                    // a refused op or a digest that differs
+    bool ended_ = false;                    // the record's end op was reached
+    bool crashOp_ = false;                  // the record says its run crashed, and this one has not
     std::uint64_t crashFrame_ = 0;
     std::string crashText_;
 };

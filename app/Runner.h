@@ -36,15 +36,15 @@ struct Options {
     std::string autopilotLog;
     bool autopilotNoHires = false; // the autopilot hires no helper and buys no helper upgrade
     bool quiet = false;
-    bool frameStats = false;  // one line of frame figures at the end
+    bool frameStats = false;              // one line of frame figures at the end
     std::filesystem::path frameTimesFile; // every frame's time in microseconds, one a line
-    bool untilPassed = false; // headless with the autopilot: stop once the factory is passed
+    bool untilPassed = false;             // headless with the autopilot: stop once the factory is passed
     int untilPassedCount = 0; // headless with the autopilot: stop once this many factories are passed (0: off)
     bool validate = false;
     std::vector<std::string> validateFiles;
     std::filesystem::path placeRandomFile; // editing aid: scatter RandomPlacing objects in this file
-    std::string screenshot; // windowed only
-    std::filesystem::path frameDump; // windowed only: every `frameDumpEvery`th frame as a numbered PNG here
+    std::string screenshot;                // windowed only
+    std::filesystem::path frameDump;       // windowed only: every `frameDumpEvery`th frame as a numbered PNG here
     int frameDumpEvery = 1;
     bool debugPanel = false; // windowed only: the debug panel is open from the first frame
     bool showFps = false;    // windowed only: the frame counter from the start (also a stored setting)
@@ -54,9 +54,9 @@ struct Options {
     std::filesystem::path replayFile; // --replay: play this record instead of taking input
     bool verify = false;              // with --replay: compare the record's state digests
     bool rollingRecord = true;        // keep the rolling record in the data folder (off in replays)
-    std::string clockStored; // the device clock's start in stored form (replays; wins over `clock`)
-    std::string fault;       // the test-only fault switch (see app/CrashHandler.h)
-    bool sizeGiven = false; // `--size` was given: the window keeps it; otherwise it fits the display
+    std::string clockStored;          // the device clock's start in stored form (replays; wins over `clock`)
+    std::string fault;                // the test-only fault switch (see app/CrashHandler.h)
+    bool sizeGiven = false;           // `--size` was given: the window keeps it; otherwise it fits the display
 };
 
 /// The game as one object: the world, its services, and one frame at a time. The headless runner and

@@ -120,7 +120,7 @@ double frameSeconds(double measured, bool sceneStarts, bool fixedFrames) {
 Recorder::PointerPhase pointerPhase(render::InputEventType type) {
     return type == render::InputEventType::PointerDown ? Recorder::PointerPhase::Down
            : type == render::InputEventType::PointerUp ? Recorder::PointerPhase::Up
-                                                        : Recorder::PointerPhase::Move;
+                                                       : Recorder::PointerPhase::Move;
 }
 
 // Test-only: window events and control lines from the file named by BW_TEST_INPUT, each delivered before
@@ -675,8 +675,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
 
         if (replay != nullptr) {
             // At the recorded pace: a frame shows for as long as it lasted in the recorded run.
-            const double wait = replay->pendingFrameSeconds() -
-                                static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+            const double wait =
+                replay->pendingFrameSeconds() - static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
             if (wait > 0.0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             last = SDL_GetPerformanceCounter();
             if (!replay->nextFrame()) break;
@@ -714,8 +714,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         // The turn that just ended (its events, its frame, its swap and wait) is the frame a player saw.
         if (timed && framesSinceLoad > warmUpFrames) {
             if (records.empty()) cpuAtFirstRecord = processCpuSeconds() - measured; // about this turn's start
-            records.push_back({static_cast<float>(measured * 1000.0), renderer->stats().triangles,
-                               renderer->stats().drawCalls});
+            records.push_back(
+                {static_cast<float>(measured * 1000.0), renderer->stats().triangles, renderer->stats().drawCalls});
         }
         framesSinceLoad = world.sceneLoadCount() != loadsSeen ? 0 : framesSinceLoad + 1;
         isLastFrame = options.frames && game.framesRun() + 1 >= *options.frames;
@@ -730,8 +730,9 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     }
     // The last frame's own time ends here.
     if (timed && framesSinceLoad > warmUpFrames)
-        records.push_back({static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - last) * 1000.0 / frequency),
-                           renderer->stats().triangles, renderer->stats().drawCalls});
+        records.push_back(
+            {static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - last) * 1000.0 / frequency),
+             renderer->stats().triangles, renderer->stats().drawCalls});
     world.onRender = nullptr;
     if (options.frameStats)
         printFrameStats(records, window->drawableWidth(), window->drawableHeight(),

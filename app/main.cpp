@@ -63,9 +63,13 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot-no-hires", o.autopilotNoHires,
                  "the autopilot hires no helper at the secretary and buys no helper upgrade");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
-    cli.add_flag("--frame-stats", o.frameStats, "print frame figures at the end (headless: simulated seconds per wall second and frame costs; windowed: frame times, triangles, draw calls, peak memory)");
+    cli.add_flag("--frame-stats", o.frameStats,
+                 "print frame figures at the end (headless: simulated seconds per wall second and frame costs; "
+                 "windowed: frame times, triangles, draw calls, peak memory)");
     std::string frameTimes;
-    cli.add_option("--frame-times", frameTimes, "write every frame's time in microseconds to this file, one a line (windowed: then its triangles and draw calls)");
+    cli.add_option("--frame-times", frameTimes,
+                   "write every frame's time in microseconds to this file, one a line (windowed: then its triangles "
+                   "and draw calls)");
     cli.add_flag("--until-passed", o.untilPassed, "headless with --autopilot: stop once the factory is passed");
     cli.add_option("--until-passed-count", o.untilPassedCount,
                    "headless with --autopilot: stop once this many factories have been passed in this run")

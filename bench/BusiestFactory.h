@@ -43,7 +43,8 @@ inline void count(const nlohmann::json& object, const std::filesystem::path& con
     if (!object.is_object() || depth > 16) return;
     bool machine = hasComponent(object, "MachineController");
     if (object.contains("template") && object["template"].is_string()) {
-        const nlohmann::json templ = readJson(content / "templates" / (object["template"].get<std::string>() + ".json"));
+        const nlohmann::json templ =
+            readJson(content / "templates" / (object["template"].get<std::string>() + ".json"));
         if (templ.is_object()) {
             machine = machine || hasComponent(templ, "MachineController");
             Counts inner;
@@ -246,7 +247,8 @@ inline std::optional<int> heaviestFactory(const std::filesystem::path& content, 
 
 // The scene's name (its "name") and how many positions its level manager unlocks (its UnlockComponents),
 // read from the scene file of build index `buildIndex`; false when that is not a factory scene.
-inline bool factoryFacts(const std::filesystem::path& content, int buildIndex, std::string& sceneName, int& unlockCount) {
+inline bool factoryFacts(const std::filesystem::path& content, int buildIndex, std::string& sceneName,
+                         int& unlockCount) {
     const nlohmann::json build = readJson(content / "build.json");
     if (build.is_discarded() || !build.contains("scenes") || buildIndex < 0 ||
         buildIndex >= static_cast<int>(build["scenes"].size()))

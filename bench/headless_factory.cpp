@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
     const double simulated = static_cast<double>(micros.size()) / 60.0;
     const double wall = busy / 1e6;
     std::printf("%s, build index %d\n", name.c_str(), *scene);
-    std::printf("%zu frames in %d run%s: simulated %.1f s in %.2f s of frames (%.0f x real time), frame median %.1f us, "
-                "p99 %.1f us, max %.1f us\n",
-                micros.size(), runs, runs == 1 ? "" : "s", simulated, wall, simulated / std::max(wall, 1e-9), at(0.5),
-                at(0.99), micros.back());
+    std::printf(
+        "%zu frames in %d run%s: simulated %.1f s in %.2f s of frames (%.0f x real time), frame median %.1f us, "
+        "p99 %.1f us, max %.1f us\n",
+        micros.size(), runs, runs == 1 ? "" : "s", simulated, wall, simulated / std::max(wall, 1e-9), at(0.5), at(0.99),
+        micros.back());
     return 0;
 }

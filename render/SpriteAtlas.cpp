@@ -237,7 +237,8 @@ void SpriteAtlas::build() {
         const float palm = sdBox(p - vec2(0.05f, -0.38f), vec2(0.42f, 0.42f), 0.2f);
         const float finger = sdSegment(p, vec2(-0.17f, -0.1f), vec2(-0.17f, 0.78f), 0.15f);
         const float thumb = sdSegment(p, vec2(-0.4f, -0.32f), vec2(-0.68f, 0.0f), 0.13f);
-        const float knuckles = std::min(sdCircle(p - vec2(0.12f, -0.05f), 0.14f), sdCircle(p - vec2(0.36f, -0.1f), 0.13f));
+        const float knuckles =
+            std::min(sdCircle(p - vec2(0.12f, -0.05f), 0.14f), sdCircle(p - vec2(0.36f, -0.1f), 0.13f));
         return rimmed(std::min({palm, finger, thumb, knuckles}), px);
     });
     add("pin", [](vec2 p, float px) {

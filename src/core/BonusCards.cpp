@@ -36,7 +36,8 @@ void BonusCards::update() {
     // The other card's tick box (a plain white square once both are settled) shows what the video buys it.
     const platform::Button* other = (firstTaken ? bonus->Choice_2_Button : bonus->Choice_1_Button).get();
     if (other == nullptr) return;
-    if (auto* image = other->gameObject().getComponent<platform::UiImage>(); image != nullptr && image->sprite != VideoSprite)
+    if (auto* image = other->gameObject().getComponent<platform::UiImage>();
+        image != nullptr && image->sprite != VideoSprite)
         image->sprite = VideoSprite;
 }
 

@@ -97,7 +97,8 @@ void DataManager::UpdateGameData() {
     auto lv = [level](UpgradeType t) { return level->GetUpgradeStatus(t, false); };
     // Stored levels are read as they stand; the sums hold at the integer limits.
     using platform::addSaturated;
-    walkingSpeed = addSaturated(WalkingSpeedBase, platform::mulSaturated(lv(UpgradeType::Player_Speed), WalkingSpeedLvMargin));
+    walkingSpeed =
+        addSaturated(WalkingSpeedBase, platform::mulSaturated(lv(UpgradeType::Player_Speed), WalkingSpeedLvMargin));
     capacity = addSaturated(CapacityBase, lv(UpgradeType::Player_Capacity));
     if (lv(UpgradeType::Unlock_Scooter) != 0) walkingSpeed = addSaturated(walkingSpeed, 100);
     if (lv(UpgradeType::Unlock_Trolley) != 0) capacity = addSaturated(capacity, 3);

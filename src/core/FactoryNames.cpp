@@ -5,9 +5,9 @@
 namespace bw {
 
 std::string factoryTheme(int buildIndex) {
-    static const std::array<const char*, 10> themes = {
-        "TOY DUCKS",     "POP-ITS",     "TOOL WORKS", "CHAIR FACTORY", "XMAS WORKSHOP",
-        "ELECTRONICS",   "JEWELLERY",   "FARM",       "SUSHI BAR",     "DRINKS & PHONES"};
+    static const std::array<const char*, 10> themes = {"TOY DUCKS",     "POP-ITS",        "TOOL WORKS", "CHAIR FACTORY",
+                                                       "XMAS WORKSHOP", "ELECTRONICS",    "JEWELLERY",  "FARM",
+                                                       "SUSHI BAR",     "DRINKS & PHONES"};
     if (buildIndex < 1 || buildIndex > static_cast<int>(themes.size())) return {};
     return themes[static_cast<std::size_t>(buildIndex - 1)];
 }

@@ -233,51 +233,21 @@ enum class LevelObjectType : std::int32_t {
 };
 
 // Stored numbers outside these ranges are rejected when scenes load.
-template <> struct platform::EnumCount<ResourcesType> {
-    static constexpr int value = 72;
-};
-template <> struct platform::EnumCount<MachineType> {
-    static constexpr int value = 20;
-};
-template <> struct platform::EnumCount<UpgradeType> {
-    static constexpr int value = 11;
-};
-template <> struct platform::EnumCount<RVType> {
-    static constexpr int value = 13;
-};
-template <> struct platform::EnumCount<BonusType> {
-    static constexpr int value = 5;
-};
-template <> struct platform::EnumCount<EquipStatus> {
-    static constexpr int value = 4;
-};
-template <> struct platform::EnumCount<PlayerOutlook> {
-    static constexpr int value = 4;
-};
-template <> struct platform::EnumCount<PlayerStatus> {
-    static constexpr int value = 5;
-};
-template <> struct platform::EnumCount<PlayerSpeed> {
-    static constexpr int value = 3;
-};
-template <> struct platform::EnumCount<CustomerStatus> {
-    static constexpr int value = 5;
-};
-template <> struct platform::EnumCount<AlignType> {
-    static constexpr int value = 5;
-};
-template <> struct platform::EnumCount<SellingPointType> {
-    static constexpr int value = 2;
-};
-template <> struct platform::EnumCount<SecretaryMovement> {
-    static constexpr int value = 3;
-};
-template <> struct platform::EnumCount<WorkerType> {
-    static constexpr int value = 2;
-};
-template <> struct platform::EnumCount<LevelObjectType> {
-    static constexpr int value = 4;
-};
+template <> struct platform::EnumCount<ResourcesType> { static constexpr int value = 72; };
+template <> struct platform::EnumCount<MachineType> { static constexpr int value = 20; };
+template <> struct platform::EnumCount<UpgradeType> { static constexpr int value = 11; };
+template <> struct platform::EnumCount<RVType> { static constexpr int value = 13; };
+template <> struct platform::EnumCount<BonusType> { static constexpr int value = 5; };
+template <> struct platform::EnumCount<EquipStatus> { static constexpr int value = 4; };
+template <> struct platform::EnumCount<PlayerOutlook> { static constexpr int value = 4; };
+template <> struct platform::EnumCount<PlayerStatus> { static constexpr int value = 5; };
+template <> struct platform::EnumCount<PlayerSpeed> { static constexpr int value = 3; };
+template <> struct platform::EnumCount<CustomerStatus> { static constexpr int value = 5; };
+template <> struct platform::EnumCount<AlignType> { static constexpr int value = 5; };
+template <> struct platform::EnumCount<SellingPointType> { static constexpr int value = 2; };
+template <> struct platform::EnumCount<SecretaryMovement> { static constexpr int value = 3; };
+template <> struct platform::EnumCount<WorkerType> { static constexpr int value = 2; };
+template <> struct platform::EnumCount<LevelObjectType> { static constexpr int value = 4; };
 
 /// The text of a rewarded-video purpose, exactly as analytics receives it.
 inline constexpr std::array<std::string_view, 13> rvTypeNames = {
@@ -295,15 +265,78 @@ inline constexpr int machineTypeCount = 20;
 
 /// Each kind's name as the enumeration spells it (the item template files are named so).
 inline constexpr std::array<std::string_view, resourcesTypeCount> resourcesTypeNames = {
-    "None", "Duck", "XmasTree", "Hammer", "PopIt", "Robot", "Switch", "Tesla", "ToiletPaper", "Chair", "TV",
-    "Xmastree_Ball", "Xmastree_Leafs", "Xmastree_Paint", "Xmastree_Plastic", "Xmastree_Wood", "Paint", "Plastic",
-    "Metal", "Hammer_Wood", "Robot_Paint", "Robot_Screw", "Switch_Plastic", "Switch_PowerSupply", "Tesla_Case",
-    "Tesla_Glass", "Tesla_Tire", "ToiletPaper_Paints", "ToiletPaper_Wood", "PopIt_Paint", "PopIt_Plastic",
-    "TV_Case", "TV_Chips", "TV_Glass", "TV_Paints", "TV_Plastic", "Chair_Cushion", "Chair_Paint", "Chair_Plastic",
-    "Chair_Steel", "Wood", "WoodenChair", "Gold", "Ring", "Cow", "Steak", "Stone", "Diamond", "Money", "Wheat",
-    "Rice", "Seaseed", "RiceBall", "Salmon", "Fish", "Sushi", "Glasses", "DiamondRing", "PowerSupply", "Grass",
-    "Cow_v2", "Milk", "Cheese", "Phone", "Motherboard", "PhonePaint", "PhoneCase", "Earpod", "Coke_Can",
-    "Coke_Glass", "Coke_Bucket", "CokeEmptyBottle",
+    "None",
+    "Duck",
+    "XmasTree",
+    "Hammer",
+    "PopIt",
+    "Robot",
+    "Switch",
+    "Tesla",
+    "ToiletPaper",
+    "Chair",
+    "TV",
+    "Xmastree_Ball",
+    "Xmastree_Leafs",
+    "Xmastree_Paint",
+    "Xmastree_Plastic",
+    "Xmastree_Wood",
+    "Paint",
+    "Plastic",
+    "Metal",
+    "Hammer_Wood",
+    "Robot_Paint",
+    "Robot_Screw",
+    "Switch_Plastic",
+    "Switch_PowerSupply",
+    "Tesla_Case",
+    "Tesla_Glass",
+    "Tesla_Tire",
+    "ToiletPaper_Paints",
+    "ToiletPaper_Wood",
+    "PopIt_Paint",
+    "PopIt_Plastic",
+    "TV_Case",
+    "TV_Chips",
+    "TV_Glass",
+    "TV_Paints",
+    "TV_Plastic",
+    "Chair_Cushion",
+    "Chair_Paint",
+    "Chair_Plastic",
+    "Chair_Steel",
+    "Wood",
+    "WoodenChair",
+    "Gold",
+    "Ring",
+    "Cow",
+    "Steak",
+    "Stone",
+    "Diamond",
+    "Money",
+    "Wheat",
+    "Rice",
+    "Seaseed",
+    "RiceBall",
+    "Salmon",
+    "Fish",
+    "Sushi",
+    "Glasses",
+    "DiamondRing",
+    "PowerSupply",
+    "Grass",
+    "Cow_v2",
+    "Milk",
+    "Cheese",
+    "Phone",
+    "Motherboard",
+    "PhonePaint",
+    "PhoneCase",
+    "Earpod",
+    "Coke_Can",
+    "Coke_Glass",
+    "Coke_Bucket",
+    "CokeEmptyBottle",
 };
 inline std::string_view resourcesTypeName(ResourcesType kind) {
     const auto i = static_cast<std::size_t>(kind);

@@ -179,7 +179,8 @@ void MoneyZone::CollectMoney() {
     if (MoneyManager* wallet = walletOf(gameFlow_)) wallet->AddMoney(actualAmount);
     actualAmount = 0;
     // The factory's starting pile is laid out again by a restart until it is known to be taken.
-    if (LevelManger* level = world().findObjectOfType<LevelManger>(); level != nullptr && level->firstMoney.get() == &gameObject())
+    if (LevelManger* level = world().findObjectOfType<LevelManger>();
+        level != nullptr && level->firstMoney.get() == &gameObject())
         level->FirstMoneyCollected();
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayMoneySound();
 }

@@ -72,10 +72,8 @@ bool PauseMenu::closeTopPanel(GameManager& flow) {
         void (GameManager::*close)();
     };
     const Offer offers[] = {
-        {flow.UpgradePanel, &GameManager::CloseUpgradeMenu},
-        {flow.VIPPanel, &GameManager::BtnSkipVip},
-        {flow.RVMoneyPanel, &GameManager::BtnSkipRVMoney},
-        {flow.MachinesSpeedUpPanel, &GameManager::BtnSkipMSU},
+        {flow.UpgradePanel, &GameManager::CloseUpgradeMenu},     {flow.VIPPanel, &GameManager::BtnSkipVip},
+        {flow.RVMoneyPanel, &GameManager::BtnSkipRVMoney},       {flow.MachinesSpeedUpPanel, &GameManager::BtnSkipMSU},
         {flow.EquipmentPanel, &GameManager::CloseEquipmentMenu},
     };
     for (const Offer& offer : offers) {

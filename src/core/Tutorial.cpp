@@ -11,8 +11,8 @@
 #include "player/CollectedResources.h"
 #include "player/ResourcesItem.h"
 
-#include <cmath>
 #include "player/MultipleTargetsCamera.h"
+#include <cmath>
 
 namespace bw {
 
@@ -103,8 +103,7 @@ void Tutorial::showHint() {
 void Tutorial::moveHand() {
     GameObject* hand = hintHand.get();
     if (hand == nullptr) return;
-    if (!hasSteered && world().input().joystickHeld && world().input().joystick != glm::vec2(0.0f) &&
-        playerMaySteer())
+    if (!hasSteered && world().input().joystickHeld && world().input().joystick != glm::vec2(0.0f) && playerMaySteer())
         hasSteered = true;
     if (hasSteered) {
         if (hand->activeSelf()) hand->setActive(false);

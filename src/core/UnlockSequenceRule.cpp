@@ -200,8 +200,7 @@ void checkZone(const UnlockSequence& sequence, const BuyZone& zone, std::vector<
         bool goesOn = false;
         for (const auto& handle : zone.UnlockObjs) {
             const GameObject* object = handle.get();
-            if (object != nullptr && zoneOn(*object) != nullptr && movesSequenceOn(*zoneOn(*object)))
-                goesOn = true;
+            if (object != nullptr && zoneOn(*object) != nullptr && movesSequenceOn(*zoneOn(*object))) goesOn = true;
             if (object != nullptr && endsTheFactory(*object)) goesOn = true; // the closing trucks
         }
         if (!goesOn)

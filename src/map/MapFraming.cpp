@@ -11,7 +11,8 @@ namespace bw {
 void MapFraming::start() {
     landscapePosition_ = transform().position();
     landscapeEuler_ = transform().eulerAngles();
-    if (const auto* camera = gameObject().getComponent<platform::Camera>()) landscapeMinimumWidth_ = camera->minimumWidth;
+    if (const auto* camera = gameObject().getComponent<platform::Camera>())
+        landscapeMinimumWidth_ = camera->minimumWidth;
 }
 
 void MapFraming::lateUpdate() {

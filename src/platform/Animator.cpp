@@ -112,9 +112,13 @@ int Animator::GetInteger(const std::string& name) {
     return v.value_or(0);
 }
 
-std::string Animator::CurrentStateName() { return graph_ != nullptr ? graph_->currentStateName() : std::string(); }
+std::string Animator::CurrentStateName() {
+    return graph_ != nullptr ? graph_->currentStateName() : std::string();
+}
 
-bool Animator::IsInTransition() { return graph_ != nullptr && graph_->isInTransition(); }
+bool Animator::IsInTransition() {
+    return graph_ != nullptr && graph_->isInTransition();
+}
 
 BW_REGISTER_COMPONENT(Animator) {
     r.field("controller", &Animator::controller);

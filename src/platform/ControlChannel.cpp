@@ -100,7 +100,8 @@ bool ControlChannel::dispatch(const std::string& op, const Json& r, Json& reply,
     };
     if (op == "step") {
         long long frames = 1;
-        if (r.contains("frames") && !readCount(r, "frames", 0, maxStepFrames, "one hour of frames at most", frames, error))
+        if (r.contains("frames") &&
+            !readCount(r, "frames", 0, maxStepFrames, "one hour of frames at most", frames, error))
             return false;
         hooks_.step(frames);
         timeReply();

@@ -48,7 +48,6 @@ EngineObject::~EngineObject() {
     table().freeSlots.push_back(slot_);
 }
 
-
 void EngineObject::invalidateHandles() {
     Slot& s = table().slots[slot_];
     if (s.object == this && s.generation == generation_) ++s.generation;

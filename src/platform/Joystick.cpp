@@ -7,11 +7,17 @@
 
 namespace bw::platform {
 
-float Joystick::Horizontal() { return std::clamp(world().input().joystick.x, -1.0f, 1.0f); }
+float Joystick::Horizontal() {
+    return std::clamp(world().input().joystick.x, -1.0f, 1.0f);
+}
 
-float Joystick::Vertical() { return std::clamp(world().input().joystick.y, -1.0f, 1.0f); }
+float Joystick::Vertical() {
+    return std::clamp(world().input().joystick.y, -1.0f, 1.0f);
+}
 
-bool Joystick::IsHeld() { return world().input().joystickHeld; }
+bool Joystick::IsHeld() {
+    return world().input().joystickHeld;
+}
 
 BW_REGISTER_COMPONENT(Joystick) {
     r.op("Horizontal", &Joystick::Horizontal);

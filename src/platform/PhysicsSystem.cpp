@@ -286,8 +286,7 @@ std::size_t solidPhysicsObjects(const std::vector<GameObject*>& roots) {
         }
         for (const Collider* c : root->getComponentsInChildren<Collider>(true)) {
             // Solids on a body are part of the body's one object; triggers are not in Bullet at all.
-            if (c->enabled() && !c->isTrigger && c->gameObject().getComponentInParent<Rigidbody>() == nullptr)
-                ++count;
+            if (c->enabled() && !c->isTrigger && c->gameObject().getComponentInParent<Rigidbody>() == nullptr) ++count;
         }
     }
     return count;
@@ -299,7 +298,8 @@ std::size_t solidPhysicsObjects(const std::vector<GameObject*>& roots) {
 BW_SCENE_RULE(physicsObjectLimit) {
     const std::size_t count = bw::platform::solidPhysicsObjects(roots);
     if (count > bw::platform::detail::PhysicsWorld::maxSolidObjects)
-        problems.push_back({"", std::to_string(count) + " solid colliders and rigid bodies; the physics world holds at most " +
+        problems.push_back({"", std::to_string(count) +
+                                    " solid colliders and rigid bodies; the physics world holds at most " +
                                     std::to_string(bw::platform::detail::PhysicsWorld::maxSolidObjects) +
                                     " (make decoration colliders triggers, or drop them)"});
 }

@@ -20,17 +20,17 @@ struct ReplayHeader {
     std::string programVersion;
     std::string contentHash; // hex, see hashContentDir
     std::uint64_t seed = 1;
-    std::string clockStart;   // LocalDateTime::toBinaryText of the device clock's start
-    std::string adMode;       // ready | none | fail
-    int scene = -1;           // --scene, or -1 for the boot scene
-    int bareScene = -1;       // --bare-scene, or -1
-    bool autopilot = false;   // the autopilot played (it plays again in the replay)
-    int screenWidth = 1280;   // the autopilot's and the window's size at the start
+    std::string clockStart; // LocalDateTime::toBinaryText of the device clock's start
+    std::string adMode;     // ready | none | fail
+    int scene = -1;         // --scene, or -1 for the boot scene
+    int bareScene = -1;     // --bare-scene, or -1
+    bool autopilot = false; // the autopilot played (it plays again in the replay)
+    int screenWidth = 1280; // the autopilot's and the window's size at the start
     int screenHeight = 720;
-    bool windowed = false;    // the screen UI was laid out every frame
-    bool digests = false;     // state digests are written every second
-    std::string fault;        // the test-only fault switch, when it was on
-    std::string startedAt;    // the machine's local time at the start, for people reading the record
+    bool windowed = false; // the screen UI was laid out every frame
+    bool digests = false;  // state digests are written every second
+    std::string fault;     // the test-only fault switch, when it was on
+    std::string startedAt; // the machine's local time at the start, for people reading the record
     std::vector<std::pair<std::string, PrefValue>> prefs; // the whole store at the start
 };
 

@@ -27,7 +27,9 @@ constexpr float slideUnitsPerSecond = 10.0f;
 constexpr float fallSettleSeconds = 3.0f;
 constexpr float fallFlightSpeed = 10.0f;
 
-Json vecJson(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json vecJson(glm::vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 // A thrown item becomes a solid body for a while: colliders on and solid, a damped heavy body.
 void makeSolid(GameObject& item) {
@@ -50,7 +52,9 @@ glm::vec3 CollectedResources::slotFor(int n) const {
     return frontSlot(n, player != nullptr, player != nullptr ? player->playerOutlook : PlayerOutlook::Normal);
 }
 
-bool CollectedResources::isPlayerStack() const { return getComponent<Player>() != nullptr; }
+bool CollectedResources::isPlayerStack() const {
+    return getComponent<Player>() != nullptr;
+}
 
 void CollectedResources::AddResouces(Handle<GameObject> resource) {
     GameObject* item = resource.get();
@@ -125,7 +129,8 @@ void CollectedResources::ObjectFall() {
 
 void CollectedResources::lateUpdate() {
     if (!IsMaxShown) return;
-    if (GameObject* marker = MaxIndicator.get()) marker->transform().setPosition(transform().position() + maxMarkerOffset);
+    if (GameObject* marker = MaxIndicator.get())
+        marker->transform().setPosition(transform().position() + maxMarkerOffset);
 }
 
 Routine CollectedResources::flight(Handle<GameObject> item, glm::vec3 target, Handle<Transform> expectedParent,

@@ -27,8 +27,8 @@ public:
     /// Set when an addition makes the count reach capacity; cleared only by takers, a fall and capacity
     /// updates. AddResouces never refuses an item by itself.
     bool isFull = false;
-    float resourcesMovingSpeed = 10.0f; // flight speed parameter: each half of a flight lasts 0.5 / speed s
-    platform::Handle<platform::GameObject> MaxObj;       // template of the max marker
+    float resourcesMovingSpeed = 10.0f;            // flight speed parameter: each half of a flight lasts 0.5 / speed s
+    platform::Handle<platform::GameObject> MaxObj; // template of the max marker
     platform::Handle<platform::GameObject> MaxIndicator; // the marker while shown
     bool IsMaxShown = false;
     bool isBackHoldiing = false; // items go into columns on the carrier's back

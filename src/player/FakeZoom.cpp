@@ -18,9 +18,13 @@ constexpr float waitSeconds = 2.5f;
 constexpr float progressPerSecond = 0.1f;
 } // namespace
 
-void FakeZoom::onEnable() { Zoom(); }
+void FakeZoom::onEnable() {
+    Zoom();
+}
 
-void FakeZoom::Zoom() { startRoutine(zoom()); }
+void FakeZoom::Zoom() {
+    startRoutine(zoom());
+}
 
 Routine FakeZoom::zoom() {
     _camera = world().findWithTag("MainCamera");

@@ -38,20 +38,34 @@ Routine clawMove(Handle<GameObject> object, glm::vec3 target, float unitsPerSeco
     }
 }
 
-void GrabControl::awake() { _animation = getComponentInChildren<platform::Animation>(true); }
+void GrabControl::awake() {
+    _animation = getComponentInChildren<platform::Animation>(true);
+}
 
 void GrabControl::play(std::string_view clip) {
     if (platform::Animation* animation = _animation.get()) animation->Play(std::string(clip));
 }
 
-void GrabControl::GrabPlayerIn() { play("GrabClosePoseAni"); }
-void GrabControl::OpenGrab() { play("GrabOpenAni"); }
-void GrabControl::CloseGrab() { play("GrabCloseAni"); }
-void GrabControl::GrabPlayerOut() { play("GrabOpenPoseAni"); }
+void GrabControl::GrabPlayerIn() {
+    play("GrabClosePoseAni");
+}
+void GrabControl::OpenGrab() {
+    play("GrabOpenAni");
+}
+void GrabControl::CloseGrab() {
+    play("GrabCloseAni");
+}
+void GrabControl::GrabPlayerOut() {
+    play("GrabOpenPoseAni");
+}
 
-void GrabControl::MoveOut() { startRoutine(departure()); }
+void GrabControl::MoveOut() {
+    startRoutine(departure());
+}
 
-void GrabControl::MoveIn(Handle<Player> player) { startRoutine(pickUp(player)); }
+void GrabControl::MoveIn(Handle<Player> player) {
+    startRoutine(pickUp(player));
+}
 
 Routine GrabControl::departure() {
     const glm::vec3 p = transform().position();

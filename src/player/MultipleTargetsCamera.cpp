@@ -42,7 +42,9 @@ void MultipleTargetsCamera::lateUpdate() {
     transform().setPosition(smoothDamp(transform().position(), goal, velocity, smoothTime, time().deltaTime()));
 }
 
-void MultipleTargetsCamera::TempZoomTo(Handle<GameObject> zoomObject, float delayTime) { ZoomTo(zoomObject, delayTime); }
+void MultipleTargetsCamera::TempZoomTo(Handle<GameObject> zoomObject, float delayTime) {
+    ZoomTo(zoomObject, delayTime);
+}
 
 void MultipleTargetsCamera::ZoomTo(Handle<GameObject> zoomObject, float delayTime) {
     startRoutine(zoomTo(zoomObject, delayTime));
@@ -57,7 +59,9 @@ void MultipleTargetsCamera::ZoomToDouble(Handle<GameObject> firstObj, Handle<Gam
     startRoutine(zoomToDouble(firstObj, secondObj, delayTime));
 }
 
-void MultipleTargetsCamera::StartPan() { startRoutine(zoomOut(16.0f, 1.5f)); }
+void MultipleTargetsCamera::StartPan() {
+    startRoutine(zoomOut(16.0f, 1.5f));
+}
 
 void MultipleTargetsCamera::StartWinCamera(float /*targetX*/) {
     isWin = true;
@@ -80,7 +84,9 @@ void MultipleTargetsCamera::ZoomBack() {
     smoothTime = 0.2f;
 }
 
-void MultipleTargetsCamera::StopTracking() { targets.clear(); }
+void MultipleTargetsCamera::StopTracking() {
+    targets.clear();
+}
 
 float MultipleTargetsCamera::orthographicSize(float fallback) const {
     const platform::Camera* camera = cam.get();
@@ -156,7 +162,9 @@ void MultipleTargetsCamera::targetPlayerOnly() {
     if (GameObject* p = player()) targets.emplace_back(p);
 }
 
-GameObject* MultipleTargetsCamera::player() const { return world().findWithTag("Player"); }
+GameObject* MultipleTargetsCamera::player() const {
+    return world().findWithTag("Player");
+}
 
 BW_REGISTER_COMPONENT(MultipleTargetsCamera) {
     r.field("targets", &MultipleTargetsCamera::targets);

@@ -19,13 +19,13 @@ namespace bw {
 class MultipleTargetsCamera final : public platform::Component {
 public:
     std::vector<platform::Handle<platform::GameObject>> targets; // the player is appended at start
-    glm::vec3 offset{0.0f};            // the camera's start position; its y is the fixed height
-    float smoothTime = 0.5f;           // seconds; 0.1 after the first show
-    glm::vec3 velocity{0.0f};          // state of the follow smoothing
-    platform::Handle<platform::Camera> cam; // the camera component on this object
+    glm::vec3 offset{0.0f};                             // the camera's start position; its y is the fixed height
+    float smoothTime = 0.5f;                            // seconds; 0.1 after the first show
+    glm::vec3 velocity{0.0f};                           // state of the follow smoothing
+    platform::Handle<platform::Camera> cam;             // the camera component on this object
     platform::Handle<platform::GameObject> gameManager; // stored only
-    bool mapCam = false;               // map scene camera: keeps its x
-    bool isWin = false;                // win view: targets that no longer exist are skipped
+    bool mapCam = false;                                // map scene camera: keeps its x
+    bool isWin = false;                                 // win view: targets that no longer exist are skipped
 
     void TempZoomTo(platform::Handle<platform::GameObject> zoomObject, float delayTime);
     /// After `delayTime`, shows the object for about 3 s (zoom in 1 s, hold 1 s, back 1 s), holding the player.

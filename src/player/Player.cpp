@@ -29,8 +29,10 @@ constexpr float exitClawHeight = 20.0f;
 // The animator's state-name accessor is being renamed (GetCurrentStateName -> CurrentStateName); either
 // spelling compiles here.
 template <class A> std::string stateNameOf(A& animator) {
-    if constexpr (requires { animator.CurrentStateName(); }) return animator.CurrentStateName();
-    else return animator.GetCurrentStateName();
+    if constexpr (requires { animator.CurrentStateName(); })
+        return animator.CurrentStateName();
+    else
+        return animator.GetCurrentStateName();
 }
 
 void setActive(const Handle<GameObject>& object, bool active) {
@@ -66,14 +68,18 @@ void Player::start() {
     cameraTransform = world().findWithTag("MainCamera");
     if (GameObject* cam = cameraTransform.get()) cameraAngle = cameraYawDegrees(cam->transform().forward());
 
-    if (isSkipGrab) isGameStart = true;
-    else startRoutine(entrance());
+    if (isSkipGrab)
+        isGameStart = true;
+    else
+        startRoutine(entrance());
     time().setTargetFrameRate(60);
 }
 
 // ---------------------------------------------------------------- movement and status
 
-void Player::fixedUpdate() { moveStep(); }
+void Player::fixedUpdate() {
+    moveStep();
+}
 
 void Player::moveStep() {
     if (!isGameStart || isFalling || isGameFinish) return;
@@ -92,8 +98,10 @@ void Player::moveStep() {
         new_playerStatus = carrying ? PlayerStatus::Holding_Moving : PlayerStatus::Moving;
         if (playerOutlook != PlayerOutlook::Scooter) setWalkingSpeed(m);
         if (!isDustOn) {
-            if (m > dustStartDeflection) StartDust();
-            else StopDust();
+            if (m > dustStartDeflection)
+                StartDust();
+            else
+                StopDust();
         }
         return;
     }
@@ -103,8 +111,11 @@ void Player::moveStep() {
     new_playerStatus = carrying ? PlayerStatus::Holding_Idle : PlayerStatus::Idle;
     switch (playerOutlook) {
     case PlayerOutlook::Car:
-    case PlayerOutlook::Trolley: setWalkingSpeed(0.0f); break;
-    case PlayerOutlook::Scooter: break;
+    case PlayerOutlook::Trolley:
+        setWalkingSpeed(0.0f);
+        break;
+    case PlayerOutlook::Scooter:
+        break;
     case PlayerOutlook::Normal:
     default:
         if (auto fix = standingWalkCorrection(new_playerStatus, walkingSpeed(), currentState())) setWalkingSpeed(*fix);
@@ -112,7 +123,9 @@ void Player::moveStep() {
     }
 }
 
-void Player::update() { applyStatus(); }
+void Player::update() {
+    applyStatus();
+}
 
 void Player::applyStatus() {
     if (new_playerStatus == playerStatus) return;
@@ -120,19 +133,27 @@ void Player::applyStatus() {
     const bool back = stack != nullptr && stack->isBackHoldiing;
     for (const TriggerChange& change :
          statusTriggers(new_playerStatus, playerStatus, playerOutlook, back, currentState())) {
-        if (change.set) setTrigger(change.name);
-        else resetTrigger(change.name);
+        if (change.set)
+            setTrigger(change.name);
+        else
+            resetTrigger(change.name);
     }
     playerStatus = new_playerStatus;
 }
 
 // ---------------------------------------------------------------- operations
 
-void Player::StartGame() { isGameStart = true; }
+void Player::StartGame() {
+    isGameStart = true;
+}
 
-void Player::MoveIn() { startRoutine(entrance()); }
+void Player::MoveIn() {
+    startRoutine(entrance());
+}
 
-void Player::MoveOut() { startRoutine(exit()); }
+void Player::MoveOut() {
+    startRoutine(exit());
+}
 
 void Player::RecourcesCollect(Handle<GameObject> resource) {
     if (CollectedResources* stack = collectedResources.get()) stack->AddResouces(resource);
@@ -177,10 +198,17 @@ void Player::ChangeOutlook(PlayerOutlook _playerOutlook) {
 
     glm::vec3 bodyOffset(0.0f);
     switch (playerOutlook) {
-    case PlayerOutlook::Scooter: bodyOffset = playScooterPos; break;
-    case PlayerOutlook::Car: bodyOffset = playCarPos; break;
-    case PlayerOutlook::Trolley: bodyOffset = playTrolleyPos; break;
-    default: break;
+    case PlayerOutlook::Scooter:
+        bodyOffset = playScooterPos;
+        break;
+    case PlayerOutlook::Car:
+        bodyOffset = playCarPos;
+        break;
+    case PlayerOutlook::Trolley:
+        bodyOffset = playTrolleyPos;
+        break;
+    default:
+        break;
     }
     if (GameObject* body = playerBody.get()) body->transform().setLocalPosition(bodyOffset);
 
@@ -188,9 +216,12 @@ void Player::ChangeOutlook(PlayerOutlook _playerOutlook) {
     enableColliders(bodyCollider, false);
     enableColliders(carCollider, false);
     enableColliders(trolleyCollider, false);
-    if (playerOutlook == PlayerOutlook::Car) enableColliders(carCollider, true);
-    else if (playerOutlook == PlayerOutlook::Trolley) enableColliders(trolleyCollider, true);
-    else enableColliders(bodyCollider, true);
+    if (playerOutlook == PlayerOutlook::Car)
+        enableColliders(carCollider, true);
+    else if (playerOutlook == PlayerOutlook::Trolley)
+        enableColliders(trolleyCollider, true);
+    else
+        enableColliders(bodyCollider, true);
 
     switch (playerOutlook) {
     case PlayerOutlook::Scooter:
@@ -209,7 +240,8 @@ void Player::ChangeOutlook(PlayerOutlook _playerOutlook) {
         if (CollectedResources* stack = collectedResources.get()) stack->RepositionResource();
         if (GameObject* dust = dustObj.get()) dust->transform().setLocalPosition(DustTrolleyPos);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -271,8 +303,10 @@ Routine Player::entrance() {
 
     platform::byName::call(platform::byName::objectOfType(world(), "LevelManger"), "CheckSavedBonus");
     if (GameObject* copy = claw.get()) {
-        if (auto* c = copy->getComponent<GrabControl>()) c->MoveOut();
-        else world().destroy(*copy);
+        if (auto* c = copy->getComponent<GrabControl>())
+            c->MoveOut();
+        else
+            world().destroy(*copy);
     }
 }
 

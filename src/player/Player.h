@@ -50,9 +50,9 @@ public:
     platform::Handle<platform::GameObject> bodyCollider;
     platform::Handle<platform::GameObject> carCollider;
     platform::Handle<platform::GameObject> trolleyCollider;
-    bool isSkipGrab = false;                      // playable at once, no entrance by the claw
+    bool isSkipGrab = false;                     // playable at once, no entrance by the claw
     platform::Handle<platform::GameObject> grab; // claw template with a GrabControl
-    float grabY = 3.0f;                           // the claw's height above the character on the way in
+    float grabY = 3.0f;                          // the claw's height above the character on the way in
     bool isFalling = false;
     bool isZooming = false; // written by the camera while it shows something else: the character stands
     platform::Handle<platform::GameObject> dustObj;

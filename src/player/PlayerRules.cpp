@@ -20,7 +20,8 @@ std::vector<TriggerChange> statusTriggers(PlayerStatus next, PlayerStatus previo
     if (outlook == PlayerOutlook::Car || outlook == PlayerOutlook::Trolley) return {};
     const bool scooter = outlook == PlayerOutlook::Scooter;
     switch (next) {
-    case PlayerStatus::Idle: return {{false, "Walking"}, {false, "Holding_Scooter"}, {true, "Idle"}};
+    case PlayerStatus::Idle:
+        return {{false, "Walking"}, {false, "Holding_Scooter"}, {true, "Idle"}};
     case PlayerStatus::Moving:
         if (scooter) return {{false, "Walking"}, {true, "Idle"}};
         return {{false, "Idle"}, {true, "Walking"}};
@@ -32,7 +33,8 @@ std::vector<TriggerChange> statusTriggers(PlayerStatus next, PlayerStatus previo
         if (isBackHolding) return {{true, "Walking"}};
         if (previous == PlayerStatus::Holding_Idle || current == "Holidng") return {};
         return {{true, "Holding"}};
-    default: return {};
+    default:
+        return {};
     }
 }
 

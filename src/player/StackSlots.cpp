@@ -6,11 +6,15 @@ glm::vec3 frontSlot(int n, bool isPlayerStack, PlayerOutlook outlook) {
     const float rise = stackStepHeight * static_cast<float>(n);
     if (!isPlayerStack) return {0.0f, rise + 0.6f, 0.5f};
     switch (outlook) {
-    case PlayerOutlook::Scooter: return {0.0f, rise + 1.1f, 0.5f};
-    case PlayerOutlook::Car: return {0.0f, rise - 0.32f, 1.28f};
-    case PlayerOutlook::Trolley: return {0.0f, rise - 0.17f, 0.75f};
+    case PlayerOutlook::Scooter:
+        return {0.0f, rise + 1.1f, 0.5f};
+    case PlayerOutlook::Car:
+        return {0.0f, rise - 0.32f, 1.28f};
+    case PlayerOutlook::Trolley:
+        return {0.0f, rise - 0.17f, 0.75f};
     case PlayerOutlook::Normal:
-    default: return {0.0f, rise + 0.6f, 0.5f};
+    default:
+        return {0.0f, rise + 0.6f, 0.5f};
     }
 }
 

@@ -42,7 +42,8 @@ template <class Ref> void refreshTop(const Grid& grid, const std::vector<Ref>& p
     const int count = static_cast<int>(pile.size());
     for (int index : {count - 1, count - 1 - grid.perLayer, count - grid.perLayer}) {
         if (index < 0 || index >= count) continue;
-        if (platform::GameObject* go = pile[static_cast<std::size_t>(index)].get()) setDrawn(*go, isDrawn(grid, index, count));
+        if (platform::GameObject* go = pile[static_cast<std::size_t>(index)].get())
+            setDrawn(*go, isDrawn(grid, index, count));
     }
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kindCount = platform::EnumCount<ResourcesType>::value;
 
-
 std::size_t indexOf(ResourcesType kind) {
     const int k = static_cast<int>(kind);
     return k >= 0 && k < kindCount ? static_cast<std::size_t>(k) : 0;

@@ -26,7 +26,8 @@ using platform::GameObject;
 namespace {
 
 // The kinds some present source makes without end.
-std::set<ResourcesType> lastingKinds(const UnlockSequence& sequence, const std::vector<const MachineController*>& machines,
+std::set<ResourcesType> lastingKinds(const UnlockSequence& sequence,
+                                     const std::vector<const MachineController*>& machines,
                                      const std::vector<const BulkResources*>& piles) {
     const auto present = [&](const GameObject& o) { return sequence.stepOf(o) < UnlockSequence::never; };
     std::set<ResourcesType> lasting;
@@ -87,10 +88,10 @@ BW_SCENE_RULE(rawSupply) {
         if (!present(machine->gameObject())) continue;
         for (ResourcesType kind : SceneSupply::inputsOf(*machine)) {
             if (!runsDry(kind)) continue;
-            problems.push_back({machine->gameObject().path(),
-                                "MachineController: takes " + SceneSupply::kindName(kind) +
-                                    ", which runs out: every source of it runs dry (" +
-                                    drySources(kind, piles, machines) + ")"});
+            problems.push_back({machine->gameObject().path(), "MachineController: takes " +
+                                                                  SceneSupply::kindName(kind) +
+                                                                  ", which runs out: every source of it runs dry (" +
+                                                                  drySources(kind, piles, machines) + ")"});
         }
     }
     for (const BulkResources* pile : piles) {
@@ -104,10 +105,10 @@ BW_SCENE_RULE(rawSupply) {
     for (GameObject* root : roots) {
         for (const SellingPoint* point : root->getComponentsInChildren<SellingPoint>(true)) {
             if (!present(point->gameObject()) || !runsDry(point->goodsType)) continue;
-            problems.push_back({point->gameObject().path(),
-                                "SellingPoint: sells " + SceneSupply::kindName(point->goodsType) +
-                                    ", which runs out: every source of it runs dry (" +
-                                    drySources(point->goodsType, piles, machines) + ")"});
+            problems.push_back({point->gameObject().path(), "SellingPoint: sells " +
+                                                                SceneSupply::kindName(point->goodsType) +
+                                                                ", which runs out: every source of it runs dry (" +
+                                                                drySources(point->goodsType, piles, machines) + ")"});
         }
     }
 }

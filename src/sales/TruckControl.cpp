@@ -183,8 +183,8 @@ void TruckControl::CheckResources() {
         if (isSkipBox || boxTemplate == nullptr) {
             item->transform().setLocalRotation(platform::quatIdentity);
         } else {
-            loaded = world().instantiate(*boxTemplate, item->transform().position(), transform().rotation(),
-                                         &transform());
+            loaded =
+                world().instantiate(*boxTemplate, item->transform().position(), transform().rotation(), &transform());
             loaded->transform().setLocalScale(glm::vec3(boxScale));
             world().destroy(*item);
         }

@@ -137,7 +137,8 @@ platform::Routine Secretary::banknoteFlight(ObjectRef note) {
     float t = 0.0f;
     while (t <= 1.0f) {
         t += step;
-        if (GameObject* go = note.get()) go->transform().setLocalPosition(glm::mix(start, landing, platform::clamp01(t)));
+        if (GameObject* go = note.get())
+            go->transform().setLocalPosition(glm::mix(start, landing, platform::clamp01(t)));
         co_await platform::fixedStep();
     }
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);

@@ -13,8 +13,8 @@ namespace {
 
 using bw::test::readFile;
 
-// The game's own item tables; a sellable pile of ducks opens a shop with one counter; the counter's sales land on a money pile. The
-// player is the shipped template; everything it does there is the autopilot's.
+// The game's own item tables; a sellable pile of ducks opens a shop with one counter; the counter's sales land on a
+// money pile. The player is the shipped template; everything it does there is the autopilot's.
 constexpr const char* shopScene = R"({"name": "Shop", "objects": [
     {"name": "Flow", "template": "GameManagerTables", "components": [{"type": "MoneyManager"}]},
     {"name": "Joystick", "tag": "Joystick", "components": [{"type": "Joystick"}]},

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,9 +40,9 @@ Session runHeadless(const std::filesystem::path& dataDir, const std::vector<Json
         std::ofstream out(input);
         for (const Json& r : requests) out << r.dump() << '\n';
     }
-    const std::string command = prefix + "'" + BW_BINARY_DIR +
-                                "/beltworks' --headless --control --quiet --data-dir '" + dataDir.string() +
-                                "' --content '" + contentDir.string() + "' " + options + " < '" + input.string() + "' 2>/dev/null";
+    const std::string command = prefix + "'" + BW_BINARY_DIR + "/beltworks' --headless --control --quiet --data-dir '" +
+                                dataDir.string() + "' --content '" + contentDir.string() + "' " + options + " < '" +
+                                input.string() + "' 2>/dev/null";
     Session session;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return session;
@@ -132,7 +132,10 @@ TEST(BootFlow, SceneOptionPlaysAsAReturningPlayerAndBareSceneLoadsTheSceneAlone)
         {{"op", "find"}, {"type", "DataManager"}},
         {{"op", "step"}, {"frames", 3}},
         {{"op", "get"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"field", "currentMoney"}},
-        {{"op", "call"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"method", "AddMoney"},
+        {{"op", "call"},
+         {"object", "/GameManager"},
+         {"component", "MoneyManager"},
+         {"method", "AddMoney"},
          {"args", {25}}},
         {{"op", "app"}, {"event", "quit"}},
     };
@@ -185,7 +188,10 @@ TEST(BootFlow, AReadOnlyDataFolderResumesTheStoredProgressAndSaysItCannotBeSaved
         {{"op", "step"}, {"frames", 3}},
         {{"op", "scene"}},
         {{"op", "get"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"field", "currentMoney"}},
-        {{"op", "call"}, {"object", "/GameManager"}, {"component", "MoneyManager"}, {"method", "AddMoney"},
+        {{"op", "call"},
+         {"object", "/GameManager"},
+         {"component", "MoneyManager"},
+         {"method", "AddMoney"},
          {"args", {25}}},
         {{"op", "get"}, {"object", "/Canvas/StoreWarning"}, {"component", "UiText"}, {"field", "text"}},
         {{"op", "app"}, {"event", "quit"}},
@@ -229,9 +235,8 @@ TEST(BootFlow, TheStoredGameSpeedAppliesInEveryFactory) {
             store.setInt("buildLvIndex", factory);
             store.setFloat("gameSpeed", 1.5f);
         }
-        const Session s = runHeadless(data.path(), {{{"op", "step"}, {"frames", 3}},
-                                                    {{"op", "scene"}},
-                                                    {{"op", "step"}, {"frames", 60}}});
+        const Session s = runHeadless(
+            data.path(), {{{"op", "step"}, {"frames", 3}}, {{"op", "scene"}}, {{"op", "step"}, {"frames", 60}}});
         ASSERT_EQ(s.replies.size(), 3u);
         EXPECT_EQ(s.replies[1].value("buildIndex", -1), factory);
         const double scaled = s.replies[2]["time"].get<double>() - s.replies[0]["time"].get<double>();

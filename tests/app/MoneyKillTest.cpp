@@ -85,7 +85,8 @@ int liveTotal(bw::test::ControlledGame& game, const Factory& f, const std::strin
     const int index = game.get(level, "LevelManger", "unlockIndex").get<int>();
     const bool passed = game.get(level, "LevelManger", "isLevelPassed").get<bool>();
     for (const Zone& z : f.zones) {
-        const bool bought = game.get(z.path, "BuyZone", "isFull") == true || (z.completes ? passed : z.position < index);
+        const bool bought =
+            game.get(z.path, "BuyZone", "isFull") == true || (z.completes ? passed : z.position < index);
         total += bought ? z.price : z.price - game.get(z.path, "BuyZone", "requiredNum_First").get<int>();
     }
     return total;
@@ -103,8 +104,8 @@ TEST(MoneyKill, AKilledGameNeverStoresMoreThanWasEarnedAndResumesWithWhatItStore
         store.setInt("buildLvIndex", factoryBuildIndex);
         store.setInt("currentMoney", startMoney);
     }
-    const std::vector<std::string> args = {"--autopilot", "--seed", "1", "--data-dir", data.path().string(),
-                                           "--content", bw::test::repoContentDir()};
+    const std::vector<std::string> args = {
+        "--autopilot", "--seed", "1", "--data-dir", data.path().string(), "--content", bw::test::repoContentDir()};
     // Kills come at uneven distances, some just after a purchase, some in the middle of paying.
     const int framesBetweenKills[] = {200, 90, 400, 700, 250, 1300, 520, 2100, 1700, 3000, 2600, 4000};
     int earnedBound = startMoney; // the total the game held before its last kill

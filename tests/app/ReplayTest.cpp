@@ -49,16 +49,16 @@ std::string storeOf(const fs::path& dir) {
 }
 
 bw::test::ProcessResult record(const fs::path& dir, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--headless", "--quiet", "--content", repoContentDir(), "--data-dir", dir.string(),
-                                     "--record", (dir / "run.bwr").string()};
+    std::vector<std::string> args = {"--headless", "--quiet",    "--content", repoContentDir(),
+                                     "--data-dir", dir.string(), "--record",  (dir / "run.bwr").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return runProcess(beltworksBinary(), args);
 }
 
 bw::test::ProcessResult replay(const fs::path& file, const fs::path& dir, const std::vector<std::string>& extra = {},
                                const std::string& content = repoContentDir()) {
-    std::vector<std::string> args = {"--headless", "--content", content, "--replay", file.string(),
-                                     "--data-dir", dir.string()};
+    std::vector<std::string> args = {"--headless",  "--content",  content,     "--replay",
+                                     file.string(), "--data-dir", dir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return runProcess(beltworksBinary(), args);
 }
@@ -181,9 +181,11 @@ TEST(Replay, OtherContentOrVersionIsRefusedAndVerifyNamesTheFirstDifference) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("recorded with other content"), std::string::npos) << refused.err;
 
-    const auto verified = replay(recorded / "run.bwr", freshDir("content-rep2") / "data", {"--verify"}, content.string());
+    const auto verified =
+        replay(recorded / "run.bwr", freshDir("content-rep2") / "data", {"--verify"}, content.string());
     EXPECT_EQ(verified.exitCode, 1);
-    EXPECT_TRUE(std::regex_search(verified.err, std::regex("first difference after frame 60 \\(1.00 s of play\\): /\\S+")))
+    EXPECT_TRUE(
+        std::regex_search(verified.err, std::regex("first difference after frame 60 \\(1.00 s of play\\): /\\S+")))
         << verified.err;
 
     // The same record, claiming another program version.
@@ -214,8 +216,9 @@ TEST(Replay, CrashReportReplaysToTheSameCrash) {
         {
             ScopedEnv fault("BW_TEST_FAULT", c.fault);
             // The rolling record, as a player's game keeps it.
-            crashed = runProcess(beltworksBinary(), {"--headless", "--quiet", "--autopilot", "--scene", "1", "--frames",
-                                                     "600", "--content", repoContentDir(), "--data-dir", data.string()});
+            crashed =
+                runProcess(beltworksBinary(), {"--headless", "--quiet", "--autopilot", "--scene", "1", "--frames",
+                                               "600", "--content", repoContentDir(), "--data-dir", data.string()});
         }
         ASSERT_EQ(crashed.exitCode, c.exitCode) << crashed.err;
         fs::path report;
@@ -237,9 +240,9 @@ TEST(Replay, CrashReportReplaysToTheSameCrash) {
 TEST(Replay, RollingRecordRotatesAndReplays) {
     const fs::path data = freshDir("rolling");
     for (const char* frames : {"240", "300"}) {
-        const auto run = runProcess(beltworksBinary(), {"--headless", "--quiet", "--autopilot", "--scene", "1",
-                                                        "--frames", frames, "--content", repoContentDir(),
-                                                        "--data-dir", data.string()});
+        const auto run =
+            runProcess(beltworksBinary(), {"--headless", "--quiet", "--autopilot", "--scene", "1", "--frames", frames,
+                                           "--content", repoContentDir(), "--data-dir", data.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     // The last run's record and the one before it.
@@ -255,8 +258,8 @@ TEST(Replay, RollingRecordRotatesAndReplays) {
 TEST(Replay, ASavedCopyOfARunningGamesRecordReplaysUpToWhereItWasSaved) {
     const fs::path data = freshDir("saved");
     const auto run = runProcess(
-        beltworksBinary(), {"--headless", "--control", "--scene", "1", "--content", repoContentDir(), "--data-dir",
-                            data.string()},
+        beltworksBinary(),
+        {"--headless", "--control", "--scene", "1", "--content", repoContentDir(), "--data-dir", data.string()},
         "{\"op\":\"step\",\"frames\":100}\n"
         "{\"op\":\"joystick\",\"x\":1,\"y\":0}\n"
         "{\"op\":\"step\",\"frames\":20}\n"

@@ -39,8 +39,8 @@ constexpr bool toTheEnd = false;
 constexpr bool toTheEnd = true;
 #endif
 
-constexpr int framesPerCheck = 1200;          // 20 game seconds between looks at the level manager
-constexpr int gameMinutesAllowed = 40;        // far above every factory's playing time
+constexpr int framesPerCheck = 1200;   // 20 game seconds between looks at the level manager
+constexpr int gameMinutesAllowed = 40; // far above every factory's playing time
 constexpr int parallelRuns = 4;
 
 struct Restart {
@@ -98,9 +98,9 @@ std::string play(const Restart& r, const std::filesystem::path& data) {
         store.setInt("currentMoney", 0);
         if (r.unlockIndex > 0) store.setInt(r.scene + "unlockindex", r.unlockIndex);
     }
-    bw::test::ControlledGame game({"--autopilot", "--seed", "1", "--data-dir", data.string(), "--content",
-                                   bw::test::repoContentDir()},
-                                  data / "game.log");
+    bw::test::ControlledGame game(
+        {"--autopilot", "--seed", "1", "--data-dir", data.string(), "--content", bw::test::repoContentDir()},
+        data / "game.log");
     if (!game.started()) return "the game did not start";
     std::string level;
     int frames = 0;
@@ -126,9 +126,10 @@ std::string play(const Restart& r, const std::filesystem::path& data) {
         if (!toTheEnd && game.get(level, "LevelManger", "unlockIndex").get<int>() > r.unlockIndex) break;
     }
     if (frames >= gameMinutesAllowed * 3600)
-        return level.empty() ? "the factory never loaded"
-                             : "not finished in " + std::to_string(gameMinutesAllowed) + " game minutes (unlock index " +
-                                   game.get(level, "LevelManger", "unlockIndex").dump() + ")";
+        return level.empty()
+                   ? "the factory never loaded"
+                   : "not finished in " + std::to_string(gameMinutesAllowed) + " game minutes (unlock index " +
+                         game.get(level, "LevelManger", "unlockIndex").dump() + ")";
     return {};
 }
 
@@ -157,7 +158,8 @@ TEST(RestartAnywhere, EveryFactoryOfTheBuildListCanBeFinishedFromEveryPointAPlay
                 const std::string log = bw::test::readFile(folder / "game.log");
                 const std::lock_guard lock(failuresLock);
                 failures.push_back(r.scene + " restarted at unlock index " + std::to_string(r.unlockIndex) + ": " +
-                                   failure + "\nend of its log:\n" + log.substr(log.size() > 1500 ? log.size() - 1500 : 0));
+                                   failure + "\nend of its log:\n" +
+                                   log.substr(log.size() > 1500 ? log.size() - 1500 : 0));
             }
         });
     }

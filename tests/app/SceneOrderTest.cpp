@@ -33,10 +33,10 @@ std::vector<std::string> playTutorial(const fs::path& content) {
 {"op":"transform","object":"/Player"}
 {"op":"prefs"}
 )";
-    const auto r = bw::test::runProcess(bw::test::beltworksBinary(),
-                                        {"--headless", "--control", "--autopilot", "--data-dir",
-                                         data.path().string(), "--content", content.string()},
-                                        input);
+    const auto r = bw::test::runProcess(
+        bw::test::beltworksBinary(),
+        {"--headless", "--control", "--autopilot", "--data-dir", data.path().string(), "--content", content.string()},
+        input);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return bw::test::lines(r.out);
 }

@@ -1,10 +1,10 @@
 // The sushi bar (Factory9) as the shipped game plays it, through the real program with the autopilot: a
 // data folder that holds what the farm before it leaves (the build index of the sushi bar, a small
 // wallet and the upgrades bought on the way) starts normally, boot scene first, and the autopilot plays to
-// the win, once with rewarded videos ready and once with none ever ready. Each run finishes within the campaign plan's 13 to 20 game minutes
-// and goes the whole way of the lines: fish from a pool filleted, rice from a paddy rolled with seaweed,
-// both laid into sushi and the sushi sold. The boosts (the briefcase's money, double income) are taken
-// only while a video is ready; the equipment spot's vehicles are taken by video, or bought without videos.
+// the win, once with rewarded videos ready and once with none ever ready. Each run finishes within the campaign plan's
+// 13 to 20 game minutes and goes the whole way of the lines: fish from a pool filleted, rice from a paddy rolled with
+// seaweed, both laid into sushi and the sushi sold. The boosts (the briefcase's money, double income) are taken only
+// while a video is ready; the equipment spot's vehicles are taken by video, or bought without videos.
 
 #include "platform/PrefsStore.h"
 #include "support/Process.h"

@@ -1,6 +1,6 @@
 // The tool works (Factory3) through the real program: the autopilot plays it from an empty data folder,
-// after the tutorial and Factory2, to its win (without videos, so without boosts); and a game killed while a truck is half loaded comes back
-// with the truck asking for exactly what was still missing and the wallet the store holds.
+// after the tutorial and Factory2, to its win (without videos, so without boosts); and a game killed while a truck is
+// half loaded comes back with the truck asking for exactly what was still missing and the wallet the store holds.
 #include "platform/PrefsStore.h"
 #include "support/ControlledGame.h"
 #include "support/Process.h"
@@ -41,9 +41,8 @@ TEST(ToolWorks, TheAutopilotPlaysItAfterTheFirstTwoFactoriesToItsWinInEightToTwe
                                           {"--headless", "--autopilot", "--until-passed-count", "3", "--seed", "2",
                                            // the factory's own pace: with videos the autopilot takes double
                                            // income whenever it is offered and is done in about 6 minutes
-                                           "--ads", "none",
-                                           "--autopilot-log", log.string(), "--data-dir", data.path().string(),
-                                           "--content", bw::test::repoContentDir()});
+                                           "--ads", "none", "--autopilot-log", log.string(), "--data-dir",
+                                           data.path().string(), "--content", bw::test::repoContentDir()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string decisions = bw::test::readFile(log);
     ASSERT_GT(passedAfter(decisions, "Factory2"), 0.0) << decisions.substr(0, 2000);

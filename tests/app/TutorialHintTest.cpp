@@ -43,8 +43,8 @@ TEST(TutorialHints, EachStepShowsItsLineAndTheLastStepLeavesNone) {
         for (const auto& p : probe) add(p);
     }
     const ProcessResult run = runProcess(beltworksBinary(),
-                                         {"--headless", "--control", "--autopilot", "--seed", "7",
-                                          "--data-dir", data.path().string(), "--content", repoContentDir()},
+                                         {"--headless", "--control", "--autopilot", "--seed", "7", "--data-dir",
+                                          data.path().string(), "--content", repoContentDir()},
                                          input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<nlohmann::json> replies;
@@ -52,13 +52,13 @@ TEST(TutorialHints, EachStepShowsItsLineAndTheLastStepLeavesNone) {
         if (!line.empty() && line.front() == '{') replies.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(replies.size(), static_cast<std::size_t>((samples + 1) * (probe.size() + 1))) << run.err;
 
-    const std::map<int, std::string> lineOfStep = {
-        {0, "Walk over the money to collect it"},   {1, "Stand on the yellow zone to buy a machine"},
-        {3, "Collect your money"},                  {4, "Buy a second machine"},
-        {6, "Stand on the green zone to finish the factory"}};
+    const std::map<int, std::string> lineOfStep = {{0, "Walk over the money to collect it"},
+                                                   {1, "Stand on the yellow zone to buy a machine"},
+                                                   {3, "Collect your money"},
+                                                   {4, "Buy a second machine"},
+                                                   {6, "Stand on the green zone to finish the factory"}};
     const std::set<std::string> feedingLines = {"Pick up plastic", "Bring it to the machine",
-                                                "Pick up the ducks from the machine",
-                                                "Take the ducks to the counter"};
+                                                "Pick up the ducks from the machine", "Take the ducks to the counter"};
     std::set<int> stepsSeen;
     std::set<std::string> feedingSeen;
     bool handGone = false;

@@ -160,16 +160,18 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
          "zone)"},
         {[](Json& s) { // the shop's counter under a hidden stand that nothing shows
              sequence(s) = {"/Zone1", "/Belt", "/Stand/Desk", "/Zone2", "/Painter", "/End"};
-             object(s, "Stand") = {{"name", "Stand"}, {"active", false}, {"children", {{{"name", "Desk"}, {"active", false}}}}};
+             object(s, "Stand") = {
+                 {"name", "Stand"}, {"active", false}, {"children", {{{"name", "Desk"}, {"active", false}}}}};
              unlocks(s, "Zone1") = {"/Belt", "/Stand/Desk", "/Zone2"};
          },
          "/LevelManger: LevelManger: /Stand/Desk at 2 stays hidden when bought and after a restart: an object above "
          "it is hidden and nothing shows it"},
         {[](Json& s) {
              sequence(s) = {"/Zone1", "/Belt", "/Hire", "/Zone2", "/Painter", "/End"};
-             object(s, "Hire") = {{"name", "Hire"},
-                                  {"active", false},
-                                  {"components", {{{"type", "BuyZone"}, {"requiredNum_First", 5}, {"isUnlockWorker", true}}}}};
+             object(s, "Hire") = {
+                 {"name", "Hire"},
+                 {"active", false},
+                 {"components", {{{"type", "BuyZone"}, {"requiredNum_First", 5}, {"isUnlockWorker", true}}}}};
              unlocks(s, "Zone1") = {"/Belt", "/Hire", "/Zone2"};
          },
          "/LevelManger: LevelManger: /Hire at 2 hires a machine operator, which a restart does not bring back: the "
@@ -180,7 +182,8 @@ TEST(Validate, LevelDesignRulesNameEachFaultOfTheSequenceTheMachinesAndTheShops)
          "that is never refilled: give it a refillInterval))"},
         {[](Json& s) { // the painter's ducks come from a loose one only
              component(s, "Painter", "MachineController")["firstInputType"] = 4;
-             object(s, "Loose") = {{"name", "Loose"}, {"components", {{{"type", "ResourcesItem"}, {"resourcesType", 4}}}}};
+             object(s, "Loose") = {{"name", "Loose"},
+                                   {"components", {{{"type", "ResourcesItem"}, {"resourcesType", 4}}}}};
          },
          "/Painter: MachineController: takes PopIt (4), which runs out: every source of it runs dry (only loose "
          "items)"},
@@ -304,8 +307,8 @@ TEST(Validate, TruckRulesNameEachFaultAndAConvoyEndingInAFinalTruckClosesAFactor
         unlocks(s, "Zone2") = {"/Painter", "/Lead", "/Last"};
         object(s, "Lead")["active"] = false;
         object(s, "Last")["active"] = false;
-        s["objects"].erase(std::find_if(s["objects"].begin(), s["objects"].end(),
-                                        [](const Json& o) { return o["name"] == "End"; }));
+        s["objects"].erase(
+            std::find_if(s["objects"].begin(), s["objects"].end(), [](const Json& o) { return o["name"] == "End"; }));
         return s;
     };
     {

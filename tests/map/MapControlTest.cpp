@@ -114,7 +114,7 @@ TEST_F(MapPanel, PulsesRunWhileTheGameIsPausedAndTheCloseButtonAlwaysComesBack) 
     EXPECT_NEAR(scaleOf(1), 1.1f, 0.02f); // up after a second
     stepFrames(30);
     EXPECT_NEAR(scaleOf(1), 1.0f, 0.02f); // and on its way down
-    EXPECT_FLOAT_EQ(scaleOf(2), 1.0f); // never opened
+    EXPECT_FLOAT_EQ(scaleOf(2), 1.0f);    // never opened
     stepFrames(100);
     EXPECT_FALSE(active(close)); // 3.5 s: within the first two pulses (0.5 s + 4 s)
     stepFrames(90);

@@ -23,7 +23,9 @@ constexpr const char* walkScene = R"({
   ]
 })";
 
-glm::vec3 vec(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+glm::vec3 vec(const Json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
 
 TEST(PlayerControl, AJoystickPushMovesTurnsAndStopsThePlayer) {
     bw::test::TempDir content;

@@ -21,8 +21,10 @@ namespace {
 
 // The animator's state-name accessor is being renamed; either spelling compiles here.
 template <class A> std::string stateName(A& animator) {
-    if constexpr (requires { animator.CurrentStateName(); }) return animator.CurrentStateName();
-    else return animator.GetCurrentStateName();
+    if constexpr (requires { animator.CurrentStateName(); })
+        return animator.CurrentStateName();
+    else
+        return animator.GetCurrentStateName();
 }
 
 // The shipped player and claw templates, run in a world reading the game's own content folder.

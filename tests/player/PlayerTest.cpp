@@ -52,7 +52,13 @@ TEST(PlayerRules, TriggersForEachStatusAndOutlook) {
     };
     const std::vector<Case> cases = {
         {"stop on foot", S::Idle, S::Moving, O::Normal, false, "Walking", {resetWalking, resetHoldingScooter, setIdle}},
-        {"stop on the scooter", S::Idle, S::Moving, O::Scooter, false, "", {resetWalking, resetHoldingScooter, setIdle}},
+        {"stop on the scooter",
+         S::Idle,
+         S::Moving,
+         O::Scooter,
+         false,
+         "",
+         {resetWalking, resetHoldingScooter, setIdle}},
         {"walk on foot", S::Moving, S::Idle, O::Normal, false, "Idle", {resetIdle, setWalking}},
         {"ride the scooter", S::Moving, S::Idle, O::Scooter, false, "Idle", {resetWalking, setIdle}},
         {"pick up standing", S::Holding_Idle, S::Idle, O::Normal, false, "Idle", {setHolding}},

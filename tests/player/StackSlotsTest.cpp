@@ -1,5 +1,5 @@
-#include "player/CameraFollow.h"
 #include "player/StackSlots.h"
+#include "player/CameraFollow.h"
 
 #include "platform/MathUtil.h"
 

@@ -202,12 +202,12 @@ TEST(PileDrawingTest, ATallPileDrawsItsLowerLayersAndNothingBoxedIn) {
         bool drawn;
     };
     // 5 x 5 a layer, 6 layers drawn. Slot 12 is the middle of a layer, 0 a corner, 7 inside the ring.
-    for (const Case c : {Case{0, 400, true},      // a corner of the bottom layer: on the outside
-                         Case{12, 400, false},    // the middle of the bottom layer under five more layers
-                         Case{7, 32, true},       // inside the ring, but nothing stands on it
-                         Case{7, 33, false},      // now one does
+    for (const Case c : {Case{0, 400, true},        // a corner of the bottom layer: on the outside
+                         Case{12, 400, false},      // the middle of the bottom layer under five more layers
+                         Case{7, 32, true},         // inside the ring, but nothing stands on it
+                         Case{7, 33, false},        // now one does
                          Case{125 + 12, 400, true}, // the middle of the sixth layer: the top drawn one
-                         Case{150, 400, false},   // the seventh layer is never drawn
+                         Case{150, 400, false},     // the seventh layer is never drawn
                          Case{399, 400, false}, Case{149, 150, true}}) {
         SCOPED_TRACE(testing::Message() << "item " << c.index << " of " << c.count);
         EXPECT_EQ(pile_drawing::isDrawn(bulkOutput, c.index, c.count), c.drawn);

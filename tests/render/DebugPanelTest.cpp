@@ -75,12 +75,8 @@ TEST_F(DebugPanelTest, HiddenButtonIsTheBottomRightCorner) {
         float x, y;
         bool hit;
     };
-    const Case cases[] = {{1279.0f, 719.0f, true},
-                          {1233.0f, 673.0f, true},
-                          {1200.0f, 710.0f, false},
-                          {1270.0f, 660.0f, false},
-                          {1279.0f, 1.0f, false},
-                          {10.0f, 710.0f, false}};
+    const Case cases[] = {{1279.0f, 719.0f, true},  {1233.0f, 673.0f, true}, {1200.0f, 710.0f, false},
+                          {1270.0f, 660.0f, false}, {1279.0f, 1.0f, false},  {10.0f, 710.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(DebugPanel::isOnHiddenButton(c.x, c.y, 1280.0f, 720.0f), c.hit);

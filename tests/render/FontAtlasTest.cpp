@@ -128,8 +128,8 @@ TEST(FontAtlas, ShrinkToFitKeepsTextInsideItsBox) {
         atlas().layout(c.text, style, c.box, fitted);
         ASSERT_EQ(fitted.size(), plain.size());
         // Glyph quads carry the distance field's transparent spread around the ink.
-        const float pad = FontAtlas::spreadPixels * atlas().fittedSize(c.text, style, {c.box.z, c.box.w}) /
-                          FontAtlas::bakeSize;
+        const float pad =
+            FontAtlas::spreadPixels * atlas().fittedSize(c.text, style, {c.box.z, c.box.w}) / FontAtlas::bakeSize;
         const glm::vec4 b = boundsOf(fitted);
         EXPECT_GE(b.x, c.box.x - pad);
         EXPECT_LE(b.z, c.box.x + c.box.z + pad);

@@ -1,5 +1,5 @@
-#include "BusiestFactory.h"
 #include "render/MeshBuilder.h"
+#include "BusiestFactory.h"
 
 #include <gtest/gtest.h>
 

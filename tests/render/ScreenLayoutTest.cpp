@@ -65,8 +65,8 @@ float characterPixels(const Picture& p, glm::vec2 feet) {
         return false;
     };
     int bottom = -1;
-    for (int y = std::min(p.height - 1, static_cast<int>(feet.y) + slack * 2); y >= static_cast<int>(feet.y) - slack * 2;
-         --y)
+    for (int y = std::min(p.height - 1, static_cast<int>(feet.y) + slack * 2);
+         y >= static_cast<int>(feet.y) - slack * 2; --y)
         if (hit(y)) {
             bottom = y;
             break;
@@ -110,11 +110,11 @@ protected:
     std::map<std::string, nlohmann::json> run(const ControlScript& script) {
         const std::string input = script.input() + "{\"op\":\"app\",\"event\":\"quit\"}\n";
         const Size size = GetParam();
-        const ProcessResult r = runProcess(
-            beltworksBinary(), {"--content", repoContentDir(), "--data-dir", (dir / "data").string(), "--scene", "1",
-                                "--size", std::to_string(size.width) + "x" + std::to_string(size.height),
-                                "--control", "--quiet"},
-            input);
+        const ProcessResult r =
+            runProcess(beltworksBinary(),
+                       {"--content", repoContentDir(), "--data-dir", (dir / "data").string(), "--scene", "1", "--size",
+                        std::to_string(size.width) + "x" + std::to_string(size.height), "--control", "--quiet"},
+                       input);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return script.keptReplies(r);
     }

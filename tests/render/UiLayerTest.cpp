@@ -157,7 +157,8 @@ TEST(ShippedCanvases, KeepEveryElementOnScreenAtAnyWindowShape) {
                 cmd.kind == render::UiDrawList::Kind::PopClip)
                 continue;
             const glm::vec4 r = cmd.rect;
-            const std::string what = cmd.kind == render::UiDrawList::Kind::Text ? std::string(list.textOf(cmd)) : "a rectangle";
+            const std::string what =
+                cmd.kind == render::UiDrawList::Kind::Text ? std::string(list.textOf(cmd)) : "a rectangle";
             EXPECT_GE(r.x, -0.5f) << what;
             EXPECT_GE(r.y, -0.5f) << what;
             EXPECT_LE(r.x + r.z, static_cast<float>(size.x) + 0.5f) << what;

@@ -194,7 +194,6 @@ TEST_F(SellingPointTest, WithoutStackingMoneyTheLineWaitsForTheMoneyPileToCallTh
 
 } // namespace
 
-
 namespace {
 
 TEST_F(SellingPointTest, ThePlayerStandingInTheVolumeIsServedOneItemPerPhysicsStepAlsoThroughAnUntaggedPartCollider) {

@@ -103,7 +103,9 @@ TEST_F(TruckControlTest, BoxesFillTwoLayersOfTwoRowsOfFiveAndPileOnTheFirstSlotF
     stand(truck, player, 40);
     ASSERT_EQ(truck.firstMats.size(), 22u);
     const glm::vec3 first = truck.firstPos->transform().localPosition();
-    const auto at = [&](int n) { return truck.firstMats[static_cast<std::size_t>(n - 1)]->transform().localPosition(); };
+    const auto at = [&](int n) {
+        return truck.firstMats[static_cast<std::size_t>(n - 1)]->transform().localPosition();
+    };
     expectNear(at(1), first);
     expectNear(at(5), first + glm::vec3{2.4f, 0.0f, 0.0f});
     expectNear(at(6), first + glm::vec3{0.0f, 0.0f, -0.6f});

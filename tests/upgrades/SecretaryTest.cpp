@@ -2,11 +2,11 @@
 
 #include "helpers/WorkerAI.h"
 
-#include <fstream>
-#include <iterator>
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "upgrades/Secretary.h"
+#include <fstream>
+#include <iterator>
 
 using namespace bw;
 using namespace bw::test;

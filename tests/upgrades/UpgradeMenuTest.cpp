@@ -41,9 +41,9 @@ const std::string menuObjects = R"(
             {"name": "PlayerTab", "components": [{"type": "UiImage"}, {"type": "Button"}]},
             {"name": "HelperTab", "components": [{"type": "UiImage"}, {"type": "Button"}]}]},
         {"name": "PlayerView", "children": [)" +
-                               row("Speed", false) + "," + row("Capacity", false) + R"(]},
+                                row("Speed", false) + "," + row("Capacity", false) + R"(]},
         {"name": "HelperView", "children": [)" +
-                               row("Speed", true) + "," + row("Capacity", true) + R"(]}]},
+                                row("Speed", true) + "," + row("Capacity", true) + R"(]}]},
     {"name": "Spot", "components": [{"type": "UpgradeChecker"}]},)";
 
 class UpgradeMenuTest : public UpgradesFixture {

@@ -35,8 +35,9 @@ protected:
         world().services().prefs = &prefs_;
         world().services().haptics = &haptics_;
         writeContent("build.json", R"({"scenes": ["scenes/Boot.json", "scenes/Factory5.json"]})");
-        writeContent("scenes/Boot.json",
-                     R"({"name": "Boot", "objects": [{"name": "DataManager", "components": [{"type": "DataManager"}]}]})");
+        writeContent(
+            "scenes/Boot.json",
+            R"({"name": "Boot", "objects": [{"name": "DataManager", "components": [{"type": "DataManager"}]}]})");
         writeContent("templates/fx/UpgradeText.json", R"({"name": "UpgradeText", "components": [
             {"type": "TextLabel"}, {"type": "UpgradeEffect", "tipText": "/UpgradeText"}]})");
         writeContent("templates/money/Note.json", R"({"name": "Note", "components": []})");

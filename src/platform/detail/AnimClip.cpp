@@ -14,8 +14,7 @@ constexpr float poseLengthSeconds = 1e-5f;
 
 // Index of the last key at or before `time` (0 when time is before the first key).
 std::size_t segmentStart(const std::vector<AnimKey>& keys, float time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const AnimKey& k) { return t < k.time; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AnimKey& k) { return t < k.time; });
     if (it == keys.begin()) return 0;
     return static_cast<std::size_t>(it - keys.begin()) - 1;
 }

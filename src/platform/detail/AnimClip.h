@@ -37,8 +37,8 @@ struct AnimTrack {
     AnimInterpolation interpolation = AnimInterpolation::Linear;
     std::vector<AnimKey> keys; // at least one, times strictly increasing
     // Filled by AnimClip::prepare, so that sampling skips what never changes.
-    bool constant = false;      // every key holds the same value
-    std::uint8_t usedAxes = 7;  // rotation: bit i set when some key turns about axis i (x, y, z)
+    bool constant = false;     // every key holds the same value
+    std::uint8_t usedAxes = 7; // rotation: bit i set when some key turns about axis i (x, y, z)
     glm::quat constantRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     /// The value at `time` seconds into the clip; before the first key or after the last it holds.

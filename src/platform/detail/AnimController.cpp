@@ -138,9 +138,10 @@ public:
             break;
         case AnimParamType::Int:
             if (op == nullptr || opName == "is")
-                where.fail("int parameter " + inQuotes(name) + " needs \"greater\", \"less\", \"equals\" or \"notEqual\"");
-            c.mode = opName == "greater" ? AnimConditionMode::Greater
-                     : opName == "less"  ? AnimConditionMode::Less
+                where.fail("int parameter " + inQuotes(name) +
+                           " needs \"greater\", \"less\", \"equals\" or \"notEqual\"");
+            c.mode = opName == "greater"  ? AnimConditionMode::Greater
+                     : opName == "less"   ? AnimConditionMode::Less
                      : opName == "equals" ? AnimConditionMode::Equals
                                           : AnimConditionMode::NotEqual;
             c.threshold = static_cast<float>(where.integer(value, opName, 0, true));

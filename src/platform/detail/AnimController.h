@@ -44,8 +44,8 @@ struct AnimTransition {
     std::uint32_t to = 0; // state index
     std::vector<AnimCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 0.0f; // normalised time of the source state
-    float duration = 0.0f; // seconds of cross-fade; 0 switches at once
+    float exitTime = 0.0f;           // normalised time of the source state
+    float duration = 0.0f;           // seconds of cross-fade; 0 switches at once
     bool canTransitionToSelf = true; // any-state transitions only: may restart the state it is already in
 };
 
@@ -56,9 +56,9 @@ struct AnimMotion {
 };
 
 struct AnimState {
-    std::string name; // read back by game code exactly as authored
+    std::string name;                // read back by game code exactly as authored
     std::vector<AnimMotion> motions; // none (an empty state: rest pose), one clip, or a 1D blend
-    int blendParameter = -1;          // float parameter the motions blend on, -1 for none
+    int blendParameter = -1;         // float parameter the motions blend on, -1 for none
     float speed = 1.0f;
     int speedParameter = -1; // float parameter multiplying the speed, -1 for none
     std::vector<AnimTransition> transitions;

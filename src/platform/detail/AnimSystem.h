@@ -61,7 +61,7 @@ private:
     std::unordered_map<std::string, Entry<AnimClipSet>> clipSets_;
     bool posesApplied_ = true;
     std::vector<std::string> unreceived_; // event names already logged as without receiver
-    std::vector<Animator*> animators_;   // enabled ones; each removes itself in onDisable
+    std::vector<Animator*> animators_;    // enabled ones; each removes itself in onDisable
     std::vector<Animation*> animations_;
     // Snapshots walked each frame: events may enable, disable or destroy components meanwhile.
     std::vector<Animator*> animatorWalk_;

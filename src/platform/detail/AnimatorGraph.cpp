@@ -14,7 +14,9 @@ namespace {
 // times on it work.
 constexpr float minMotionLengthSeconds = 1e-4f;
 
-float motionLength(const AnimClip& clip) { return clip.length < minMotionLengthSeconds ? 1.0f : clip.length; }
+float motionLength(const AnimClip& clip) {
+    return clip.length < minMotionLengthSeconds ? 1.0f : clip.length;
+}
 
 } // namespace
 
@@ -104,7 +106,9 @@ bool AnimatorGraph::isTriggerSet(std::string_view name) const {
     return i >= 0 && values_[static_cast<std::size_t>(i)].b;
 }
 
-const std::string& AnimatorGraph::currentStateName() const { return controller_->states()[current_.state].name; }
+const std::string& AnimatorGraph::currentStateName() const {
+    return controller_->states()[current_.state].name;
+}
 
 AnimatorGraph::BlendSpan AnimatorGraph::blend(const AnimState& state) const {
     if (state.blendParameter < 0 || state.motions.size() < 2) return {};

@@ -112,8 +112,8 @@ TEST(AnimClip, EventsFireOncePerPassAtTheirTime) {
                    {"time": 0, "function": "Start"}]}}})");
     const AnimClip& walk = *set.find("walk");
     using Names = std::vector<std::string>;
-    EXPECT_EQ(eventNames(walk, 0.0, 0.0, true), Names{"Start"});     // the first step after starting
-    EXPECT_EQ(eventNames(walk, 0.0, 0.2, false), Names{});           // "Start" is not fired twice
+    EXPECT_EQ(eventNames(walk, 0.0, 0.0, true), Names{"Start"});         // the first step after starting
+    EXPECT_EQ(eventNames(walk, 0.0, 0.2, false), Names{});               // "Start" is not fired twice
     EXPECT_EQ(eventNames(walk, 0.2, 0.25, false), Names{"AddLeftStep"}); // an event exactly at the end of a step
     EXPECT_EQ(eventNames(walk, 0.25, 0.3, false), Names{});              // ... is not fired again by the next
     EXPECT_EQ(eventNames(walk, 0.7, 1.3, false), (Names{"AddRightStep", "Start", "AddLeftStep"}));
@@ -121,8 +121,8 @@ TEST(AnimClip, EventsFireOncePerPassAtTheirTime) {
 }
 
 TEST(AnimPose, BlendsWeightsAndFillsTheRestPose) {
-    std::vector<AnimChannel> channels = {{"A", AnimProperty::Position}, {"A", AnimProperty::Rotation},
-                                         {"B", AnimProperty::Scale}};
+    std::vector<AnimChannel> channels = {
+        {"A", AnimProperty::Position}, {"A", AnimProperty::Rotation}, {"B", AnimProperty::Scale}};
     AnimPose pose;
     pose.reset(channels);
     pose.add(0, glm::vec3(2.0f, 0.0f, 0.0f), 0.25f);

@@ -55,7 +55,7 @@ TEST_F(AnimationTest, PlayedClipRunsToItsLastFrameAndLeavesItThere) {
     EXPECT_FALSE(door.IsPlaying());
     EXPECT_NEAR(leafYaw(), 90.0f, 1e-3f);
     stepFrames(30);
-    EXPECT_NEAR(leafYaw(), 90.0f, 1e-3f); // the door stays open
+    EXPECT_NEAR(leafYaw(), 90.0f, 1e-3f);           // the door stays open
     EXPECT_FLOAT_EQ(leaf->localPosition().x, 1.0f); // the clip drives rotation only
 }
 

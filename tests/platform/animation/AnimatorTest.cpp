@@ -9,7 +9,6 @@
 
 #include <string>
 
-
 using namespace bw::platform;
 using bw::test::SceneFixture;
 
@@ -78,7 +77,9 @@ protected:
 // The animator as scene files set it up: the controller is read when the component wakes.
 class AnimatorSceneTest : public SceneFixture {};
 
-float angleDegrees(glm::quat a, glm::quat b) { return glm::degrees(glm::angle(glm::inverse(a) * b)); }
+float angleDegrees(glm::quat a, glm::quat b) {
+    return glm::degrees(glm::angle(glm::inverse(a) * b));
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "platform/detail/AnimPose.h"
 #include "platform/detail/ClipPlayerState.h"
+#include "platform/detail/AnimPose.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

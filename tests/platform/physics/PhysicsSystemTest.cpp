@@ -125,13 +125,14 @@ TEST_F(PhysicsSystemTest, VelocityChangeAgainstDragReachesTheTerminalSpeedTheDra
 TEST_F(PhysicsSystemTest, TriggersMadeInCodeEnterThePhysicsWorldOnceAsTriggers) {
     box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false);
     std::vector<TriggerLog*> logs;
-    for (int i = 0; i < 50; ++i) logs.push_back(&box("Zone", {-20.0f + i * 0.8f, 1, 0}, {0.5f, 2, 2}, true).addComponent<TriggerLog>());
+    for (int i = 0; i < 50; ++i)
+        logs.push_back(&box("Zone", {-20.0f + i * 0.8f, 1, 0}, {0.5f, 2, 2}, true).addComponent<TriggerLog>());
     walker({-21, 1, 0});
     detail::PhysicsWorld& physics = world().system<PhysicsSystem>().physics();
     EXPECT_EQ(physics.solidObjectCount(), 0u); // nothing enters before the step that needs it
-    stepFrames(2); // the first physics step
+    stepFrames(2);                             // the first physics step
     EXPECT_EQ(physics.solidObjectCount(), 2u); // the floor and the walker's body
-    stepFrames(540); // 9 s at 5 m/s: past every zone
+    stepFrames(540);                           // 9 s at 5 m/s: past every zone
     for (TriggerLog* log : logs) EXPECT_EQ(log->events, (std::vector<std::string>{"enter Walker", "exit Walker"}));
 }
 
@@ -166,10 +167,10 @@ TEST_F(PhysicsSystemTest, OverfillingThePhysicsWorldNamesTheSceneInsteadOfAssert
 TEST(PhysicsObjectLimit, CountsStaticSolidsAndBodiesButNotTriggersOrASolidOnABody) {
     World world;
     GameObject& root = world.createObject("Root");
-    root.addComponent<BoxCollider>();                             // 1: a static solid
-    root.addComponent<SphereCollider>().isTrigger = true;         // a trigger: none
+    root.addComponent<BoxCollider>();                     // 1: a static solid
+    root.addComponent<SphereCollider>().isTrigger = true; // a trigger: none
     GameObject& body = world.createObject("Body", &root.transform());
-    body.addComponent<Rigidbody>();                               // 2: the body
+    body.addComponent<Rigidbody>();                                            // 2: the body
     world.createObject("Part", &body.transform()).addComponent<BoxCollider>(); // part of the body's object
     EXPECT_EQ(solidPhysicsObjects({&root}), 2u);
 }

@@ -13,7 +13,9 @@ std::string sampleRecord() {
     ReplayHeader h;
     h.programVersion = "test";
     h.contentHash = "0123456789abcdef";
-    h.prefs = {{"currentMoney", std::int32_t{120}}, {"gameSpeed", 1.5f}, {"name", std::string("Factory2")},
+    h.prefs = {{"currentMoney", std::int32_t{120}},
+               {"gameSpeed", 1.5f},
+               {"name", std::string("Factory2")},
                {"caf\xe9", std::string("not UTF-8: \xff\xfe")}};
     std::string bytes = ReplayEncoder::encodeHeader(h);
     ReplayEncoder ops;
