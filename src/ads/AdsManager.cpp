@@ -18,6 +18,14 @@ namespace {
 platform::AdService* service(platform::World& w) {
     return w.services().ads;
 }
+
+/// Calls operation `op` of the game flow (the "GameManager"-tagged object's GameManager); false when there
+/// is none or the call did not go through.
+bool callGameFlow(platform::World& w, const char* op) {
+    platform::GameObject* gm = w.findWithTag(tags::GameManager);
+    platform::Component* flow = gm != nullptr ? platform::byName::component(*gm, "GameManager") : nullptr;
+    return flow != nullptr && platform::byName::call(flow, op).has_value();
+}
 } // namespace
 
 void AdsManager::awake() {
@@ -180,12 +188,7 @@ void AdsManager::grantReward() {
         if (platform::Component* level = platform::byName::objectOfType(w, "LevelManger", false))
             platform::byName::call(level, "SetUpgradeStatus", Json::array({static_cast<int>(t), 1, true}));
     };
-    auto gameManagerCall = [&w](const char* op) {
-        if (platform::GameObject* gm = w.findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = platform::byName::component(*gm, "GameManager"))
-                platform::byName::call(flow, op);
-        }
-    };
+    auto gameManagerCall = [&w](const char* op) { callGameFlow(w, op); };
     switch (rVType) {
     case RVType::Unlock_Trolley:
         levelUp(UpgradeType::Unlock_Trolley);
@@ -224,10 +227,7 @@ void AdsManager::afterReward() {
     case RVType::Unlock_Trolley:
     case RVType::Unlock_Liftfork:
     case RVType::Unlock_Scooter:
-        if (platform::GameObject* gm = w.findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = platform::byName::component(*gm, "GameManager"))
-                platform::byName::call(flow, "RVEqupidCompleted");
-        }
+        callGameFlow(w, "RVEqupidCompleted");
         break;
     case RVType::Unlock_Helper:
         if (platform::Component* spot = currentRVHelpercontroller.get()) w.destroy(spot->gameObject());
@@ -253,48 +253,33 @@ void AdsManager::afterReward() {
 }
 
 void AdsManager::RVFailedToComplete() {
+    // Each panel that stays open while its video plays closes as its own close or skip would; without a game
+    // flow to do it, the game at least runs on.
+    const char* close = "CloseUpgradeMenu";
     switch (rVType) {
     case RVType::Unlock_Helper:
     case RVType::DoubleIncome:
     case RVType::VIPCustomer:
-        time().setTimeScale(1.0f);
+        close = nullptr;
         break;
-    // The money menu is closed as if skipped: the briefcase goes and comes back later, the game runs on.
+    // The money menu as if skipped: the briefcase goes and comes back later.
     case RVType::RVMoney:
-        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
-                flow != nullptr && platform::byName::call(flow, "BtnSkipRVMoney"))
-                break;
-        }
-        time().setTimeScale(1.0f);
+        close = "BtnSkipRVMoney";
         break;
-    // The speed-up menu closes as if skipped: the engineer leaves and comes back later, the game runs on.
+    // The speed-up menu as if skipped: the engineer leaves and comes back later.
     case RVType::MSU:
-        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
-                flow != nullptr && platform::byName::call(flow, "BtnSkipMSU"))
-                break;
-        }
-        time().setTimeScale(1.0f);
+        close = "BtnSkipMSU";
         break;
-    // The equipment panel closes: left open, it would stand over a running game.
+    // The equipment panel: left open, it would stand over a running game.
     case RVType::Unlock_Scooter:
     case RVType::Unlock_Trolley:
     case RVType::Unlock_Liftfork:
-        if (platform::GameObject* gm = world().findWithTag(tags::GameManager)) {
-            if (platform::Component* flow = platform::byName::component(*gm, "GameManager");
-                flow != nullptr && platform::byName::call(flow, "CloseEquipmentMenu"))
-                break;
-        }
-        time().setTimeScale(1.0f);
+        close = "CloseEquipmentMenu";
         break;
-    default: {
-        platform::GameObject* gm = world().findWithTag(tags::GameManager);
-        platform::Component* flow = gm != nullptr ? platform::byName::component(*gm, "GameManager") : nullptr;
-        if (flow == nullptr || !platform::byName::call(flow, "CloseUpgradeMenu")) time().setTimeScale(1.0f);
+    default:
         break;
     }
-    }
+    if (close == nullptr || !callGameFlow(world(), close)) time().setTimeScale(1.0f);
 }
 
 void AdsManager::AddCurrentController(platform::Handle<platform::Component> rVControl) {
