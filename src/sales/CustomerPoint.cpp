@@ -18,6 +18,7 @@
 #include "sales/Customer.h"
 #include "sales/CustomerOrder.h"
 #include "sales/ItemGlide.h"
+#include "sales/OrderBubble.h"
 #include "sales/SalesLayout.h"
 
 #include <algorithm>
@@ -42,29 +43,10 @@ Customer* customerOf(const CustomerPoint::ObjectRef& ref) {
     return go != nullptr ? go->getComponent<Customer>() : nullptr;
 }
 
-void setShown(const CustomerPoint::ObjectRef& ref, bool shown) {
-    if (GameObject* go = ref.get()) go->setActive(shown);
-}
-
-void setText(const CustomerPoint::ObjectRef& ref, int number) {
-    GameObject* go = ref.get();
-    if (go == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*go, "TextLabel"))
-        platform::byName::set(label, "text", std::to_string(number));
-}
-
-void setIcon(const CustomerPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
-    GameObject* go = ref.get();
-    if (go == nullptr || gameManager == nullptr) return;
-    const int entry = itemTableIndex(kind);
-    if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
-    if (platform::Component* sprite = platform::byName::component(*go, "SpriteRenderer"))
-        platform::byName::set(sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
-}
-
-int count(const std::vector<CustomerPoint::ObjectRef>& list) {
-    return static_cast<int>(list.size());
-}
+using orderBubble::count;
+using orderBubble::setIcon;
+using orderBubble::setShown;
+using orderBubble::setText;
 
 } // namespace
 

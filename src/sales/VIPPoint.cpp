@@ -15,6 +15,7 @@
 #include "sales/BuyerZone.h"
 #include "sales/CustomerOrder.h"
 #include "sales/ItemGlide.h"
+#include "sales/OrderBubble.h"
 #include "sales/SalesLayout.h"
 #include "sales/VIPCustomer.h"
 
@@ -32,29 +33,10 @@ constexpr glm::vec3 vipBehindDoor{0.0f, 0.0f, 5.0f};
 constexpr float zoomDelaySeconds = 0.5f;
 constexpr float blastLingerSeconds = 5.0f;
 
-void setShown(const VIPPoint::ObjectRef& ref, bool shown) {
-    if (GameObject* go = ref.get()) go->setActive(shown);
-}
-
-void setText(const VIPPoint::ObjectRef& ref, int number) {
-    GameObject* go = ref.get();
-    if (go == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*go, "TextLabel"))
-        platform::byName::set(label, "text", std::to_string(number));
-}
-
-void setIcon(const VIPPoint::ObjectRef& ref, const GameManager* gameManager, ResourcesType kind) {
-    GameObject* go = ref.get();
-    if (go == nullptr || gameManager == nullptr) return;
-    const int entry = itemTableIndex(kind);
-    if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
-    if (platform::Component* sprite = platform::byName::component(*go, "SpriteRenderer"))
-        platform::byName::set(sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
-}
-
-int count(const std::vector<VIPPoint::ObjectRef>& list) {
-    return static_cast<int>(list.size());
-}
+using orderBubble::count;
+using orderBubble::setIcon;
+using orderBubble::setShown;
+using orderBubble::setText;
 
 VIPCustomer* vipOf(const VIPPoint::ObjectRef& ref) {
     GameObject* go = ref.get();
