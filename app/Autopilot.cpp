@@ -1,21 +1,18 @@
 #include "app/Autopilot.h"
 
-#include "ads/AdsManager.h"
-#include "ads/RVUnlockHelper.h"
-#include "ads/TimedMehanicManager.h"
+#include "app/autopilot/AutopilotContext.h"
+#include "app/autopilot/BoostGoals.h"
+#include "app/autopilot/BuyGoals.h"
+#include "app/autopilot/FeedGoals.h"
+#include "app/autopilot/FetchGoals.h"
+#include "app/autopilot/SellGoals.h"
 #include "core/BuyZone.h"
-#include "core/DataManager.h"
-#include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
-#include "helpers/EngineerAI.h"
-#include "helpers/Trash.h"
-#include "helpers/WorkerAI.h"
 #include "platform/AdService.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
-#include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/NavMeshSystem.h"
 #include "platform/UiRect.h"
@@ -23,16 +20,8 @@
 #include "player/CollectedResources.h"
 #include "player/EquipmentControl.h"
 #include "player/Player.h"
-#include "player/ResourcesItem.h"
-#include "production/FinishProduct.h"
-#include "production/Receiver.h"
 #include "sales/CustomerPoint.h"
-#include "sales/SellingPoint.h"
-#include "sales/TruckControl.h"
-#include "sales/VIPPoint.h"
-#include "upgrades/Secretary.h"
 #include "upgrades/UpgradeChecker.h"
-#include "upgrades/UpgradeMenu.h"
 #ifdef BW_HAS_RENDER
 #include "render/AdOverlay.h"
 #include "render/UiDrawList.h"
@@ -65,19 +54,9 @@ constexpr float replanSeconds = 1.0f;  // a walking path is planned again this o
 constexpr float stuckSeconds = 2.0f;   // walking this long without getting 0.3 m nearer is stuck
 constexpr float stuckProgressMeters = 0.3f;
 constexpr float nudgeSeconds = 0.5f;          // a stuck walk sidesteps this long
-constexpr float shunSeconds = 10.0f;          // a target found unreachable is left alone this long
-constexpr float fetchCommitSeconds = 15.0f;   // a fetch under way is kept at most this long
 constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presses
-constexpr float boostRetrySeconds = 30.0f;    // real seconds before a boost is tried again
-constexpr float waitBesideMeters = 2.0f;      // waiting for money, it stands this far from the buy zone
-constexpr float dropPickUpSeconds = 30.0f;    // after calling the balloon, its dropped items come first this long
-constexpr float helperSpotTrySeconds = 3.0f;  // standing this long in the helper spot without a reward is a failed try
 constexpr int progressBarWidth = 10;
-constexpr int workingPile = 8;             // a machine input is topped up to this many items (or its capacity)
-constexpr float handOverSeconds = 5.0f;    // after a person lets go of the stick, the autopilot waits this long
-constexpr int upgradeLevelsWanted = 3;     // upgrades bought up to this level, no further
-constexpr float upgradeShareOfZone = 0.5f; // an upgrade costs at most this share of the next buy zone
-constexpr int feedTurnsBeforeHold = 4;     // turns between machine inputs before the one walked to is held
+constexpr float handOverSeconds = 5.0f; // after a person lets go of the stick, the autopilot waits this long
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
@@ -94,76 +73,6 @@ constexpr std::array<const char*, 4> skipOfferOperations = {"BtnSkipVip", "BtnSk
 // most once per boostRetrySeconds: a video may fail and leave the button up.
 constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
 
-// Whether a rewarded video can be shown now (the ad flow exists and has one ready).
-bool isVideoReady() {
-    AdsManager* ads = AdsManager::instance.get();
-    return ads != nullptr && ads->IfRVReady();
-}
-
-float flatDistance(glm::vec3 a, glm::vec3 b) {
-    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
-}
-
-ResourcesType kindOf(const Handle<GameObject>& item) {
-    const GameObject* go = item.get();
-    const ResourcesItem* r = go != nullptr ? go->getComponent<ResourcesItem>() : nullptr;
-    return r != nullptr ? r->resourcesType : ResourcesType::None;
-}
-
-bool carries(const CollectedResources& stack, ResourcesType kind) {
-    if (kind == ResourcesType::None) return false;
-    return std::any_of(stack.collectedResources.begin(), stack.collectedResources.end(),
-                       [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; });
-}
-
-int carriedCount(const CollectedResources& stack, ResourcesType kind) {
-    if (kind == ResourcesType::None) return 0;
-    return static_cast<int>(std::count_if(stack.collectedResources.begin(), stack.collectedResources.end(),
-                                          [kind](const Handle<GameObject>& h) { return kindOf(h) == kind; }));
-}
-
-// How many more of `kind` the counter's open order takes.
-int orderRoom(const CustomerPoint& cp, ResourcesType kind) {
-    if (!cp.isAvailable || !cp.currentCustomer.exists() || kind == ResourcesType::None) return 0;
-    int room = 0;
-    if (kind == cp.firstType) room += std::max(0, cp.firstInputCap - static_cast<int>(cp.firstMats.size()));
-    if (!cp.isOnly1Product && kind == cp.secondType)
-        room += std::max(0, cp.secondInputCap - static_cast<int>(cp.seconMats.size()));
-    return room;
-}
-
-// How many more of `kind` a truck at its bay takes (none while it is full, leaving or moving up, nor while
-// it waits behind another truck of its convoy).
-int truckRoom(const TruckControl& t, ResourcesType kind) {
-    if (t.isFull || kind != t.goodsType || !t.gameObject().activeInHierarchy() || !t.atBay()) return 0;
-    return std::max(0, t.remaining());
-}
-
-// Where the player stands to load a truck: the middle of its trigger volume, at the truck's full size (a
-// truck popping in or bouncing as a box lands is scaled for a moment; its volume's place is not).
-glm::vec3 loadingSpot(const TruckControl& t) {
-    for (const platform::Collider* c : t.gameObject().getComponents<platform::Collider>()) {
-        if (c->isTrigger) return t.transform().position() + t.transform().rotation() * c->center;
-    }
-    return t.transform().position();
-}
-
-int sellingRoom(const SellingPoint& sp, ResourcesType kind) {
-    if (!sp.currentCustomer.exists() || sp.isSoldOut || kind != sp.goodsType) return 0;
-    return std::max(0, sp.maxGoods - static_cast<int>(sp.firstMats.size()));
-}
-
-// The kind a stack hands out: its top item's, or the kind it was set up for.
-ResourcesType stackKind(const FinishProduct& f) {
-    for (auto it = f.Outputs.rbegin(); it != f.Outputs.rend(); ++it)
-        if (const ResourcesType k = kindOf(*it); k != ResourcesType::None) return k;
-    return f.finishProductType;
-}
-
-bool hasRoom(const CollectedResources& stack) {
-    return !stack.isFull && stack.count() < stack.capacity;
-}
-
 bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, bool boostDue) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
     const std::string& op = b.onClick.front().operation;
@@ -177,16 +86,6 @@ bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, boo
     return named(pressableOperations);
 }
 
-// How many more of `kind` the VIP's open order takes.
-int vipRoom(const VIPPoint& vp, ResourcesType kind) {
-    if (!vp.isAvailable || !vp.currentVIP.exists() || kind == ResourcesType::None) return 0;
-    int room = 0;
-    if (kind == vp.firstType) room += std::max(0, vp.firstInputCap - static_cast<int>(vp.firstMats.size()));
-    if (!vp.isOnly1Product && kind == vp.secondType)
-        room += std::max(0, vp.secondInputCap - static_cast<int>(vp.seconMats.size()));
-    return room;
-}
-
 // The joystick axes that walk the player along `direction` (world, horizontal) for a camera of yaw
 // `cameraAngleDegrees`: the player turns its axes (h, v) by the yaw, so the autopilot turns back.
 glm::vec2 axesFor(glm::vec3 direction, float cameraAngleDegrees, float deflection) {
@@ -198,24 +97,9 @@ glm::vec2 axesFor(glm::vec3 direction, float cameraAngleDegrees, float deflectio
     return glm::clamp(axes / length * deflection, glm::vec2(-1.0f), glm::vec2(1.0f));
 }
 
-struct Choice {
-    AutopilotGoal goal = AutopilotGoal::None;
-    Handle<GameObject> target;
-    glm::vec3 spot{0.0f}; // where to stand (a trigger volume's centre, or beside a buy zone)
-    // Fetching (take-products, pick-up-item): the kind fetched and how many of it to carry at most.
-    ResourcesType kind = ResourcesType::None;
-    int limit = 0;
-};
-
-// A kind some taker wants now: the open orders' remaining items, the free room of machine inputs, and the
-// smallest input pile of it (the machine closest to running dry).
-struct Want {
-    ResourcesType kind = ResourcesType::None;
-    int ordered = 0;
-    int inputRoom = 0;
-    int trucked = 0; // what the trucks at their bays still want
-    int smallestPile = std::numeric_limits<int>::max();
-};
+float flatDistance(glm::vec3 a, glm::vec3 b) {
+    return AutopilotContext::flatDistance(a, b);
+}
 
 } // namespace
 
@@ -279,7 +163,13 @@ struct Autopilot::Impl {
 
     Handle<Player> player;
     std::string sceneName;
-    Choice current;
+    AutopilotMemory memory; // the goal held, since when, and the targets left alone
+    FetchGoals fetch;
+    FeedGoals feed;
+    SellGoals sell;
+    BuyGoals buy;
+    BoostGoals boosts;
+    std::vector<std::pair<GoalRank, GoalFamily*>> priorities; // every family's ranks, first to last
     std::vector<glm::vec3> path;
     std::size_t corner = 0;
     glm::vec3 standAt{0.0f}; // the current spot snapped onto the mesh, once a path was planned
@@ -290,7 +180,6 @@ struct Autopilot::Impl {
     double bestTime = 0.0;
     double nudgeUntil = -1.0;
     glm::vec3 nudge{0.0f};
-    std::vector<std::pair<Handle<GameObject>, double>> shunned;
     double lastPress = -1e9;
     double lastBoost = -1e9; // real time of the last boost taken (or tried: a video may fail)
     std::vector<Handle<platform::Button>> coveredNoted; // logged once each
@@ -298,24 +187,24 @@ struct Autopilot::Impl {
     long long presses = 0;
     int levelsPassed = 0;
     bool hiresHelpers = true;
-    double goalSince = 0.0;          // when the current goal was adopted
-    double dropsUntil = -1.0;        // the balloon's dropped items are picked up first until then
-    double inHelperSpotSince = -1.0; // when the player stepped into the helper spot it is trying
     AutopilotStats stats;
     double sceneStart = 0.0;
     double lastTime = 0.0;
     long long lastMoney = -1;
     std::vector<std::pair<Handle<GameObject>, std::int32_t>> salePiles; // the counters' piles, last amount seen
     std::vector<Handle<GameObject>> zonesPaying; // buy zones the player has paid into, until they are full
-    int feedTurns = 0;         // turns from one machine input straight to another, with nothing else between
-    glm::vec2 lastAxes{0.0f};  // what the autopilot held last frame
-    double personUntil = -1.0; // unscaled time until which a person has the stick
+    glm::vec2 lastAxes{0.0f};                    // what the autopilot held last frame
+    double personUntil = -1.0;                   // unscaled time until which a person has the stick
     mutable Handle<MoneyManager> walletRef;
     mutable Handle<LevelManger> levelRef;
     mutable std::string levelScene;
     mutable bool levelFound = false;
 
-    Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {}
+    Impl(platform::World& w, std::uint64_t seed, glm::ivec2 size) : world(w), random(seed), screen(size) {
+        for (GoalFamily* family : std::initializer_list<GoalFamily*>{&fetch, &feed, &sell, &buy, &boosts})
+            for (GoalRank rank : family->ranks()) priorities.emplace_back(rank, family);
+        std::sort(priorities.begin(), priorities.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
 
     double now() const {
         return world.time().time();
@@ -326,12 +215,6 @@ struct Autopilot::Impl {
 
     void note(const std::string& line) {
         if (log.is_open()) log << "frame " << frame() << ": " << line << '\n';
-    }
-
-    bool isShunned(const GameObject* go) const {
-        const double t = now();
-        return std::any_of(shunned.begin(), shunned.end(),
-                           [&](const auto& s) { return s.first.get() == go && s.second > t; });
     }
 
     // The wallet and the level manager, found once per scene (lookups scan the scene).
@@ -359,7 +242,7 @@ struct Autopilot::Impl {
         if (found != nullptr) {
             // A new scene or a new player: whatever was planned is stale.
             player = found;
-            current = Choice{};
+            memory.current = Choice{};
             path.clear();
         }
         return found;
@@ -381,7 +264,7 @@ struct Autopilot::Impl {
         stats.scene = world.activeSceneName();
         sceneStart = lastTime = now();
         lastMoney = -1;
-        dropsUntil = inHelperSpotSince = -1.0;
+        boosts.reset();
     }
 
     // Sales: every rise of a counter's money pile. A pile first seen (or just lit up) only sets its mark, so
@@ -407,11 +290,11 @@ struct Autopilot::Impl {
     // balance report can tell how long each zone took to earn ("hire": a machine operator's zone, outside
     // the unlock sequence; "completing": the zone that completes the factory).
     void accountZones() {
-        if (current.goal == AutopilotGoal::PayBuyZone && current.target.exists()) {
-            const BuyZone* target = current.target->getComponent<BuyZone>();
+        if (memory.current.goal == AutopilotGoal::PayBuyZone && memory.current.target.exists()) {
+            const BuyZone* target = memory.current.target->getComponent<BuyZone>();
             if (target != nullptr && !target->isFull &&
-                std::find(zonesPaying.begin(), zonesPaying.end(), current.target) == zonesPaying.end())
-                zonesPaying.push_back(current.target);
+                std::find(zonesPaying.begin(), zonesPaying.end(), memory.current.target) == zonesPaying.end())
+                zonesPaying.push_back(memory.current.target);
         }
         for (auto it = zonesPaying.begin(); it != zonesPaying.end();) {
             const GameObject* go = it->get();
@@ -440,7 +323,7 @@ struct Autopilot::Impl {
         const double dt = t - lastTime;
         lastTime = t;
         stats.gameSeconds = t - sceneStart;
-        if (current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::WaitNearBuyZone)
+        if (memory.current.goal == AutopilotGoal::Idle || memory.current.goal == AutopilotGoal::WaitNearBuyZone)
             stats.idleSeconds += dt;
         if (const MoneyManager* m = wallet()) {
             const long long money = m->currentMoney;
@@ -460,475 +343,55 @@ struct Autopilot::Impl {
     }
 
     // The nearest of `candidates` by walking distance as the crow flies (ties: scene order).
-    template <class T, class Pred> T* nearest(const std::vector<T*>& candidates, glm::vec3 from, Pred accept) const {
-        T* best = nullptr;
-        float bestD = std::numeric_limits<float>::max();
-        for (T* c : candidates) {
-            if (!c->enabled() || !c->gameObject().activeInHierarchy() || isShunned(&c->gameObject())) continue;
-            if (!accept(*c)) continue;
-            const float d = flatDistance(c->transform().position(), from);
-            if (d < bestD) {
-                bestD = d;
-                best = c;
-            }
-        }
-        return best;
-    }
-
-    template <class T> static Choice choose(AutopilotGoal goal, T* c) {
-        Choice ch;
-        if (c == nullptr) return ch;
-        ch.goal = goal;
-        ch.target = &c->gameObject();
-        ch.spot = c->transform().position();
-        return ch;
-    }
-
-    // What is wanted now, by kind: only kinds a taker takes now are ever fetched, so the stack never
-    // fills with items nobody takes.
-    std::vector<Want> wants() const {
-        std::vector<Want> out;
-        const auto entry = [&out](ResourcesType kind) -> Want& {
-            for (Want& w : out)
-                if (w.kind == kind) return w;
-            out.push_back(Want{kind});
-            return out.back();
-        };
-        for (const CustomerPoint* cp : world.findObjectsOfType<CustomerPoint>()) {
-            if (!cp->enabled() || !cp->gameObject().activeInHierarchy() || cp->isWaitingVIP) continue;
-            // orderRoom counts both parts of an order of one kind at once, so each kind is asked once.
-            if (const int room = orderRoom(*cp, cp->firstType); room > 0) entry(cp->firstType).ordered += room;
-            if (cp->secondType != cp->firstType)
-                if (const int room = orderRoom(*cp, cp->secondType); room > 0) entry(cp->secondType).ordered += room;
-        }
-        for (const SellingPoint* sp : world.findObjectsOfType<SellingPoint>()) {
-            if (!sp->enabled() || !sp->gameObject().activeInHierarchy()) continue;
-            if (const int room = sellingRoom(*sp, sp->goodsType); room > 0) entry(sp->goodsType).ordered += room;
-        }
-        for (const TruckControl* t : world.findObjectsOfType<TruckControl>()) {
-            if (!t->enabled() || !t->gameObject().activeInHierarchy()) continue;
-            if (const int room = truckRoom(*t, t->goodsType); room > 0) entry(t->goodsType).trucked += room;
-        }
-        for (const VIPPoint* vp : world.findObjectsOfType<VIPPoint>()) {
-            if (!vp->enabled() || !vp->gameObject().activeInHierarchy()) continue;
-            if (const int room = vipRoom(*vp, vp->firstType); room > 0) entry(vp->firstType).ordered += room;
-            if (vp->secondType != vp->firstType)
-                if (const int room = vipRoom(*vp, vp->secondType); room > 0) entry(vp->secondType).ordered += room;
-        }
-        for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
-            if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect) continue;
-            const auto pile = [&](ResourcesType k, const std::vector<Handle<GameObject>>& items, int cap) {
-                if (k == ResourcesType::None || !rc->accepts(k)) return;
-                Want& w = entry(k);
-                const int have = static_cast<int>(items.size());
-                // Inputs are kept at a working pile, not filled to a large capacity.
-                w.inputRoom += std::max(0, std::min(cap, workingPile) - have);
-                w.smallestPile = std::min(w.smallestPile, have);
-            };
-            pile(rc->firstType, rc->firstInputs, rc->firstInputCap);
-            if (rc->secondType != rc->firstType) pile(rc->secondType, rc->secondInputs, rc->secondInputCap);
-        }
-        return out;
-    }
-
-    // Where to fetch `kind`: the nearest output stack holding it (full ones first: a full output stalls
-    // its machine), else the nearest loose item of it.
-    Choice supplyOf(ResourcesType kind, glm::vec3 at) const {
-        const auto outputs = world.findObjectsOfType<FinishProduct>();
-        FinishProduct* f = nearest(outputs, at, [kind](const FinishProduct& o) {
-            return o.currentLoad > 0 && o.currentLoad >= o.Capacity && stackKind(o) == kind;
-        });
-        if (f == nullptr)
-            f = nearest(outputs, at,
-                        [kind](const FinishProduct& o) { return o.currentLoad > 0 && stackKind(o) == kind; });
-        if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
-        return choose(AutopilotGoal::PickUpItem,
-                      nearest(world.findObjectsOfType<ResourcesItem>(), at, [kind](const ResourcesItem& it) {
-                          return it.resourcesType == kind && !it.isCollected && !it.isMoving &&
-                                 it.transform().parent() == nullptr;
-                      }));
-    }
-
-    // Fetching, in three tiers: first what an open order still lacks (a sale), then the kind of the machine
-    // input with the smallest pile (the machine closest to running dry), then what a truck still wants;
-    // ties go to the nearer supply.
-    Choice chooseFetch(const CollectedResources& stack, glm::vec3 at) const {
-        const std::vector<Want> wanted = wants();
-        for (const bool forOrders : {true, false}) {
-            Choice best;
-            float bestD = std::numeric_limits<float>::max();
-            int bestPile = std::numeric_limits<int>::max();
-            for (const Want& w : wanted) {
-                const int carried = carriedCount(stack, w.kind);
-                const int limit = forOrders ? w.ordered : w.ordered + w.inputRoom;
-                if (carried >= limit || (!forOrders && w.inputRoom <= 0)) continue;
-                if (!forOrders && w.smallestPile > bestPile) continue;
-                Choice c = supplyOf(w.kind, at);
-                if (c.goal == AutopilotGoal::None) continue;
-                const float d = flatDistance(c.spot, at);
-                if (!forOrders && w.smallestPile < bestPile) bestD = std::numeric_limits<float>::max();
-                if (d >= bestD) continue;
-                bestD = d;
-                if (!forOrders) bestPile = w.smallestPile;
-                c.kind = w.kind;
-                c.limit = limit;
-                best = c;
-            }
-            if (best.goal != AutopilotGoal::None) return best;
-        }
-        // A truck's order: carry as much of its kind as fits (orders and inputs are served first).
-        Choice best;
-        float bestD = std::numeric_limits<float>::max();
-        for (const Want& w : wanted) {
-            const int limit = w.ordered + w.trucked;
-            if (w.trucked <= 0 || carriedCount(stack, w.kind) >= limit) continue;
-            Choice c = supplyOf(w.kind, at);
-            if (c.goal == AutopilotGoal::None) continue;
-            const float d = flatDistance(c.spot, at);
-            if (d >= bestD) continue;
-            bestD = d;
-            c.kind = w.kind;
-            c.limit = limit;
-            best = c;
-        }
-        return best;
-    }
-
-    // Whether some machine input or some counter of the factory takes `kind` (a counter orders what the
-    // sellable output stacks hold).
-    bool isTakenAnywhere(ResourcesType kind) const {
-        if (kind == ResourcesType::None) return true;
-        for (const Receiver* rc : world.findObjectsOfType<Receiver>())
-            if (rc->firstType == kind || rc->secondType == kind) return true;
-        for (const FinishProduct* f : world.findObjectsOfType<FinishProduct>())
-            if (f->isSellable && f->finishProductType == kind) return true;
-        return false;
-    }
-
-    // Whether an open order or a machine input's room wants a kind the stack holds.
-    bool wantsAnyCarried(const CollectedResources& stack) const {
-        for (const Want& w : wants())
-            if ((w.ordered > 0 || w.inputRoom > 0) && carries(stack, w.kind)) return true;
-        return false;
-    }
-
-    // The upgrade menu of the scene (its panel is hidden while closed).
-    UpgradeMenu* upgradeMenu() const {
-        const GameObject* flow = world.findWithTag("GameManager");
-        const GameManager* gm = flow != nullptr ? flow->getComponent<GameManager>() : nullptr;
-        const GameObject* panel = gm != nullptr ? gm->UpgradePanel.get() : nullptr;
-        return panel != nullptr ? panel->getComponentInChildren<UpgradeMenu>(true) : nullptr;
-    }
-
-    // The menu's button index (4 to 7) of the upgrade worth buying now with `money`, or -1: the cheapest
-    // below the wanted level whose price the wallet holds and that costs at most a share of the cheapest
-    // open buy zone. Helper upgrades only while the factory's helper works.
-    int wantedUpgrade(int money) const {
-        const UpgradeMenu* menu = upgradeMenu();
-        LevelManger* level = world.findObjectOfType<LevelManger>();
-        if (menu == nullptr || level == nullptr || world.findObjectsOfType<UpgradeChecker>().empty()) return -1;
-        int zonePrice = std::numeric_limits<int>::max();
-        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
-            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
-        const WorkerAI* helper = world.findObjectOfType<WorkerAI>();
-        const bool helperWorks = helper != nullptr && helper->isUnlocked;
-        struct Option {
-            int index;
-            UpgradeType type;
-            int base;
-            bool forHelper;
-        };
-        const Option options[] = {{4, UpgradeType::Player_Speed, menu->playerSpeedPrice_Base, false},
-                                  {5, UpgradeType::Player_Capacity, menu->playerCapacityPrice_Base, false},
-                                  {6, UpgradeType::Worker_Speed, menu->helperSpeedPrice_Base, true},
-                                  {7, UpgradeType::Worker_Capacity, menu->helperCapacityPrice_Base, true}};
-        // A row the menu locked (its button hidden) cannot be bought.
-        const auto shown = [](const platform::Handle<platform::Button>& b) {
-            return b.exists() && b->gameObject().activeSelf();
-        };
-        const bool helperRowsShown = shown(menu->HelperSpeedButton) && shown(menu->HelperCapacityButton);
-        int best = -1;
-        int bestPrice = std::numeric_limits<int>::max();
-        for (const Option& o : options) {
-            if (o.forHelper && (!helperWorks || !hiresHelpers || !helperRowsShown)) continue;
-            const int lv = level->GetUpgradeStatus(o.type, false);
-            const int price = o.base + 50 * lv;
-            if (lv >= upgradeLevelsWanted || price > money) continue;
-            if (zonePrice != std::numeric_limits<int>::max() &&
-                static_cast<float>(price) > upgradeShareOfZone * static_cast<float>(zonePrice))
-                continue;
-            if (price < bestPrice) {
-                bestPrice = price;
-                best = o.index;
-            }
-        }
-        return best;
-    }
-
-    // The price of the next vehicle the equipment spot offers, or -1 when it offers none now.
-    int equipmentPrice(const EquipmentControl& spot) const {
-        if (!spot.isReady) return -1;
-        switch (spot.equipStatus) {
-        case EquipStatus::None:
-            return DataManager::ScooterPrice;
-        case EquipStatus::Scooter:
-            return DataManager::TrollyPrice;
-        case EquipStatus::Trolley:
-            return DataManager::LiftforkPrice;
-        default:
-            return -1;
-        }
-    }
-
-    // Whether the next vehicle is worth buying with `money` now: the wallet holds its price and it costs at
-    // most the share of the cheapest open buy zone that an upgrade may (never while no zone is open).
-    bool equipmentWanted(const EquipmentControl& spot, int money) const {
-        const int price = equipmentPrice(spot);
-        if (price < 0 || price > money) return false;
-        int zonePrice = std::numeric_limits<int>::max();
-        for (const BuyZone* b : world.findObjectsOfType<BuyZone>())
-            if (!b->isFull && b->requiredNum_First > 0) zonePrice = std::min(zonePrice, b->requiredNum_First);
-        return zonePrice != std::numeric_limits<int>::max() &&
-               static_cast<float>(price) <= upgradeShareOfZone * static_cast<float>(zonePrice);
-    }
-
-    // The priority list. Each rule reads public state only.
-    Choice decide(const Player& p) {
-        const glm::vec3 at = p.transform().position();
-        const CollectedResources* stack = p.collectedResources.get();
+    // What a goal family sees now: the scene, the player, the wallet, the settings, and the planner's memory.
+    AutopilotContext context(const Player* p) {
         const MoneyManager* purse = wallet();
-        const int money = purse != nullptr ? purse->currentMoney : 0;
+        const glm::vec3 at = p != nullptr ? p->transform().position() : glm::vec3(0.0f);
+        const CollectedResources* stack = p != nullptr ? p->collectedResources.get() : nullptr;
+        return AutopilotContext(world, memory, at, stack, purse != nullptr ? purse->currentMoney : 0, hiresHelpers);
+    }
 
-        // A pile collects when the player walks in: standing on one that filled meanwhile, step off and back.
-        if (current.goal == AutopilotGoal::CollectMoney && current.target.exists() && now() - goalSince > 3.0) {
-            shunned.emplace_back(current.target, now() + 1.0);
-            current = Choice{};
-        }
-        if (MoneyZone* z = nearest(world.findObjectsOfType<MoneyZone>(), at,
-                                   [](const MoneyZone& m) { return m.actualAmount > 0 && !m.moneys.empty(); }))
-            return choose(AutopilotGoal::CollectMoney, z);
-
-        const auto zones = world.findObjectsOfType<BuyZone>();
-        const bool payingHere = current.goal == AutopilotGoal::PayBuyZone && current.target.exists();
-        if (BuyZone* z = nearest(zones, at, [&](const BuyZone& b) {
-                if (b.isFull || b.requiredNum_First <= 0 || money <= 0) return false;
-                // Once paying has begun it goes on while there is money; a new zone needs the whole price.
-                return (payingHere && current.target.get() == &b.gameObject()) || money >= b.requiredNum_First;
-            }))
-            return choose(AutopilotGoal::PayBuyZone, z);
-
-        // A VIP waiting at its counter pauses the shop: step up to it (the menu then takes or skips it).
-        if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at,
-                                  [](const VIPPoint& vp) { return vp.isWaitingPlayer && !vp.isWaitingDecision; }))
-            return choose(AutopilotGoal::MeetVip, v);
-        // The engineer's offer, while he glows and a video is ready to take it.
-        if (EngineerAI* e = nearest(world.findObjectsOfType<EngineerAI>(), at, [](const EngineerAI& en) {
-                return en.isMovedIn && en.isInDisplay && !en.isStartedWork && !en.isMenuOpen && isVideoReady();
-            }))
-            return choose(AutopilotGoal::MeetEngineer, e);
-        // The timed balloon: its spot while it is ready, then the items it dropped, ahead of the usual work
-        // (they lie loose until picked up, and are free goods to sell).
-        if (TimedMehanicManager* b = nearest(world.findObjectsOfType<TimedMehanicManager>(), at,
-                                             [](const TimedMehanicManager& t) { return t.isReady; })) {
-            dropsUntil = now() + dropPickUpSeconds;
-            return choose(AutopilotGoal::CallBalloon, b);
-        }
-        if (now() < dropsUntil && stack != nullptr && hasRoom(*stack)) {
-            if (ResourcesItem* it = nearest(world.findObjectsOfType<ResourcesItem>(), at, [](const ResourcesItem& r) {
-                    return !r.isCollected && !r.isMoving && r.transform().parent() == nullptr;
-                }))
-                return choose(AutopilotGoal::PickUpItem, it);
-        }
-        // The helper-unlock spot, while a video is ready: walking in asks for the video. A try that brings no
-        // reward (the video failed) leaves the spot alone for a while, as for the double-income button.
-        if (current.goal == AutopilotGoal::UnlockHelper && current.target.exists() &&
-            flatDistance(at, current.spot) < 1.0f) {
-            if (inHelperSpotSince < 0.0) inHelperSpotSince = now();
-            if (now() - inHelperSpotSince > helperSpotTrySeconds) {
-                shunned.emplace_back(current.target, now() + boostRetrySeconds);
-                current = Choice{};
-                inHelperSpotSince = -1.0;
-            }
-        } else {
-            inHelperSpotSince = -1.0;
-        }
-        if (RVUnlockHelper* h = nearest(world.findObjectsOfType<RVUnlockHelper>(), at, [](const RVUnlockHelper& u) {
-                return u.vType == RVType::Unlock_Helper && isVideoReady();
-            }))
-            return choose(AutopilotGoal::UnlockHelper, h);
-
-        // The secretary's open offer and the upgrades, when no buy zone can be paid now: a hire is paid once
-        // the wallet holds its whole price (paying goes on once begun), an upgrade while it is cheap beside
-        // the next buy zone.
-        const bool payingDesk = current.goal == AutopilotGoal::PaySecretary && current.target.exists();
-        if (Secretary* d = nearest(world.findObjectsOfType<Secretary>(), at, [&](const Secretary& s) {
-                if (s.isFull || s.requiredMoney <= 0 || money <= 0 || !hiresHelpers) return false;
-                return (payingDesk && current.target.get() == &s.gameObject()) || money >= s.requiredMoney;
-            }))
-            return choose(AutopilotGoal::PaySecretary, d);
-        if (wantedUpgrade(money) >= 0) {
-            if (UpgradeChecker* u =
-                    nearest(world.findObjectsOfType<UpgradeChecker>(), at, [](const UpgradeChecker&) { return true; }))
-                return choose(AutopilotGoal::VisitUpgradeSpot, u);
-        }
-        // The next vehicle: free while a video is ready, else bought once it is cheap beside the next zone.
-        if (EquipmentControl* e =
-                nearest(world.findObjectsOfType<EquipmentControl>(), at, [&](const EquipmentControl& s) {
-                    return equipmentPrice(s) >= 0 && (isVideoReady() || equipmentWanted(s, money));
-                }))
-            return choose(AutopilotGoal::VisitEquipment, e);
-
-        // A fetch goes on to its stack while it still holds the kind and the carried count is short of the
-        // limit: an item of the kind picked up on the way (a pile the walk crosses) would otherwise send the
-        // player back to the machine with one item, and round again, for ever.
-        if (stack != nullptr && hasRoom(*stack) && now() - goalSince < fetchCommitSeconds &&
-            current.goal == AutopilotGoal::TakeProducts && carriedCount(*stack, current.kind) < current.limit) {
-            const GameObject* target = current.target.get();
-            const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
-            if (source != nullptr && source->currentLoad > 0 && stackKind(*source) == current.kind) {
-                // The source may still be moving (a machine's pile pops in with it, scaled about the
-                // machine): stand where it is now.
-                Choice still = current;
-                still.spot = source->transform().position();
-                return still;
-            }
-        }
-
-        // At a truck's bay it stays until the truck is loaded or it carries none of the truck's kind.
-        if (stack != nullptr && current.goal == AutopilotGoal::LoadTruck) {
-            const GameObject* target = current.target.get();
-            const TruckControl* truck = target != nullptr ? target->getComponent<TruckControl>() : nullptr;
-            if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && carries(*stack, truck->goodsType))
-                return current;
-        }
-
-        if (stack != nullptr && stack->count() > 0) {
-            if (VIPPoint* v = nearest(world.findObjectsOfType<VIPPoint>(), at, [&](const VIPPoint& vp) {
-                    return (vipRoom(vp, vp.firstType) > 0 && carries(*stack, vp.firstType)) ||
-                           (vipRoom(vp, vp.secondType) > 0 && carries(*stack, vp.secondType));
-                }))
-                return choose(AutopilotGoal::ServeVip, v);
-            if (CustomerPoint* c = nearest(world.findObjectsOfType<CustomerPoint>(), at, [&](const CustomerPoint& cp) {
-                    // A counter paused for a VIP takes nothing.
-                    if (!cp.currentCustomer.exists() || cp.isWaitingVIP) return false;
-                    const bool first =
-                        static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
-                    const bool second =
-                        static_cast<int>(cp.seconMats.size()) < cp.secondInputCap && carries(*stack, cp.secondType);
-                    return first || second;
-                }))
-                return choose(AutopilotGoal::ServeCounter, c);
-            if (SellingPoint* s = nearest(world.findObjectsOfType<SellingPoint>(), at, [&](const SellingPoint& sp) {
-                    return sp.currentCustomer.exists() && !sp.isSoldOut &&
-                           static_cast<int>(sp.firstMats.size()) < sp.maxGoods && carries(*stack, sp.goodsType);
-                }))
-                return choose(AutopilotGoal::ServeSellingPoint, s);
-            // A truck that wants a kind carried, unless a counter wants it more (served above); stay at
-            // the bay until loaded or nothing of its kind is left.
-            // A machine input low on the kind comes first, so a truck never starves the line it feeds.
-            const auto inputLow = [&](ResourcesType k) {
-                for (const Receiver* rc : world.findObjectsOfType<Receiver>()) {
-                    if (!rc->enabled() || !rc->gameObject().activeInHierarchy() || rc->inEffect || !rc->accepts(k))
-                        continue;
-                    const auto& pile = k == rc->firstType ? rc->firstInputs : rc->secondInputs;
-                    if (static_cast<int>(pile.size()) < workingPile) return true;
-                }
-                return false;
-            };
-            if (TruckControl* t = nearest(world.findObjectsOfType<TruckControl>(), at, [&](const TruckControl& tc) {
-                    return truckRoom(tc, tc.goodsType) > 0 && carries(*stack, tc.goodsType) && !inputLow(tc.goodsType);
-                })) {
-                Choice ch = choose(AutopilotGoal::LoadTruck, t);
-                ch.spot = loadingSpot(*t);
-                return ch;
-            }
-            // An input below its working pile first (so that two machines of a kind both run), then any.
-            const auto receivers = world.findObjectsOfType<Receiver>();
-            const auto feedable = [&](const Receiver& rc, bool onlyLow) {
-                const auto takes = [&](ResourcesType k, const std::vector<Handle<GameObject>>& pile) {
-                    return carries(*stack, k) && rc.accepts(k) &&
-                           (!onlyLow || static_cast<int>(pile.size()) < workingPile);
-                };
-                return !rc.inEffect && (takes(rc.firstType, rc.firstInputs) || takes(rc.secondType, rc.secondInputs));
-            };
-            // Turning from one input to another again and again without doing anything else means the walk
-            // to each passes nearer the other (the nearest is measured as the crow flies): after a few turns
-            // the input walked to is kept while it still takes what is carried in the same tier.
-            Receiver* kept = nullptr;
-            if (current.goal == AutopilotGoal::FeedMachine && current.target.exists() &&
-                !isShunned(current.target.get()) && current.target->activeInHierarchy())
-                if (Receiver* rc = current.target->getComponent<Receiver>(); rc != nullptr && rc->enabled()) kept = rc;
-            if (kept == nullptr) feedTurns = 0;
-            const bool holdInput = kept != nullptr && feedTurns >= feedTurnsBeforeHold;
-            Receiver* r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, true); });
-            if (r != nullptr && holdInput && feedable(*kept, true)) r = kept;
-            if (r == nullptr) {
-                r = nearest(receivers, at, [&](const Receiver& rc) { return feedable(rc, false); });
-                if (r != nullptr && holdInput && feedable(*kept, false)) r = kept;
-            }
-            if (r != nullptr && kept != nullptr && r != kept) ++feedTurns;
-            if (r != nullptr) return choose(AutopilotGoal::FeedMachine, r);
-            // The top item goes first into a bin; so only an item that nothing takes is carried there, or a
-            // full stack of which nothing is wanted now (it would wait for ever for an order of its kind).
-            // Once at the bin it goes on while nothing carried is wanted: a stack filled in passing would
-            // otherwise send it back to the bin for every single item.
-            const bool emptying = current.goal == AutopilotGoal::EmptyIntoTrash;
-            if (!isTakenAnywhere(kindOf(stack->collectedResources.back())) ||
-                ((!hasRoom(*stack) || emptying) && !wantsAnyCarried(*stack))) {
-                if (Trash* t = nearest(world.findObjectsOfType<Trash>(), at, [](const Trash&) { return true; }))
-                    return choose(AutopilotGoal::EmptyIntoTrash, t);
-            }
-        }
-
-        if (stack != nullptr && hasRoom(*stack)) {
-            if (Choice fetch = chooseFetch(*stack, at); fetch.goal != AutopilotGoal::None) return fetch;
-        }
-
-        if (BuyZone* z = nearest(zones, at, [](const BuyZone& b) { return !b.isFull && b.requiredNum_First > 0; })) {
-            Choice ch = choose(AutopilotGoal::WaitNearBuyZone, z);
-            const glm::vec3 zone = z->transform().position();
-            glm::vec3 away = at - zone;
-            away.y = 0.0f;
-            if (glm::length(away) < 1e-3f) away = glm::vec3(0.0f, 0.0f, -1.0f);
-            ch.spot = zone + glm::normalize(away) * waitBesideMeters;
-            return ch;
-        }
+    // The priority list: each rank asks its family, and the first proposal wins.
+    Choice decide(const Player& p) {
+        AutopilotContext here = context(&p);
+        for (const auto& [rank, family] : priorities)
+            if (Choice choice = family->propose(rank, here); choice.goal != AutopilotGoal::None) return choice;
         Choice idle;
         idle.goal = AutopilotGoal::Idle;
         return idle;
     }
 
     void adopt(const Choice& next, glm::vec3 at) {
-        const bool same = next.goal == current.goal && next.target.get() == current.target.get();
+        const bool same = next.goal == memory.current.goal && next.target.get() == memory.current.target.get();
         if (same) {
             // A waiting spot slides with the player; keep the one chosen first. Any other spot is where its
             // target is: when the target has moved (a pile popping in with its machine), the planned path
             // and the snapped place to stand lead to where it was, so plan afresh.
             if (next.goal != AutopilotGoal::WaitNearBuyZone) {
-                if (flatDistance(current.spot, next.spot) > arriveMeters) {
+                if (flatDistance(memory.current.spot, next.spot) > arriveMeters) {
                     path.clear();
                     pathTime = -1.0;
                     hasStandAt = false;
                     bestDistance = flatDistance(at, next.spot);
                     bestTime = now();
                 }
-                current.spot = next.spot;
+                memory.current.spot = next.spot;
             }
-            current.kind = next.kind;
-            current.limit = next.limit;
+            memory.current.kind = next.kind;
+            memory.current.limit = next.limit;
             return;
         }
-        current = next;
-        goalSince = now();
+        memory.current = next;
+        memory.goalSince = now();
         path.clear();
         pathTime = -1.0;
         hasStandAt = false;
-        bestDistance = flatDistance(at, current.spot);
+        bestDistance = flatDistance(at, memory.current.spot);
         bestTime = now();
-        std::string line = autopilotGoalName(current.goal);
-        if (const GameObject* t = current.target.get()) {
+        std::string line = autopilotGoalName(memory.current.goal);
+        if (const GameObject* t = memory.current.target.get()) {
             char where[96];
-            std::snprintf(where, sizeof where, " at (%.2f, %.2f)", current.spot.x, current.spot.z);
+            std::snprintf(where, sizeof where, " at (%.2f, %.2f)", memory.current.spot.x, memory.current.spot.z);
             line += ' ';
             line += t->path();
             line += where;
@@ -943,14 +406,14 @@ struct Autopilot::Impl {
         pathTime = now();
         platform::NavMeshSystem& nav = world.system<platform::NavMeshSystem>();
         if (!nav.isBuilt()) {
-            path.push_back(current.spot); // no mesh: straight at it
+            path.push_back(memory.current.spot); // no mesh: straight at it
             return;
         }
-        path = nav.findPath(at, current.spot);
+        path = nav.findPath(at, memory.current.spot);
         if (path.empty()) {
-            if (current.target.exists()) shunned.emplace_back(current.target, now() + shunSeconds);
-            note(std::string("no path for ") + autopilotGoalName(current.goal) + "; left alone for a while");
-            current = Choice{};
+            if (memory.current.target.exists()) memory.shunned.emplace_back(memory.current.target, now() + shunSeconds);
+            note(std::string("no path for ") + autopilotGoalName(memory.current.goal) + "; left alone for a while");
+            memory.current = Choice{};
             return;
         }
         // The path ends at the spot snapped onto the mesh: a spot inside a machine's footprint or on a table
@@ -961,7 +424,7 @@ struct Autopilot::Impl {
 
     glm::vec2 steer(const Player& p) {
         const glm::vec3 at = p.transform().position();
-        float toSpot = flatDistance(at, current.spot);
+        float toSpot = flatDistance(at, memory.current.spot);
         if (hasStandAt) toSpot = std::min(toSpot, flatDistance(at, standAt));
         const bool isThere = toSpot <= arriveMeters || (toSpot <= leaveMeters && path.empty() && pathTime >= 0.0);
         if (isThere) {
@@ -999,8 +462,8 @@ struct Autopilot::Impl {
         if (world.time().unscaledTime() - lastPress < buttonCooldownSeconds) return;
         std::vector<Handle<platform::Button>> wanted;
         // In the upgrade menu: the upgrade worth buying first, else the menu's close button.
-        const MoneyManager* purse = wallet();
-        const int upgrade = wantedUpgrade(purse != nullptr ? purse->currentMoney : 0);
+        const AutopilotContext here = context(nullptr);
+        const int upgrade = BuyGoals::wantedUpgrade(here);
         for (platform::Button* b : world.findObjectsOfType<platform::Button>()) {
             if (!b->interactable || !b->gameObject().activeInHierarchy() || b->onClick.empty()) continue;
             const platform::ClickBinding& click = b->onClick.front();
@@ -1009,8 +472,7 @@ struct Autopilot::Impl {
             // At the equipment panel: the vehicle worth buying, before the panel's video or close button.
             if (click.operation == "BtnBuyPressed") {
                 const EquipmentControl* spot = world.findObjectOfType<EquipmentControl>();
-                if (spot != nullptr && !isVideoReady() &&
-                    equipmentWanted(*spot, purse != nullptr ? purse->currentMoney : 0))
+                if (spot != nullptr && !isVideoReady() && BuyGoals::isEquipmentWanted(*spot, here))
                     wanted.emplace_back(b);
             }
         }
@@ -1056,14 +518,14 @@ struct Autopilot::Impl {
             if (op == "UpgradeButtonPressed" || op == "CloseUpgradeMenu") {
                 // Step off the spot before visiting it again: it opens the menu once per visit.
                 for (UpgradeChecker* u : world.findObjectsOfType<UpgradeChecker>())
-                    shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
-                current = Choice{};
+                    memory.shunned.emplace_back(&u->gameObject(), now() + shunSeconds);
+                memory.current = Choice{};
             }
             if (op == "BtnBuyPressed" || op == "BtnRvPressed" || op == "BtnClosePressed") {
                 // The spot opens the panel as the player walks in: step off before coming back.
                 for (EquipmentControl* e : world.findObjectsOfType<EquipmentControl>())
-                    shunned.emplace_back(&e->gameObject(), now() + shunSeconds);
-                current = Choice{};
+                    memory.shunned.emplace_back(&e->gameObject(), now() + shunSeconds);
+                memory.current = Choice{};
             }
             ui.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
             return;
@@ -1088,9 +550,9 @@ struct Autopilot::Impl {
         pressButtons();
         Player* p = findPlayer();
         if (p == nullptr || !p->isGameStart || p->isGameFinish) {
-            if (current.goal != AutopilotGoal::Idle) {
-                current = Choice{};
-                current.goal = AutopilotGoal::Idle;
+            if (memory.current.goal != AutopilotGoal::Idle) {
+                memory.current = Choice{};
+                memory.current.goal = AutopilotGoal::Idle;
                 note(p == nullptr ? "idle: no player" : "idle: the player may not be steered");
             }
             input.joystick = lastAxes = glm::vec2(0.0f);
@@ -1101,15 +563,14 @@ struct Autopilot::Impl {
         // Idle too waits for the next decision frame: a scan of the scene costs some 20 us.
         // Fetching stops the frame it has enough, not at the next decision: items keep coming one per step.
         const bool fetchedEnough =
-            (current.goal == AutopilotGoal::TakeProducts || current.goal == AutopilotGoal::PickUpItem) &&
-            p->collectedResources.exists() &&
-            (carriedCount(*p->collectedResources, current.kind) >= current.limit || !hasRoom(*p->collectedResources));
-        if (current.goal == AutopilotGoal::None || fetchedEnough || frame() % decideEveryFrames == 0) {
+            p->collectedResources.exists() && FetchGoals::hasFetchedEnough(memory.current, *p->collectedResources);
+        if (memory.current.goal == AutopilotGoal::None || fetchedEnough || frame() % decideEveryFrames == 0) {
             ++decisions;
             adopt(decide(*p), at);
         }
-        const glm::vec2 axes =
-            current.goal == AutopilotGoal::Idle || current.goal == AutopilotGoal::None ? glm::vec2(0.0f) : steer(*p);
+        const glm::vec2 axes = memory.current.goal == AutopilotGoal::Idle || memory.current.goal == AutopilotGoal::None
+                                   ? glm::vec2(0.0f)
+                                   : steer(*p);
         input.joystick = lastAxes = axes;
         input.joystickHeld = axes != glm::vec2(0.0f);
     }
@@ -1132,7 +593,7 @@ struct Autopilot::Impl {
                       seconds % 60);
         line += clock;
         line += "  ";
-        line += autopilotGoalName(current.goal);
+        line += autopilotGoalName(memory.current.goal);
         return line;
     }
 };
@@ -1165,11 +626,11 @@ void Autopilot::finish() {
 }
 
 AutopilotGoal Autopilot::goal() const {
-    return impl_->current.goal;
+    return impl_->memory.current.goal;
 }
 
 std::string Autopilot::goalTarget() const {
-    const GameObject* t = impl_->current.target.get();
+    const GameObject* t = impl_->memory.current.target.get();
     return t != nullptr ? t->path() : std::string();
 }
 
