@@ -16,6 +16,54 @@ namespace bw::app {
 using platform::GameObject;
 using platform::Handle;
 
+const char* autopilotGoalName(AutopilotGoal goal) {
+    switch (goal) {
+    case AutopilotGoal::None:
+        return "none";
+    case AutopilotGoal::PressButton:
+        return "press-button";
+    case AutopilotGoal::CollectMoney:
+        return "collect-money";
+    case AutopilotGoal::PayBuyZone:
+        return "pay-buy-zone";
+    case AutopilotGoal::PaySecretary:
+        return "pay-secretary";
+    case AutopilotGoal::VisitUpgradeSpot:
+        return "visit-upgrade-spot";
+    case AutopilotGoal::VisitEquipment:
+        return "visit-equipment-spot";
+    case AutopilotGoal::EmptyIntoTrash:
+        return "empty-into-trash";
+    case AutopilotGoal::ServeCounter:
+        return "serve-counter";
+    case AutopilotGoal::ServeSellingPoint:
+        return "serve-selling-point";
+    case AutopilotGoal::MeetVip:
+        return "meet-vip";
+    case AutopilotGoal::ServeVip:
+        return "serve-vip";
+    case AutopilotGoal::MeetEngineer:
+        return "meet-engineer";
+    case AutopilotGoal::CallBalloon:
+        return "call-balloon";
+    case AutopilotGoal::UnlockHelper:
+        return "unlock-helper";
+    case AutopilotGoal::LoadTruck:
+        return "load-truck";
+    case AutopilotGoal::FeedMachine:
+        return "feed-machine";
+    case AutopilotGoal::TakeProducts:
+        return "take-products";
+    case AutopilotGoal::PickUpItem:
+        return "pick-up-item";
+    case AutopilotGoal::WaitNearBuyZone:
+        return "wait-near-buy-zone";
+    case AutopilotGoal::Idle:
+        return "idle";
+    }
+    return "?";
+}
+
 bool AutopilotContext::isShunned(const GameObject* go) const {
     const double t = now();
     return std::any_of(memory_.shunned.begin(), memory_.shunned.end(),
