@@ -49,6 +49,7 @@ struct Want {
 
 // The priority list, first to last: the first rank whose family proposes something wins. A rank is one
 // rule, so a goal may have more than one (the balloon's drops are picked up early, other loose items late).
+// WaitNearBuyZone stays last (a test walks the ranks up to it).
 enum class GoalRank {
     CollectMoney,
     PayBuyZone,
