@@ -19,6 +19,7 @@
 
 namespace bw::app {
 
+#ifdef BW_HAS_RENDER
 namespace {
 
 using platform::Handle;
@@ -54,6 +55,7 @@ bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, boo
 }
 
 } // namespace
+#endif
 
 void ButtonPresser::press(AutopilotContext& context) {
 #ifdef BW_HAS_RENDER
@@ -127,6 +129,8 @@ void ButtonPresser::press(AutopilotContext& context) {
         ui_.pointerUp(pointer, pixel); // may load a scene or destroy buttons: nothing more this frame
         return;
     }
+#else
+    (void)context; // without the screen UI there is nothing to press
 #endif
 }
 
