@@ -19,7 +19,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
