@@ -1,8 +1,8 @@
 #include "sales/Customer.h"
 
 #include "platform/Animator.h"
-#include "platform/ByName.h"
 #include "platform/MathUtil.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 #include "sales/CustomerPoint.h"
@@ -44,12 +44,8 @@ void Customer::SetOutlook() {
     const int skin = random().range(0, 3);
     platform::GameObject* body = _skinnedMeshRenderer.get();
     if (body == nullptr || skin >= static_cast<int>(SkinsMats.size())) return;
-    if (platform::Component* renderer = platform::byName::component(*body, "MeshRenderer"))
-        platform::byName::set(renderer, "color",
-                              platform::Json::array({SkinsMats[static_cast<std::size_t>(skin)].x,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].y,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].z,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].w}));
+    if (auto* renderer = body->getComponent<platform::MeshRenderer>())
+        renderer->color = SkinsMats[static_cast<std::size_t>(skin)];
 }
 
 void Customer::EnableObject(std::int32_t index) {

@@ -2,8 +2,8 @@
 
 #include "ads/AdsManager.h"
 #include "core/GameManager.h"
+#include "core/MoneyZone.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
@@ -27,7 +27,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -283,8 +282,7 @@ void CustomerPoint::payAndMoveOn() {
             world().instantiate(*effect, transform().position() + doubleIncomeEffectOffset, platform::quatIdentity);
     }
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-            platform::byName::call(money, "AddMoney", Json::array({0, true, isDoubleIncome}));
+        if (auto* money = pile->getComponent<bw::MoneyZone>()) money->AddMoney(0, true, isDoubleIncome);
     }
     NextCustomer();
     if (world().activeSceneBuildIndex() != tutorialFactoryIndex) invoke("CheckIfShowAds", adsCheckDelaySeconds);

@@ -1,15 +1,17 @@
 #include "sales/VIPPoint.h"
 
 #include "core/GameManager.h"
+#include "core/MoneyZone.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
 #include "player/ResourcesItem.h"
 #include "sales/BuyerZone.h"
@@ -24,7 +26,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -67,8 +68,8 @@ void VIPPoint::SetVIP(glm::vec3 doorPoint, bool withZoom) {
     vip->EnterFactory(doorPoint, counter, this);
     currentVIP = made;
     if (withZoom) {
-        if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-            platform::byName::call(camera, "TempZoomTo", Json::array({platform::Json(made->path()), zoomDelaySeconds}));
+        if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>())
+            camera->TempZoomTo(made, zoomDelaySeconds);
     }
 }
 
@@ -241,25 +242,24 @@ void VIPPoint::payVIP() {
         const glm::vec3 at = effect->transform().position();
         if (GameObject* copy = world().instantiate(*effect, at, effect->transform().rotation())) {
             copy->setActive(true);
-            if (platform::Component* particles = platform::byName::component(*copy, "ParticleEffect")) {
-                platform::byName::call(particles, "Play");
+            if (auto* particles = copy->getComponent<platform::ParticleEffect>()) {
+                particles->Play();
                 startRoutine(dropEffectLater(particles));
             }
         }
     }
     // The VIP price is fixed: never doubled, whatever boost is running.
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-            platform::byName::call(money, "AddMoney", Json::array({vipPrice, true, false}));
+        if (auto* money = pile->getComponent<bw::MoneyZone>()) money->AddMoney(vipPrice, true, false);
     }
     if (BuyerZone* zone = buyerZoneParent.get()) zone->VIPOrderCompleted();
     isAvailable = false;
     isWaitingPlayer = false;
 }
 
-Routine VIPPoint::dropEffectLater(platform::Handle<platform::Component> effect) {
+Routine VIPPoint::dropEffectLater(platform::Handle<platform::ParticleEffect> effect) {
     co_await platform::seconds(blastLingerSeconds);
-    if (platform::Component* particles = effect.get()) world().destroy(*particles);
+    if (platform::ParticleEffect* particles = effect.get()) world().destroy(*particles);
 }
 
 void VIPPoint::Block() {

@@ -16,6 +16,7 @@
 
 namespace bw::platform {
 class GameObject;
+class ParticleEffect;
 } // namespace bw::platform
 
 namespace bw {
@@ -89,7 +90,7 @@ public:
 private:
     void showOneKindBubble();
     void payVIP();
-    platform::Routine dropEffectLater(platform::Handle<platform::Component> effect);
+    platform::Routine dropEffectLater(platform::Handle<platform::ParticleEffect> effect);
 };
 
 } // namespace bw
