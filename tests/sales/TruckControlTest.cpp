@@ -4,8 +4,8 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
+#include "platform/TextLabel.h"
 #include "sales/TruckControl.h"
 
 #include <set>
@@ -42,7 +42,7 @@ protected:
         GameObject& bubble = world().createObject("Bubble", &go.transform());
         truck.firstBubble = &bubble;
         GameObject& label = world().createObject("Label", &go.transform());
-        label.addComponent("TextLabel");
+        label.addComponent<platform::TextLabel>();
         truck.RequireNumText = &label;
         GameObject& door = world().createObject("Door");
         door.transform().setPosition(position + glm::vec3{0.0f, 0.0f, 30.0f});
@@ -51,8 +51,7 @@ protected:
     }
 
     static std::string labelOf(const TruckControl& truck) {
-        return platform::byName::get(platform::byName::component(*truck.RequireNumText.get(), "TextLabel"), "text")
-            ->get<std::string>();
+        return truck.RequireNumText->getComponent<platform::TextLabel>()->text;
     }
 
     /// Holds the player in the truck's volume for `frames` frames (the trigger calls once per physics step).
