@@ -88,7 +88,6 @@ public:
     void onTriggerStay(platform::Collider& other) override;
 
 private:
-    void showOneKindBubble();
     void payVIP();
     platform::Routine dropEffectLater(platform::Handle<platform::ParticleEffect> effect);
 };
