@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
+#include "platform/Animation.h"
 #include "platform/PrefsStore.h"
 #include "platform/TextLabel.h"
 #include "sales/TruckControl.h"
@@ -210,6 +211,35 @@ TEST_F(TruckControlTest, AFullIncomeTruckDrivesToTheDoorAndComesBackWithAnOrderO
         orders.insert(truck.maxGoods);
     }
     EXPECT_EQ(orders, (std::set<int>{10, 20, 30, 40}));
+}
+
+// Filling the truck enables its clip player and plays the default clip, whether or not the player plays it
+// by itself on being enabled.
+TEST_F(TruckControlTest, AFullTruckEnablesItsClipPlayerAndPlaysTheLeavingClip) {
+    writeContent("animators/leave.json", R"({"defaultClip": "Leave", "clips": {"Leave": {"length": 1,
+        "tracks": [{"path": "Body", "property": "position", "keys": [[0, [0,0,0]], [1, [0,1,0]]]}]}}})");
+    for (bool playAutomatically : {true, false}) {
+        SCOPED_TRACE(playAutomatically);
+        Player& player = makePlayer();
+        carry(player, {Hammer});
+        TruckControl& truck = makeTruck(1);
+        world().createObject("Body", &truck.transform());
+        truck.gameObject().setActive(false); // the clip player loads its clips once active
+        auto& clip = truck.gameObject().addComponent<platform::Animation>();
+        clip.clips = "leave";
+        clip.playAutomatically = playAutomatically;
+        clip.setEnabled(false);
+        truck.gameObject().setActive(true);
+        truck.isFastStacking = true;
+        stepFrames(1);
+        stand(truck, player, 2);
+        ASSERT_TRUE(truck.isFull);
+        EXPECT_TRUE(clip.enabled());
+        EXPECT_TRUE(clip.IsPlaying("Leave"));
+        world().destroy(truck.gameObject());
+        world().destroy(player.gameObject());
+        stepFrames(1);
+    }
 }
 
 TEST_F(TruckControlTest, AFinalTruckNeverPaysAndWinsTheFactoryAboutTwoSecondsAfterItIsFull) {
