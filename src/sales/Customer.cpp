@@ -1,14 +1,13 @@
 #include "sales/Customer.h"
 
 #include "platform/Animator.h"
-#include "platform/ByName.h"
 #include "platform/MathUtil.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 #include "sales/CustomerPoint.h"
+#include "sales/CustomerWalk.h"
 #include "sales/SalesLayout.h"
-
-#include <glm/gtc/constants.hpp>
 
 #include <algorithm>
 
@@ -22,14 +21,6 @@ constexpr float enterSeconds = 3.0f;
 constexpr float enterFirstSeconds = 1.0f;
 constexpr float meetingSeconds = 2.0f;
 constexpr float lineUpSeconds = 2.5f;
-constexpr float destroyAfterLeavingSeconds = 5.0f;
-constexpr float radiansToDegrees = 180.0f / glm::pi<float>();
-
-// Step of a speed-paced walk for one physics step's length; a walk of no length ends at its first step.
-float speedStep(glm::vec3 from, glm::vec3 to, float stepSeconds) {
-    const float distance = glm::length(to - from);
-    return distance > 1e-6f ? customerWalkSpeed / distance * stepSeconds : 2.0f;
-}
 
 } // namespace
 
@@ -44,12 +35,8 @@ void Customer::SetOutlook() {
     const int skin = random().range(0, 3);
     platform::GameObject* body = _skinnedMeshRenderer.get();
     if (body == nullptr || skin >= static_cast<int>(SkinsMats.size())) return;
-    if (platform::Component* renderer = platform::byName::component(*body, "MeshRenderer"))
-        platform::byName::set(renderer, "color",
-                              platform::Json::array({SkinsMats[static_cast<std::size_t>(skin)].x,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].y,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].z,
-                                                     SkinsMats[static_cast<std::size_t>(skin)].w}));
+    if (auto* renderer = body->getComponent<platform::MeshRenderer>())
+        renderer->color = SkinsMats[static_cast<std::size_t>(skin)];
 }
 
 void Customer::EnableObject(std::int32_t index) {
@@ -58,10 +45,7 @@ void Customer::EnableObject(std::int32_t index) {
 }
 
 void Customer::Hold() {
-    if (platform::Animator* a = ownAnimator()) {
-        a->SetFloat("WalkingSpeed", 0.0f);
-        a->SetTrigger("Holding");
-    }
+    customerWalk::hold(ownAnimator());
 }
 
 void Customer::Leave() {
@@ -97,8 +81,8 @@ void Customer::LineUp(glm::vec3 pointA) {
 Routine Customer::EnterFactoryCoro(glm::vec3 pointA, glm::vec3 pointB, bool isStriaghtLine) {
     setTrigger("Walking");
     doorPos = pointA;
-    co_await timedWalk(pointA, enterSeconds);
-    if (!isStriaghtLine) co_await timedWalk(pointB, meetingSeconds);
+    co_await customerWalk::timedWalk(*this, pointA, enterSeconds);
+    if (!isStriaghtLine) co_await customerWalk::timedWalk(*this, pointB, meetingSeconds);
     faceFinal();
     customerStatus = CustomerStatus::Ready;
     setTrigger("Idle");
@@ -107,8 +91,8 @@ Routine Customer::EnterFactoryCoro(glm::vec3 pointA, glm::vec3 pointB, bool isSt
 Routine Customer::EnterFactoryCoroFirst(glm::vec3 pointA, glm::vec3 pointB, bool isStriaghtLine) {
     setTrigger("Walking");
     doorPos = pointA;
-    co_await timedWalk(pointA, enterFirstSeconds);
-    if (!isStriaghtLine) co_await timedWalk(pointB, meetingSeconds);
+    co_await customerWalk::timedWalk(*this, pointA, enterFirstSeconds);
+    if (!isStriaghtLine) co_await customerWalk::timedWalk(*this, pointB, meetingSeconds);
     customerStatus = CustomerStatus::Ready;
     setTrigger("Idle");
 }
@@ -126,59 +110,27 @@ Routine Customer::AssignToCustomerPointCoro(glm::vec3 pointA, platform::Handle<C
 Routine Customer::LineUpCoro(glm::vec3 pointA) {
     customerStatus = CustomerStatus::LinningUp;
     setTrigger("Walking");
-    co_await timedWalk(pointA, lineUpSeconds);
+    co_await customerWalk::timedWalk(*this, pointA, lineUpSeconds);
     faceFinal();
     setTrigger("Idle");
 }
 
 Routine Customer::FakeMovingCoro() {
-    if (platform::Animator* a = ownAnimator()) a->SetFloat("WalkingSpeed", 1.0f);
-    co_await physicsWalk(doorPos);
-    const float u = random().range(-1.0f, 1.0f);
-    co_await physicsWalk(leavingFarPoint(transform().localPosition(), isReverse, u));
-    world().destroy(gameObject(), destroyAfterLeavingSeconds);
+    co_await customerWalk::walkOut(*this, ownAnimator(), doorPos, isReverse);
 }
 
 Routine Customer::stepWalk(glm::vec3 target) {
     setTrigger("Walking");
-    co_await physicsWalk(target);
+    co_await customerWalk::physicsWalk(*this, target);
     setTrigger("Idle");
-}
-
-Routine Customer::timedWalk(glm::vec3 target, float durationSeconds) {
-    const glm::vec3 start = transform().localPosition();
-    double t = 0.0;
-    do {
-        const float dt = time().deltaTime();
-        turnTowards(target, dt);
-        const float fraction = platform::clamp01(static_cast<float>(t / durationSeconds));
-        transform().setLocalPosition(glm::mix(start, target, fraction));
-        t += dt;
-        co_await platform::nextFrame();
-    } while (t < durationSeconds);
-    transform().setLocalPosition(target);
-}
-
-Routine Customer::physicsWalk(glm::vec3 target) {
-    const glm::vec3 start = transform().localPosition();
-    const float stepSeconds = time().fixedDeltaTime();
-    const float step = speedStep(start, target, stepSeconds);
-    float t = 0.0f;
-    do {
-        turnTowards(target, stepSeconds);
-        t += step;
-        transform().setLocalPosition(glm::mix(start, target, platform::clamp01(t)));
-        co_await platform::fixedStep();
-    } while (t <= 1.0f);
-    transform().setLocalPosition(target);
 }
 
 Routine Customer::frameWalk(glm::vec3 target) {
     const glm::vec3 start = transform().localPosition();
-    const float step = speedStep(start, target, time().fixedDeltaTime());
+    const float step = customerWalk::speedStep(start, target, time().fixedDeltaTime());
     float t = 0.0f;
     while (t < 1.0f) {
-        turnTowards(target, time().deltaTime());
+        customerWalk::turnTowards(transform(), target, time().deltaTime());
         transform().setLocalPosition(glm::mix(start, target, platform::clamp01(t)));
         t += step;
         co_await platform::nextFrame();
@@ -186,21 +138,12 @@ Routine Customer::frameWalk(glm::vec3 target) {
     transform().setLocalPosition(target);
 }
 
-void Customer::turnTowards(glm::vec3 target, float deltaSeconds) {
-    const glm::vec3 toTarget = target - transform().position();
-    if (glm::dot(toTarget, toTarget) < 1e-10f) return;
-    const glm::quat wanted = platform::quatLookRotation(glm::normalize(toTarget));
-    transform().setLocalRotation(
-        platform::quatRotateTowards(transform().localRotation(), wanted, deltaSeconds * radiansToDegrees));
-}
-
 void Customer::faceFinal() {
     transform().setLocalRotation(isReverse ? platform::quatFromEuler({0.0f, 180.0f, 0.0f}) : platform::quatIdentity);
 }
 
 platform::Animator* Customer::ownAnimator() {
-    if (platform::Animator* a = animator.get()) return a;
-    return getComponentInChildren<platform::Animator>(true);
+    return customerWalk::animatorOf(*this, animator);
 }
 
 void Customer::setTrigger(const char* name) {

@@ -61,13 +61,10 @@ public:
     void start() override;
 
 private:
-    // Walk legs. Timed: per frame, fraction t / duration. Physics: 3 units per second, per physics step.
-    // Frame: the speed walk's step taken once per frame (the walk to a counter).
-    platform::Routine timedWalk(glm::vec3 target, float durationSeconds);
-    platform::Routine physicsWalk(glm::vec3 target);
+    // Walk legs beside the shared timed and physics walks (sales/CustomerWalk). Frame: the speed walk's step
+    // taken once per frame (the walk to a counter).
     platform::Routine frameWalk(glm::vec3 target);
     platform::Routine stepWalk(glm::vec3 target); // trigger "Walking", a physics walk, trigger "Idle"
-    void turnTowards(glm::vec3 target, float deltaSeconds);
     void faceFinal();
     platform::Animator* ownAnimator();
     void setTrigger(const char* name);

@@ -2,10 +2,8 @@
 
 #include "ads/AdsManager.h"
 #include "core/GameManager.h"
-#include "core/SoundManager.h"
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
 #include "platform/Collider.h"
-#include "platform/Haptics.h"
 #include "platform/MathUtil.h"
 #include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
@@ -13,12 +11,11 @@
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
-#include "player/ResourcesItem.h"
 #include "sales/BuyerZone.h"
 #include "sales/Customer.h"
 #include "sales/CustomerOrder.h"
-#include "sales/ItemGlide.h"
 #include "sales/OrderBubble.h"
+#include "sales/OrderCounter.h"
 #include "sales/SalesLayout.h"
 
 #include <algorithm>
@@ -27,7 +24,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -44,9 +40,7 @@ Customer* customerOf(const CustomerPoint::ObjectRef& ref) {
 }
 
 using orderBubble::count;
-using orderBubble::setIcon;
 using orderBubble::setShown;
-using orderBubble::setText;
 
 } // namespace
 
@@ -144,17 +138,7 @@ void CustomerPoint::ReceiveCustomers(ObjectRef newCustomer, glm::vec3 _doorPos) 
 
 void CustomerPoint::ResetOrder() {
     CustomerOrder order;
-    if (!drawOrder(sellableProductKinds(world()), maxProductNum, random(), order)) return;
-    firstType = order.firstType;
-    secondType = order.secondType;
-    firstInputCap = order.firstInputCap;
-    secondInputCap = order.secondInputCap;
-    isOnly1Product = order.isOnly1Product;
-    SetGraphic();
-    firstMats.clear();
-    seconMats.clear();
-    currentStackNum = 0;
-    isAvailable = true;
+    if (drawOrder(sellableProductKinds(world()), maxProductNum, random(), order)) orderCounter::take(*this, order);
 }
 
 void CustomerPoint::CustomerReady() {
@@ -162,17 +146,7 @@ void CustomerPoint::CustomerReady() {
 }
 
 void CustomerPoint::SetGraphic() {
-    if (isOnly1Product) {
-        setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
-        setText(SingleProBubbleText, firstInputCap);
-        if (!isWaitingVIP) setShown(SingleProBubble, true);
-        return;
-    }
-    setIcon(DoubleProBubble_firstSprite, gameManager.get(), firstType);
-    setText(DoubleProBubble_Text_1, firstInputCap);
-    setIcon(DoubleProBubble_secondSprite, gameManager.get(), secondType);
-    setText(DoubleProBubble_Text_2, secondInputCap);
-    if (!isWaitingVIP) setShown(DoubleProBubble, true);
+    orderCounter::showOrder(*this, !isWaitingVIP);
 }
 
 void CustomerPoint::onTriggerStay(platform::Collider& other) {
@@ -202,72 +176,20 @@ void CustomerPoint::CheckResources(bool fromPlayer, ObjectRef worker) {
         if (carrier == nullptr) carrier = w->getComponentInChildren<CollectedResources>();
     }
     GameObject* customer = currentCustomer.get();
-    if (carrier == nullptr || customer == nullptr) return;
-
-    const CustomerOrder order{firstType, secondType, firstInputCap, secondInputCap, isOnly1Product};
-    auto& list = carrier->collectedResources;
-    for (std::size_t i = list.size(); i-- > 0;) {
-        GameObject* item = list[i].get();
-        const ResourcesItem* kind = item != nullptr ? item->getComponent<ResourcesItem>() : nullptr;
-        if (kind == nullptr) continue;
-        const OrderSlot slot = slotFor(order, kind->resourcesType, count(firstMats), count(seconMats));
-        if (slot == OrderSlot::None) continue;
-
-        const ObjectRef taken = list[i];
-        item->transform().setParent(&customer->transform());
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        if (fromPlayer) carrier->isFull = false;
-        if (Customer* c = customer->getComponent<Customer>()) c->Hold();
-        (slot == OrderSlot::First ? firstMats : seconMats).push_back(taken);
-
-        const glm::vec3 target = GetPosition();
-        if (isFastStacking)
-            item->transform().setLocalPosition(target);
-        else
-            startRoutine(
-                ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target, carrier->count() + 1));
-        if (fromPlayer) carrier->RepositionResource();
-
-        if (slot == OrderSlot::First)
-            setText(isOnly1Product ? SingleProBubbleText : DoubleProBubble_Text_1, firstInputCap - count(firstMats));
-        else
-            setText(DoubleProBubble_Text_2, secondInputCap - count(seconMats));
-        CheckFull();
-        return;
-    }
+    if (carrier != nullptr && customer != nullptr) orderCounter::receiveOne(*this, *carrier, *customer, fromPlayer);
 }
 
 glm::vec3 CustomerPoint::GetPosition() {
-    currentStackNum += 1;
-    return counterItemPosition(currentStackNum);
+    return orderCounter::nextItemPosition(*this);
 }
 
 Routine CustomerPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
-    co_await glideItem(_resource, targetPos, speed, time().fixedDeltaTime());
-    if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+    return orderCounter::moveIn(*this, _resource, targetPos, speed, num);
 }
 
 void CustomerPoint::CheckFull() {
     if (withInterval) Block();
-    const bool firstDone = count(firstMats) >= firstInputCap;
-    if (isOnly1Product) {
-        if (firstDone) payAndMoveOn();
-        return;
-    }
-    const bool secondDone = count(seconMats) >= secondInputCap;
-    if (firstDone) {
-        isOnly1Product = true;
-        setShown(DoubleProBubble, false);
-        firstType = secondType;
-        firstInputCap = secondInputCap;
-        firstMats = seconMats;
-        showOneKindBubble();
-    } else if (secondDone) {
-        isOnly1Product = true;
-        setShown(DoubleProBubble, false);
-        showOneKindBubble();
-    }
+    if (orderCounter::advance(*this)) payAndMoveOn();
 }
 
 void CustomerPoint::payAndMoveOn() {
@@ -283,17 +205,10 @@ void CustomerPoint::payAndMoveOn() {
             world().instantiate(*effect, transform().position() + doubleIncomeEffectOffset, platform::quatIdentity);
     }
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-            platform::byName::call(money, "AddMoney", Json::array({0, true, isDoubleIncome}));
+        if (auto* money = pile->getComponent<bw::MoneyZone>()) money->AddMoney(0, true, isDoubleIncome);
     }
     NextCustomer();
     if (world().activeSceneBuildIndex() != tutorialFactoryIndex) invoke("CheckIfShowAds", adsCheckDelaySeconds);
-}
-
-void CustomerPoint::showOneKindBubble() {
-    setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
-    setText(SingleProBubbleText, firstInputCap - count(firstMats));
-    setShown(SingleProBubble, true);
 }
 
 void CustomerPoint::hideOrderBubble() {

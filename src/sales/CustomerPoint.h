@@ -94,7 +94,6 @@ public:
     void onTriggerStay(platform::Collider& other) override;
 
 private:
-    void showOneKindBubble();
     void hideOrderBubble();
     void showOrderBubble();
     void payAndMoveOn();

@@ -1,8 +1,9 @@
 #include "sales/OrderBubble.h"
 
 #include "core/GameManager.h"
-#include "platform/ByName.h"
 #include "platform/GameObject.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 
 #include <string>
 
@@ -15,8 +16,7 @@ void setShown(const Part& part, bool shown) {
 void setText(const Part& part, int number) {
     platform::GameObject* go = part.get();
     if (go == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*go, "TextLabel"))
-        platform::byName::set(label, "text", std::to_string(number));
+    if (auto* label = go->getComponent<platform::TextLabel>()) label->text = std::to_string(number);
 }
 
 void setIcon(const Part& part, const GameManager* gameManager, ResourcesType kind) {
@@ -24,8 +24,8 @@ void setIcon(const Part& part, const GameManager* gameManager, ResourcesType kin
     if (go == nullptr || gameManager == nullptr) return;
     const int entry = itemTableIndex(kind);
     if (entry < 0 || entry >= static_cast<int>(gameManager->CustomerBubble.size())) return;
-    if (platform::Component* sprite = platform::byName::component(*go, "SpriteRenderer"))
-        platform::byName::set(sprite, "sprite", gameManager->CustomerBubble[static_cast<std::size_t>(entry)]);
+    if (auto* sprite = go->getComponent<platform::SpriteRenderer>())
+        sprite->sprite = gameManager->CustomerBubble[static_cast<std::size_t>(entry)];
 }
 
 int count(const std::vector<Part>& items) {

@@ -1,12 +1,15 @@
 #include "sales/SellingPoint.h"
 
 #include "core/GameManager.h"
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneRules.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -21,7 +24,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -85,8 +87,8 @@ void SellingPoint::SetGraphic() {
     const int entry = itemTableIndex(goodsType);
     if (bubble == nullptr || flow == nullptr || entry < 0 || entry >= static_cast<int>(flow->BubbleWithSpace.size()))
         return;
-    if (platform::Component* sprite = platform::byName::component(*bubble, "SpriteRenderer"))
-        platform::byName::set(sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
+    if (auto* sprite = bubble->getComponent<platform::SpriteRenderer>())
+        sprite->sprite = flow->BubbleWithSpace[static_cast<std::size_t>(entry)];
 }
 
 void SellingPoint::Block() {
@@ -130,8 +132,7 @@ void SellingPoint::CheckResources() {
         if (isFastStacking) {
             item->transform().setLocalPosition(target);
             if (GameObject* effect = MoneyBlastEffect.get()) {
-                if (platform::Component* particles = platform::byName::component(*effect, "ParticleEffect"))
-                    platform::byName::call(particles, "Play");
+                if (auto* particles = effect->getComponent<platform::ParticleEffect>()) particles->Play();
             }
         } else {
             startRoutine(ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target));
@@ -145,8 +146,7 @@ void SellingPoint::CheckResources() {
             if (isStackingMoney) {
                 NextCustomer();
             } else if (GameObject* pile = MoneyZone.get()) {
-                if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-                    platform::byName::call(money, "ShowMoney");
+                if (auto* money = pile->getComponent<bw::MoneyZone>()) money->ShowMoney();
             }
         }
         if (withInterval) Block();
@@ -200,8 +200,7 @@ Routine SellingPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, gl
 void SellingPoint::showNumber(int number) {
     GameObject* label = RequireNumText.get();
     if (label == nullptr) return;
-    if (platform::Component* text = platform::byName::component(*label, "TextLabel"))
-        platform::byName::set(text, "text", std::to_string(number));
+    if (auto* text = label->getComponent<platform::TextLabel>()) text->text = std::to_string(number);
 }
 
 void SellingPoint::setBubbleShown(bool shown) {
@@ -212,8 +211,7 @@ void SellingPoint::setBubbleShown(bool shown) {
 void SellingPoint::pay() {
     GameObject* pile = MoneyZone.get();
     if (pile == nullptr) return;
-    if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-        platform::byName::call(money, "AddMoney", Json::array({0, true, false}));
+    if (auto* money = pile->getComponent<bw::MoneyZone>()) money->AddMoney(0, true, false);
 }
 
 BW_REGISTER_COMPONENT(SellingPoint) {

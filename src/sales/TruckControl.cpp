@@ -7,12 +7,16 @@
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "core/UnlockSequence.h"
-#include "platform/ByName.h"
+#include "fx/AppearScript.h"
+#include "platform/Animation.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/SceneRules.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -49,9 +53,9 @@ constexpr float receiveWaitSeconds = 0.2f;
 constexpr float receiveLegRate = 25.0f;
 constexpr glm::vec3 doubleIncomeEffectOffset{2.0f, 3.0f, 0.0f};
 
-platform::Component* particlesOf(const TruckControl::ObjectRef& ref) {
+platform::ParticleEffect* particlesOf(const TruckControl::ObjectRef& ref) {
     GameObject* go = ref.get();
-    return go != nullptr ? platform::byName::component(*go, "ParticleEffect") : nullptr;
+    return go != nullptr ? go->getComponent<platform::ParticleEffect>() : nullptr;
 }
 
 } // namespace
@@ -150,8 +154,8 @@ void TruckControl::SetGraphic() {
     const int entry = itemTableIndex(goodsType);
     if (bubble == nullptr || flow == nullptr || entry < 0 || entry >= static_cast<int>(flow->BubbleWithSpace.size()))
         return;
-    if (platform::Component* sprite = platform::byName::component(*bubble, "SpriteRenderer"))
-        platform::byName::set(sprite, "sprite", flow->BubbleWithSpace[static_cast<std::size_t>(entry)]);
+    if (auto* sprite = bubble->getComponent<platform::SpriteRenderer>())
+        sprite->sprite = flow->BubbleWithSpace[static_cast<std::size_t>(entry)];
 }
 
 void TruckControl::onTriggerStay(platform::Collider& other) {
@@ -198,8 +202,7 @@ void TruckControl::CheckResources() {
                 platform::Transform* parent = transform().parent();
                 GameObject* copy = world().instantiate(*effect, effect->transform().position(),
                                                        effect->transform().rotation(), parent);
-                if (platform::Component* particles = platform::byName::component(*copy, "ParticleEffect"))
-                    platform::byName::call(particles, "Play");
+                if (auto* particles = copy->getComponent<platform::ParticleEffect>()) particles->Play();
                 world().destroy(*copy, blastCopySeconds);
             }
             if (platform::Haptics* haptics = world().services().haptics)
@@ -294,9 +297,9 @@ void TruckControl::CheckAds() {
 }
 
 void TruckControl::Win() {
-    if (platform::Component* clip = platform::byName::component(gameObject(), "Animation")) {
+    if (auto* clip = getComponent<platform::Animation>()) {
         clip->setEnabled(true);
-        platform::byName::call(clip, "Play");
+        clip->Play();
     }
     invoke("WinEffec", isFakeMoveOut ? convoyWinEffectDelaySeconds : winEffectDelaySeconds);
 }
@@ -353,9 +356,9 @@ void TruckControl::Reborn(glm::vec3 Pos) {
     firstMats.clear();
     showNumber(maxGoods);
     setBubbleShown(true);
-    if (platform::Component* clip = platform::byName::component(gameObject(), "Animation")) clip->setEnabled(false);
+    if (auto* clip = getComponent<platform::Animation>()) clip->setEnabled(false);
     transform().setPosition(Pos);
-    if (platform::Component* appear = platform::byName::component(gameObject(), "AppearScript")) {
+    if (AppearScript* appear = getComponent<AppearScript>()) {
         // Enabling it again is what starts the pop-in.
         appear->setEnabled(false);
         appear->setEnabled(true);
@@ -423,8 +426,7 @@ void TruckControl::StartEngine() {
 void TruckControl::showNumber(int number) {
     GameObject* label = RequireNumText.get();
     if (label == nullptr) return;
-    if (platform::Component* text = platform::byName::component(*label, "TextLabel"))
-        platform::byName::set(text, "text", std::to_string(number));
+    if (auto* text = label->getComponent<platform::TextLabel>()) text->text = std::to_string(number);
 }
 
 void TruckControl::setBubbleShown(bool shown) {
@@ -433,7 +435,12 @@ void TruckControl::setBubbleShown(bool shown) {
 }
 
 void TruckControl::playEffect(const ObjectRef& effect, bool play) {
-    if (platform::Component* particles = particlesOf(effect)) platform::byName::call(particles, play ? "Play" : "Stop");
+    platform::ParticleEffect* particles = particlesOf(effect);
+    if (particles == nullptr) return;
+    if (play)
+        particles->Play();
+    else
+        particles->Stop();
 }
 
 BW_REGISTER_COMPONENT(TruckControl) {

@@ -37,9 +37,6 @@ public:
     void start() override;
 
 private:
-    platform::Routine timedWalk(glm::vec3 target, float durationSeconds);
-    platform::Routine physicsWalk(glm::vec3 target);
-    void turnTowards(glm::vec3 target, float deltaSeconds);
     platform::Animator* ownAnimator();
 };
 

@@ -1,22 +1,20 @@
 #include "sales/VIPPoint.h"
 
 #include "core/GameManager.h"
-#include "core/SoundManager.h"
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
 #include "platform/Collider.h"
-#include "platform/Haptics.h"
 #include "platform/MathUtil.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/SceneRules.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
-#include "player/ResourcesItem.h"
 #include "sales/BuyerZone.h"
 #include "sales/CustomerOrder.h"
-#include "sales/ItemGlide.h"
 #include "sales/OrderBubble.h"
-#include "sales/SalesLayout.h"
+#include "sales/OrderCounter.h"
 #include "sales/VIPCustomer.h"
 
 #include <string>
@@ -24,7 +22,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -33,10 +30,7 @@ constexpr glm::vec3 vipBehindDoor{0.0f, 0.0f, 5.0f};
 constexpr float zoomDelaySeconds = 0.5f;
 constexpr float blastLingerSeconds = 5.0f;
 
-using orderBubble::count;
-using orderBubble::setIcon;
 using orderBubble::setShown;
-using orderBubble::setText;
 
 VIPCustomer* vipOf(const VIPPoint::ObjectRef& ref) {
     GameObject* go = ref.get();
@@ -67,8 +61,8 @@ void VIPPoint::SetVIP(glm::vec3 doorPoint, bool withZoom) {
     vip->EnterFactory(doorPoint, counter, this);
     currentVIP = made;
     if (withZoom) {
-        if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-            platform::byName::call(camera, "TempZoomTo", Json::array({platform::Json(made->path()), zoomDelaySeconds}));
+        if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>())
+            camera->TempZoomTo(made, zoomDelaySeconds);
     }
 }
 
@@ -115,16 +109,7 @@ void VIPPoint::SetOrder() {
             VIP_Skipped();
         return;
     }
-    firstType = order.firstType;
-    secondType = order.secondType;
-    firstInputCap = order.firstInputCap;
-    secondInputCap = order.secondInputCap;
-    isOnly1Product = order.isOnly1Product;
-    SetGraphic();
-    firstMats.clear();
-    seconMats.clear();
-    currentStackNum = 0;
-    isAvailable = true;
+    orderCounter::take(*this, order);
     isWaitingPlayer = false;
     isWaitingDecision = false;
 }
@@ -140,17 +125,7 @@ void VIPPoint::VIP_Skipped() {
 }
 
 void VIPPoint::SetGraphic() {
-    if (isOnly1Product) {
-        setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
-        setText(SingleProBubbleText, firstInputCap);
-        setShown(SingleProBubble, true);
-        return;
-    }
-    setIcon(DoubleProBubble_firstSprite, gameManager.get(), firstType);
-    setText(DoubleProBubble_Text_1, firstInputCap);
-    setIcon(DoubleProBubble_secondSprite, gameManager.get(), secondType);
-    setText(DoubleProBubble_Text_2, secondInputCap);
-    setShown(DoubleProBubble, true);
+    orderCounter::showOrder(*this, true);
 }
 
 void VIPPoint::CheckResources(bool fromPlayer, ObjectRef /*worker*/) {
@@ -158,79 +133,22 @@ void VIPPoint::CheckResources(bool fromPlayer, ObjectRef /*worker*/) {
     if (!fromPlayer) return;
     Player* p = player.get();
     CollectedResources* carrier = p != nullptr ? p->collectedResources.get() : nullptr;
+    // The player's own stack: it has room again and packs its items together.
     GameObject* vip = currentVIP.get();
-    if (carrier == nullptr || vip == nullptr) return;
-
-    const CustomerOrder order{firstType, secondType, firstInputCap, secondInputCap, isOnly1Product};
-    auto& list = carrier->collectedResources;
-    for (std::size_t i = list.size(); i-- > 0;) {
-        GameObject* item = list[i].get();
-        const ResourcesItem* kind = item != nullptr ? item->getComponent<ResourcesItem>() : nullptr;
-        if (kind == nullptr) continue;
-        const OrderSlot slot = slotFor(order, kind->resourcesType, count(firstMats), count(seconMats));
-        if (slot == OrderSlot::None) continue;
-
-        const ObjectRef taken = list[i];
-        item->transform().setParent(&vip->transform());
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        carrier->isFull = false;
-        if (VIPCustomer* c = vip->getComponent<VIPCustomer>()) c->Hold();
-        (slot == OrderSlot::First ? firstMats : seconMats).push_back(taken);
-
-        const glm::vec3 target = GetPosition();
-        if (isFastStacking)
-            item->transform().setLocalPosition(target);
-        else
-            startRoutine(
-                ResourcesMoveCorotine(static_cast<float>(objectMoveSpeed), taken, target, carrier->count() + 1));
-        carrier->RepositionResource();
-
-        if (slot == OrderSlot::First)
-            setText(isOnly1Product ? SingleProBubbleText : DoubleProBubble_Text_1, firstInputCap - count(firstMats));
-        else
-            setText(DoubleProBubble_Text_2, secondInputCap - count(seconMats));
-        CheckFull();
-        return;
-    }
+    if (carrier != nullptr && vip != nullptr) orderCounter::receiveOne(*this, *carrier, *vip, true);
 }
 
 glm::vec3 VIPPoint::GetPosition() {
-    currentStackNum += 1;
-    return counterItemPosition(currentStackNum);
+    return orderCounter::nextItemPosition(*this);
 }
 
 Routine VIPPoint::ResourcesMoveCorotine(float speed, ObjectRef _resource, glm::vec3 targetPos, int num) {
-    co_await glideItem(_resource, targetPos, speed, time().fixedDeltaTime());
-    if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayDropSound(num);
+    return orderCounter::moveIn(*this, _resource, targetPos, speed, num);
 }
 
 void VIPPoint::CheckFull() {
     if (withInterval) Block();
-    const bool firstDone = count(firstMats) >= firstInputCap;
-    if (isOnly1Product) {
-        if (firstDone) payVIP();
-        return;
-    }
-    const bool secondDone = count(seconMats) >= secondInputCap;
-    if (firstDone) {
-        isOnly1Product = true;
-        setShown(DoubleProBubble, false);
-        firstType = secondType;
-        firstInputCap = secondInputCap;
-        firstMats = seconMats;
-        showOneKindBubble();
-    } else if (secondDone) {
-        isOnly1Product = true;
-        setShown(DoubleProBubble, false);
-        showOneKindBubble();
-    }
-}
-
-void VIPPoint::showOneKindBubble() {
-    setIcon(SingleProBubble_firstSprite, gameManager.get(), firstType);
-    setText(SingleProBubbleText, firstInputCap - count(firstMats));
-    setShown(SingleProBubble, true);
+    if (orderCounter::advance(*this)) payVIP();
 }
 
 void VIPPoint::payVIP() {
@@ -241,25 +159,24 @@ void VIPPoint::payVIP() {
         const glm::vec3 at = effect->transform().position();
         if (GameObject* copy = world().instantiate(*effect, at, effect->transform().rotation())) {
             copy->setActive(true);
-            if (platform::Component* particles = platform::byName::component(*copy, "ParticleEffect")) {
-                platform::byName::call(particles, "Play");
+            if (auto* particles = copy->getComponent<platform::ParticleEffect>()) {
+                particles->Play();
                 startRoutine(dropEffectLater(particles));
             }
         }
     }
     // The VIP price is fixed: never doubled, whatever boost is running.
     if (GameObject* pile = MoneyZone.get()) {
-        if (platform::Component* money = platform::byName::component(*pile, "MoneyZone"))
-            platform::byName::call(money, "AddMoney", Json::array({vipPrice, true, false}));
+        if (auto* money = pile->getComponent<bw::MoneyZone>()) money->AddMoney(vipPrice, true, false);
     }
     if (BuyerZone* zone = buyerZoneParent.get()) zone->VIPOrderCompleted();
     isAvailable = false;
     isWaitingPlayer = false;
 }
 
-Routine VIPPoint::dropEffectLater(platform::Handle<platform::Component> effect) {
+Routine VIPPoint::dropEffectLater(platform::Handle<platform::ParticleEffect> effect) {
     co_await platform::seconds(blastLingerSeconds);
-    if (platform::Component* particles = effect.get()) world().destroy(*particles);
+    if (platform::ParticleEffect* particles = effect.get()) world().destroy(*particles);
 }
 
 void VIPPoint::Block() {

@@ -16,6 +16,7 @@
 
 namespace bw::platform {
 class GameObject;
+class ParticleEffect;
 } // namespace bw::platform
 
 namespace bw {
@@ -87,9 +88,8 @@ public:
     void onTriggerStay(platform::Collider& other) override;
 
 private:
-    void showOneKindBubble();
     void payVIP();
-    platform::Routine dropEffectLater(platform::Handle<platform::Component> effect);
+    platform::Routine dropEffectLater(platform::Handle<platform::ParticleEffect> effect);
 };
 
 } // namespace bw

@@ -6,7 +6,6 @@
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
 #include "helpers/WorkerAI.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/MathUtil.h"
@@ -15,6 +14,9 @@
 #include "platform/TextLabel.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "player/MultipleTargetsCamera.h"
+#include "player/Player.h"
+#include "upgrades/UpgradeEffect.h"
 
 #include <glm/glm.hpp>
 
@@ -23,7 +25,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 
 namespace {
 constexpr float nextOfferSeconds = 10.0f;
@@ -37,15 +38,10 @@ MoneyManager* walletOf(const platform::World& world) {
     return go != nullptr ? go->getComponent<MoneyManager>() : nullptr;
 }
 
-void refresh(const Secretary::ObjectRef& character, const char* op) {
+void refresh(const Secretary::ObjectRef& character, void (WorkerAI::*update)()) {
     GameObject* go = character.get();
     if (go == nullptr) return;
-    if (WorkerAI* helper = go->getComponentInChildren<WorkerAI>(true)) {
-        if (std::string_view(op) == "UpdateSpeed")
-            helper->UpdateSpeed();
-        else
-            helper->UpdateCapacity();
-    }
+    if (WorkerAI* helper = go->getComponentInChildren<WorkerAI>(true)) (helper->*update)();
 }
 } // namespace
 
@@ -98,9 +94,8 @@ void Secretary::onDestroy() {
 
 void Secretary::ZoomToNextOffer() {
     if (!isWaitingZoom) return;
-    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-        platform::byName::call(camera, "TempZoomTo",
-                               Json::array({platform::Json((gameObject()).path()), zoomHoldSeconds}));
+    if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>())
+        camera->TempZoomTo(&gameObject(), zoomHoldSeconds);
     isWaitingZoom = false;
 }
 
@@ -177,7 +172,7 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
     if (p == nullptr) {
         if (GameObject* go = world().findWithTag(tags::Player)) player = p = go;
     }
-    platform::Component* playerControl = p != nullptr ? platform::byName::component(*p, "Player") : nullptr;
+    Player* playerControl = p != nullptr ? p->getComponent<Player>() : nullptr;
     auto helperEffect = [&](const ObjectRef& who, const char* text) {
         GameObject* go = who.get();
         if (!withEffect || go == nullptr) return;
@@ -187,33 +182,32 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
     switch (upgradeType) {
     case UpgradeType::Player_Speed:
         if (playerControl != nullptr) {
-            platform::byName::call(playerControl, "UpdateSpeed");
-            platform::byName::call(playerControl, "ChangeOutlook",
-                                   Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
+            playerControl->UpdateSpeed();
+            playerControl->ChangeOutlook(PlayerOutlook::Scooter);
         }
         if (withEffect && p != nullptr) announce(*p, "SPEED UP", playerTextSeconds);
         break;
     case UpgradeType::Player_Capacity:
         if (playerControl != nullptr) {
-            platform::byName::call(playerControl, "UpdateCapacity");
-            platform::byName::call(playerControl, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Car)}));
+            playerControl->UpdateCapacity();
+            playerControl->ChangeOutlook(PlayerOutlook::Car);
         }
         if (withEffect && p != nullptr) announce(*p, "CARRY MORE", playerTextSeconds);
         break;
     case UpgradeType::Worker_Speed:
-        refresh(Worker, "UpdateSpeed");
+        refresh(Worker, &WorkerAI::UpdateSpeed);
         helperEffect(Worker, "SPEED UP");
         break;
     case UpgradeType::Cashier_Speed:
-        refresh(Cashier, "UpdateSpeed");
+        refresh(Cashier, &WorkerAI::UpdateSpeed);
         helperEffect(Cashier, "SPEED UP");
         break;
     case UpgradeType::Worker_Capacity:
-        refresh(Worker, "UpdateCapacity");
+        refresh(Worker, &WorkerAI::UpdateCapacity);
         helperEffect(Worker, "CARRY MORE");
         break;
     case UpgradeType::Cashier_Capacity:
-        refresh(Cashier, "UpdateCapacity");
+        refresh(Cashier, &WorkerAI::UpdateCapacity);
         helperEffect(Cashier, "CARRY MORE");
         break;
     case UpgradeType::Unlock_Worker:
@@ -230,8 +224,7 @@ void Secretary::ExecuteUpdate(UpgradeType upgradeType, bool withEffect) {
 }
 
 void Secretary::zoomTo(GameObject& target) {
-    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-        platform::byName::call(camera, "TempZoomTo", Json::array({platform::Json((target).path()), 0.0f}));
+    if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>()) camera->TempZoomTo(&target, 0.0f);
 }
 
 void Secretary::announce(GameObject& target, const char* text, float lifeSeconds) {
@@ -240,8 +233,7 @@ void Secretary::announce(GameObject& target, const char* text, float lifeSeconds
     GameObject* effect = world().instantiate(*proto, target.transform().position() + 2.0f * platform::vecUp,
                                              proto->transform().localRotation());
     if (effect == nullptr) return;
-    if (platform::Component* label = platform::byName::componentInChildren(*effect, "UpgradeEffect", true))
-        platform::byName::call(label, "SetTargetAndText", Json::array({platform::Json((target).path()), text}));
+    if (auto* label = effect->getComponentInChildren<UpgradeEffect>(true)) label->SetTargetAndText(&target, text);
     world().destroy(*effect, lifeSeconds);
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "player/MultipleTargetsCamera.h"
 
 namespace bw {
 
@@ -61,9 +61,7 @@ void UpgradeChecker::StartZoom() {
     inHintCounting = false;
     const GameManager* flow = gameManager.get();
     if (flow != nullptr && flow->isWin) return;
-    if (platform::Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-        platform::byName::call(camera, "TempZoomTo",
-                               platform::Json::array({platform::Json((gameObject()).path()), 0.0f}));
+    if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>()) camera->TempZoomTo(&gameObject(), 0.0f);
 }
 
 void UpgradeChecker::onTriggerEnter(platform::Collider& other) {

@@ -1,6 +1,7 @@
 #include "SalesFixture.h"
 
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
+#include "platform/TextLabel.h"
 #include "sales/BuyerZone.h"
 #include "sales/CustomerOrder.h"
 #include "sales/CustomerPoint.h"
@@ -30,7 +31,7 @@ protected:
         }
         for (auto* field : {&point.SingleProBubbleText, &point.DoubleProBubble_Text_1, &point.DoubleProBubble_Text_2}) {
             GameObject& label = world().createObject("Label", &go.transform());
-            label.addComponent("TextLabel");
+            label.addComponent<platform::TextLabel>();
             *field = &label;
         }
         return point;
@@ -52,11 +53,9 @@ protected:
         return customer;
     }
 
-    /// The number a label shows, or -1 when labels are not part of this build.
+    /// The number a label shows.
     static int shown(const CustomerPoint::ObjectRef& label) {
-        platform::Component* text = platform::byName::component(*label, "TextLabel");
-        if (text == nullptr) return -1;
-        return std::stoi(platform::byName::get(text, "text")->get<std::string>());
+        return std::stoi(label->getComponent<platform::TextLabel>()->text);
     }
 };
 
@@ -87,9 +86,7 @@ TEST_F(CustomerPointTest, ATwoKindOrderTurnsIntoAOneKindOrderForWhateverRemains)
         EXPECT_EQ(point.firstType, c.remainingKind);
         EXPECT_FALSE(point.DoubleProBubble->activeSelf());
         EXPECT_TRUE(point.SingleProBubble->activeSelf());
-        if (const int n = shown(point.SingleProBubbleText); n >= 0) {
-            EXPECT_EQ(n, c.remaining);
-        }
+        EXPECT_EQ(shown(point.SingleProBubbleText), c.remaining);
         EXPECT_TRUE(point.currentCustomer.exists());
 
         // The rest completes the order by the one-kind path: the customer walks out.
@@ -171,8 +168,7 @@ TEST_F(CustomerPointTest, WithIntervalAtMostOneItemIsTakenPerPause) {
 
 TEST_F(CustomerPointTest, ASalePaysThirtyToNinetyNineAndTwiceThatDuringDoubleIncome) {
     GameObject& pile = world().createObject("MoneyZone");
-    platform::Component* money = pile.addComponent("MoneyZone");
-    if (money == nullptr) GTEST_SKIP() << "no money pile in this build";
+    MoneyZone& money = pile.addComponent<MoneyZone>();
     Player& player = makePlayer();
     CustomerPoint& point = makeCounter();
     point.MoneyZone = &pile;
@@ -183,12 +179,12 @@ TEST_F(CustomerPointTest, ASalePaysThirtyToNinetyNineAndTwiceThatDuringDoubleInc
         int lowest = 1000;
         int highest = 0;
         for (int i = 0; i < 60; ++i) {
-            platform::byName::set(money, "isMax", false);
-            const int before = platform::byName::get(money, "actualAmount")->get<int>();
+            money.isMax = false;
+            const int before = money.actualAmount;
             serve(point, {Duck, ResourcesType::None, 1, 0, true});
             carry(player, {Duck});
             point.bodyStays(player.gameObject());
-            const int sale = platform::byName::get(money, "actualAmount")->get<int>() - before;
+            const int sale = money.actualAmount - before;
             ASSERT_GE(sale, doubled ? 60 : 30);
             ASSERT_LE(sale, doubled ? 198 : 99);
             if (doubled) {

@@ -1,6 +1,6 @@
 #include "SalesFixture.h"
 
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/Rigidbody.h"
@@ -40,14 +40,10 @@ protected:
         return point;
     }
 
-    platform::Component* addMoneyPile(SellingPoint& point) {
+    MoneyZone& addMoneyPile(SellingPoint& point) {
         GameObject& pile = world().createObject("MoneyZone", &point.transform());
         point.MoneyZone = &pile;
-        return pile.addComponent("MoneyZone");
-    }
-
-    static int amountOf(platform::Component& money) {
-        return platform::byName::get(&money, "actualAmount")->get<int>();
+        return pile.addComponent<MoneyZone>();
     }
 };
 
@@ -147,16 +143,15 @@ TEST_F(SellingPointTest, NewOrdersAskForThreeToNine) {
 TEST_F(SellingPointTest, EachSalePaysThirtyToNinetyNineNeverDoubledAndTheLastSaleLeavesThePointSoldOut) {
     Player& player = makePlayer();
     SellingPoint& point = makeSellingPoint(5, 1);
-    platform::Component* money = addMoneyPile(point);
-    if (money == nullptr) GTEST_SKIP() << "no money pile in this build";
+    const MoneyZone& money = addMoneyPile(point);
     stepFrames(1);
     for (int sale = 0; sale < 5; ++sale) {
         SCOPED_TRACE(sale);
         point.maxGoods = 1;
-        const int before = amountOf(*money);
+        const int before = money.actualAmount;
         carry(player, {Duck});
         point.bodyStays(player.gameObject());
-        const int paid = amountOf(*money) - before;
+        const int paid = money.actualAmount - before;
         EXPECT_GE(paid, 30);
         EXPECT_LE(paid, 99);
         stepFrames(31);
@@ -164,13 +159,13 @@ TEST_F(SellingPointTest, EachSalePaysThirtyToNinetyNineNeverDoubledAndTheLastSal
     EXPECT_TRUE(point.isSoldOut);
     EXPECT_TRUE(point.soldOutSign->activeSelf());
     EXPECT_FALSE(point.firstBubble->activeSelf());
-    const int total = amountOf(*money);
+    const int total = money.actualAmount;
     carry(player, {Duck});
     point.bodyStays(player.gameObject());
     point.NextCustomer();
     stepFrames(31);
     EXPECT_EQ(stackOf(player).count(), 1);
-    EXPECT_EQ(amountOf(*money), total);
+    EXPECT_EQ(money.actualAmount, total);
     EXPECT_FALSE(point.firstBubble->activeSelf());
 }
 

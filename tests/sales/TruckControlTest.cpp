@@ -4,8 +4,9 @@
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "platform/ByName.h"
+#include "platform/Animation.h"
 #include "platform/PrefsStore.h"
+#include "platform/TextLabel.h"
 #include "sales/TruckControl.h"
 
 #include <set>
@@ -42,7 +43,7 @@ protected:
         GameObject& bubble = world().createObject("Bubble", &go.transform());
         truck.firstBubble = &bubble;
         GameObject& label = world().createObject("Label", &go.transform());
-        label.addComponent("TextLabel");
+        label.addComponent<platform::TextLabel>();
         truck.RequireNumText = &label;
         GameObject& door = world().createObject("Door");
         door.transform().setPosition(position + glm::vec3{0.0f, 0.0f, 30.0f});
@@ -51,8 +52,7 @@ protected:
     }
 
     static std::string labelOf(const TruckControl& truck) {
-        return platform::byName::get(platform::byName::component(*truck.RequireNumText.get(), "TextLabel"), "text")
-            ->get<std::string>();
+        return truck.RequireNumText->getComponent<platform::TextLabel>()->text;
     }
 
     /// Holds the player in the truck's volume for `frames` frames (the trigger calls once per physics step).
@@ -211,6 +211,35 @@ TEST_F(TruckControlTest, AFullIncomeTruckDrivesToTheDoorAndComesBackWithAnOrderO
         orders.insert(truck.maxGoods);
     }
     EXPECT_EQ(orders, (std::set<int>{10, 20, 30, 40}));
+}
+
+// Filling the truck enables its clip player and plays the default clip, whether or not the player plays it
+// by itself on being enabled.
+TEST_F(TruckControlTest, AFullTruckEnablesItsClipPlayerAndPlaysTheLeavingClip) {
+    writeContent("animators/leave.json", R"({"defaultClip": "Leave", "clips": {"Leave": {"length": 1,
+        "tracks": [{"path": "Body", "property": "position", "keys": [[0, [0,0,0]], [1, [0,1,0]]]}]}}})");
+    for (bool playAutomatically : {true, false}) {
+        SCOPED_TRACE(playAutomatically);
+        Player& player = makePlayer();
+        carry(player, {Hammer});
+        TruckControl& truck = makeTruck(1);
+        world().createObject("Body", &truck.transform());
+        truck.gameObject().setActive(false); // the clip player loads its clips once active
+        auto& clip = truck.gameObject().addComponent<platform::Animation>();
+        clip.clips = "leave";
+        clip.playAutomatically = playAutomatically;
+        clip.setEnabled(false);
+        truck.gameObject().setActive(true);
+        truck.isFastStacking = true;
+        stepFrames(1);
+        stand(truck, player, 2);
+        ASSERT_TRUE(truck.isFull);
+        EXPECT_TRUE(clip.enabled());
+        EXPECT_TRUE(clip.IsPlaying("Leave"));
+        world().destroy(truck.gameObject());
+        world().destroy(player.gameObject());
+        stepFrames(1);
+    }
 }
 
 TEST_F(TruckControlTest, AFinalTruckNeverPaysAndWinsTheFactoryAboutTwoSecondsAfterItIsFull) {
