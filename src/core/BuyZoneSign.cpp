@@ -34,10 +34,14 @@ template <class T> bool carries(const GameObject& object) {
     return object.getComponentInChildren<T>(true) != nullptr;
 }
 constexpr std::array kinds{
-    Kind{carries<MachineController>, "NEW MACHINE"}, Kind{carries<SellingPoint>, "NEW COUNTER"},
-    Kind{carries<CustomerPoint>, "NEW SHOP"},        Kind{carries<TruckControl>, "NEW TRUCK"},
-    Kind{carries<BuyerZone>, "NEW BUYER"},           Kind{carries<WorkerAI>, "NEW HELPER"},
-    Kind{carries<Secretary>, "SECRETARY"},           Kind{carries<UpgradeChecker>, "UPGRADES"},
+    Kind{carries<MachineController>, "NEW MACHINE"},
+    Kind{carries<SellingPoint>, "NEW COUNTER"},
+    Kind{carries<CustomerPoint>, "NEW SHOP"},
+    Kind{carries<TruckControl>, "NEW TRUCK"},
+    Kind{carries<BuyerZone>, "NEW BUYER"},
+    Kind{carries<WorkerAI>, "NEW HELPER"},
+    Kind{carries<Secretary>, "SECRETARY"},
+    Kind{carries<UpgradeChecker>, "UPGRADES"},
     Kind{carries<Trash>, "TRASH BIN"},
 };
 

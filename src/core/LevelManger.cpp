@@ -269,8 +269,7 @@ void LevelManger::start() {
     if (store != nullptr) store->setInt("buildLvIndex", buildIndex);
 
     if (buildIndex == tutorialBuildIndex && store != nullptr && store->hasKey(factoryKey("unlockindex"))) {
-        if (Tutorial* tutorial = world().findObjectOfType<Tutorial>())
-            tutorial->gameObject().setActive(false);
+        if (Tutorial* tutorial = world().findObjectOfType<Tutorial>()) tutorial->gameObject().setActive(false);
     }
 
     if (data != nullptr) data->UpdateGameData();

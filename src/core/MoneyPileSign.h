@@ -17,7 +17,7 @@ class TextLabel;
 class MoneyPileSign final : public platform::Component {
 public:
     // Scene settings.
-    platform::Handle<platform::GameObject> Sign;   // the sign's root, hidden while the pile is empty
+    platform::Handle<platform::GameObject> Sign;  // the sign's root, hidden while the pile is empty
     platform::Handle<platform::TextLabel> Amount; // the amount, in the world
     float popSeconds = 0.25f;
     float popScale = 1.3f;

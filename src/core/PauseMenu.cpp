@@ -102,7 +102,8 @@ void PauseMenu::Pause() {
     GameManager* flow = gameFlow();
     if (flow != nullptr && flow->isWin) return;
     if (GameObject* player = world().findWithTag(tags::Player)) {
-        if (const Player* controller = player->getComponent<Player>(); controller != nullptr && !controller->isGameStart)
+        if (const Player* controller = player->getComponent<Player>();
+            controller != nullptr && !controller->isGameStart)
             return;
     }
     GameObject* panel = PausePanel.get();
