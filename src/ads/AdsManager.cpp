@@ -1,10 +1,16 @@
 #include "ads/AdsManager.h"
 
+#include "ads/RVDoubleIncomeControl.h"
+#include "ads/RVUnlockHelper.h"
+#include "core/BonusControl.h"
+#include "core/GameManager.h"
+#include "core/LevelManger.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
-#include "platform/ByName.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "sales/BuyerZone.h"
+#include "sales/VIPPoint.h"
 
 #include <algorithm>
 
@@ -12,19 +18,21 @@ namespace bw {
 
 using platform::AdEvent;
 using platform::AdEventType;
-using platform::Json;
 
 namespace {
 platform::AdService* service(platform::World& w) {
     return w.services().ads;
 }
 
-/// Calls operation `op` of the game flow (the "GameManager"-tagged object's GameManager); false when there
-/// is none or the call did not go through.
-bool callGameFlow(platform::World& w, const char* op) {
+using GameFlowCall = void (GameManager::*)();
+
+/// Calls `op` of the game flow (the "GameManager"-tagged object's GameManager); false when there is none.
+bool callGameFlow(platform::World& w, GameFlowCall op) {
     platform::GameObject* gm = w.findWithTag(tags::GameManager);
-    platform::Component* flow = gm != nullptr ? platform::byName::component(*gm, "GameManager") : nullptr;
-    return flow != nullptr && platform::byName::call(flow, op).has_value();
+    GameManager* flow = gm != nullptr ? gm->getComponent<GameManager>() : nullptr;
+    if (flow == nullptr) return false;
+    (flow->*op)();
+    return true;
 }
 } // namespace
 
@@ -185,10 +193,8 @@ void AdsManager::RVCompeleted() {
 void AdsManager::grantReward() {
     platform::World& w = world();
     auto levelUp = [&w](UpgradeType t) {
-        if (platform::Component* level = platform::byName::objectOfType(w, "LevelManger", false))
-            platform::byName::call(level, "SetUpgradeStatus", Json::array({static_cast<int>(t), 1, true}));
+        if (LevelManger* level = w.findObjectOfType<LevelManger>()) level->SetUpgradeStatus(t, 1, true);
     };
-    auto gameManagerCall = [&w](const char* op) { callGameFlow(w, op); };
     switch (rVType) {
     case RVType::Unlock_Trolley:
         levelUp(UpgradeType::Unlock_Trolley);
@@ -203,18 +209,16 @@ void AdsManager::grantReward() {
         levelUp(UpgradeType::Unlock_Worker);
         break;
     case RVType::DoubleIncome:
-        if (platform::Component* button = currentRVDBcontroller.get())
-            platform::byName::call(button, "RVPlaySucessFinish");
+        if (RVDoubleIncomeControl* button = currentRVDBcontroller.get()) button->RVPlaySucessFinish();
         break;
     case RVType::Bonus:
-        if (platform::Component* bonus = platform::byName::objectOfType(w, "BonusControl", false))
-            platform::byName::call(bonus, "BonusRVCompleted");
+        if (BonusControl* bonus = w.findObjectOfType<BonusControl>()) bonus->BonusRVCompleted();
         break;
     case RVType::RVMoney:
-        gameManagerCall("RVMoneyCompleted");
+        callGameFlow(w, &GameManager::RVMoneyCompleted);
         break;
     case RVType::MSU:
-        gameManagerCall("RVMSUCompleted");
+        callGameFlow(w, &GameManager::RVMSUCompleted);
         break;
     default:
         break; // the speed and capacity purposes only unfreeze the game
@@ -227,23 +231,19 @@ void AdsManager::afterReward() {
     case RVType::Unlock_Trolley:
     case RVType::Unlock_Liftfork:
     case RVType::Unlock_Scooter:
-        callGameFlow(w, "RVEqupidCompleted");
+        callGameFlow(w, &GameManager::RVEqupidCompleted);
         break;
     case RVType::Unlock_Helper:
-        if (platform::Component* spot = currentRVHelpercontroller.get()) w.destroy(spot->gameObject());
+        if (RVUnlockHelper* spot = currentRVHelpercontroller.get()) w.destroy(spot->gameObject());
         currentRVHelpercontroller.reset();
         break;
     case RVType::DoubleIncome:
         currentRVDBcontroller.reset();
         break;
     case RVType::VIPCustomer:
-        if (platform::Component* zone = platform::byName::objectOfType(w, "BuyerZone", false)) {
-            const auto vip = platform::byName::get(zone, "_VIPPoint");
-            if (vip && vip->is_string()) {
-                if (platform::GameObject* go = w.findByPath(vip->get<std::string>())) {
-                    if (platform::Component* point = platform::byName::component(*go, "VIPPoint"))
-                        platform::byName::call(point, "SetOrder");
-                }
+        if (const BuyerZone* zone = w.findObjectOfType<BuyerZone>()) {
+            if (const platform::GameObject* go = zone->_VIPPoint.get()) {
+                if (VIPPoint* point = go->getComponent<VIPPoint>()) point->SetOrder();
             }
         }
         break;
@@ -255,7 +255,7 @@ void AdsManager::afterReward() {
 void AdsManager::RVFailedToComplete() {
     // Each panel that stays open while its video plays closes as its own close or skip would; without a game
     // flow to do it, the game at least runs on.
-    const char* close = "CloseUpgradeMenu";
+    GameFlowCall close = &GameManager::CloseUpgradeMenu;
     switch (rVType) {
     case RVType::Unlock_Helper:
     case RVType::DoubleIncome:
@@ -264,17 +264,17 @@ void AdsManager::RVFailedToComplete() {
         break;
     // The money menu as if skipped: the briefcase goes and comes back later.
     case RVType::RVMoney:
-        close = "BtnSkipRVMoney";
+        close = &GameManager::BtnSkipRVMoney;
         break;
     // The speed-up menu as if skipped: the engineer leaves and comes back later.
     case RVType::MSU:
-        close = "BtnSkipMSU";
+        close = &GameManager::BtnSkipMSU;
         break;
     // The equipment panel: left open, it would stand over a running game.
     case RVType::Unlock_Scooter:
     case RVType::Unlock_Trolley:
     case RVType::Unlock_Liftfork:
-        close = "CloseEquipmentMenu";
+        close = &GameManager::CloseEquipmentMenu;
         break;
     default:
         break;
@@ -282,11 +282,11 @@ void AdsManager::RVFailedToComplete() {
     if (close == nullptr || !callGameFlow(world(), close)) time().setTimeScale(1.0f);
 }
 
-void AdsManager::AddCurrentController(platform::Handle<platform::Component> rVControl) {
+void AdsManager::AddCurrentController(platform::Handle<RVUnlockHelper> rVControl) {
     currentRVHelpercontroller = rVControl;
 }
 
-void AdsManager::AddCurrentDBController(platform::Handle<platform::Component> rVDoubleIncome) {
+void AdsManager::AddCurrentDBController(platform::Handle<RVDoubleIncomeControl> rVDoubleIncome) {
     currentRVDBcontroller = rVDoubleIncome;
 }
 

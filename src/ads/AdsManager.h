@@ -14,6 +14,9 @@ struct AdEvent;
 
 namespace bw {
 
+class RVDoubleIncomeControl;
+class RVUnlockHelper;
+
 // The one place where the game talks to the ad service: starts it, shows an interstitial at most every
 // `intTime_Normal` seconds of real playing time at the moments other components offer, shows rewarded
 // videos for a purpose with the game frozen, and hands out each purpose's reward. Lives for the whole run.
@@ -33,8 +36,8 @@ public:
     bool shouldShowInt = false;
     std::int32_t currentPlaySecond = 0;
     // Written by the helper-unlock spot and the double-income button right after they ask for a video.
-    platform::Handle<platform::Component> currentRVHelpercontroller;
-    platform::Handle<platform::Component> currentRVDBcontroller;
+    platform::Handle<RVUnlockHelper> currentRVHelpercontroller;
+    platform::Handle<RVDoubleIncomeControl> currentRVDBcontroller;
 
     bool IfRVReady();
     void ShowRV(RVType type);
@@ -49,8 +52,8 @@ public:
     void HideBanner();
     void RVCompeleted();
     void RVFailedToComplete();
-    void AddCurrentController(platform::Handle<platform::Component> rVControl);
-    void AddCurrentDBController(platform::Handle<platform::Component> rVDoubleIncome);
+    void AddCurrentController(platform::Handle<RVUnlockHelper> rVControl);
+    void AddCurrentDBController(platform::Handle<RVDoubleIncomeControl> rVDoubleIncome);
 
     void awake() override;
     void onEnable() override;

@@ -1,12 +1,14 @@
 #include "ads/RVDoubleIncomeControl.h"
 
 #include "ads/AdsManager.h"
+#include "fx/BiggerAndSmaller.h"
 #include "platform/Button.h"
-#include "platform/ByName.h"
 #include "platform/Reflection.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"
+#include "sales/CustomerPoint.h"
+#include "sales/TruckControl.h"
 
 #include <cstdio>
 
@@ -55,12 +57,11 @@ void RVDoubleIncomeControl::setFace(bool imageOn, bool buttonOn) {
 void RVDoubleIncomeControl::Appear() {
     isReady = true;
     setFace(true, true);
-    if (platform::Component* pulse = platform::byName::component(gameObject(), "BiggerAndSmaller"))
-        pulse->setEnabled(true);
+    if (BiggerAndSmaller* pulse = getComponent<BiggerAndSmaller>()) pulse->setEnabled(true);
 }
 
 void RVDoubleIncomeControl::StopEffect() {
-    if (platform::Component* pulse = platform::byName::component(gameObject(), "BiggerAndSmaller")) {
+    if (BiggerAndSmaller* pulse = getComponent<BiggerAndSmaller>()) {
         pulse->stopAllRoutines();
         pulse->setEnabled(false);
     }
@@ -123,10 +124,8 @@ void RVDoubleIncomeControl::StopDoubleIncome() {
 
 void RVDoubleIncomeControl::setDoubleIncomeEverywhere(bool on) {
     for (GameObject* go : world().liveObjects()) {
-        for (const char* type : {"CustomerPoint", "TruckControl"}) {
-            if (platform::Component* payer = platform::byName::component(*go, type))
-                platform::byName::set(payer, "isDoubleIncome", on);
-        }
+        if (CustomerPoint* counter = go->getComponent<CustomerPoint>()) counter->isDoubleIncome = on;
+        if (TruckControl* truck = go->getComponent<TruckControl>()) truck->isDoubleIncome = on;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "ads/RVMoney.h"
 
-#include "ads/BoostPop.h"
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
 #include "core/MoneyManager.h"
+#include "fx/SpotPop.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/ParticleEffect.h"
@@ -56,30 +56,12 @@ void RVMoney::playGlow(bool on) {
 
 void RVMoney::Appear() {
     playGlow(true);
-    stopRoutine(pop_);
-    pop_ = startRoutine(popIn());
+    pop_.appear(*this, briefcase, popSpeed, isReady);
 }
 
 void RVMoney::Disappear() {
-    isReady = false;
     playGlow(false);
-    stopRoutine(pop_);
-    pop_ = startRoutine(popOut());
-}
-
-platform::Routine RVMoney::popIn() {
-    if (GameObject* model = briefcase.get()) {
-        model->setActive(true);
-        co_await boostPop(&model->transform(), &time(), popSpeed, false);
-    }
-    isReady = true;
-}
-
-platform::Routine RVMoney::popOut() {
-    if (GameObject* model = briefcase.get()) {
-        co_await boostPop(&model->transform(), &time(), popSpeed, true);
-        if (GameObject* still = briefcase.get()) still->setActive(false);
-    }
+    pop_.disappear(*this, briefcase, popSpeed, isReady);
 }
 
 void RVMoney::bodyEntered(const GameObject& body) {
@@ -93,7 +75,7 @@ void RVMoney::onTriggerEnter(platform::Collider& other) {
 
 void RVMoney::OpenMenu() {
     stopAllRoutines();
-    pop_ = 0;
+    pop_.forget();
     isOpened = true;
     if (GameObject* gm = gameManager.get()) {
         if (auto* flow = gm->getComponent<GameManager>()) flow->ShowRvMoneyMenu();

@@ -3,6 +3,7 @@
 // Walking into it opens the rewarded-money menu; the video's reward pays 300 into the wallet at once and
 // shows it as 30 bills flying up and on to the player. Once rewarded it does not come back in this scene.
 
+#include "fx/SpotPop.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/Routine.h"
@@ -46,13 +47,11 @@ public:
 
 private:
     platform::Routine appearance();
-    platform::Routine popIn();
-    platform::Routine popOut();
     platform::Routine billFlight(ObjectRef bill);
     float appearWaitSeconds();
     void playGlow(bool on);
 
-    platform::RoutineId pop_ = 0;
+    SpotPop pop_;
 };
 
 } // namespace bw

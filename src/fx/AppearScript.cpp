@@ -1,61 +1,52 @@
 #include "fx/AppearScript.h"
 
 #include "fx/PopEffect.h"
-#include "platform/ByName.h"
+#include "platform/Collider.h"
 #include "platform/GameObject.h"
 #include "platform/Haptics.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "production/MachineController.h"
+#include "production/Receiver.h"
+#include "sales/BuyerZone.h"
 
 namespace bw {
 
 namespace {
 constexpr float popSpeed = 2.0f;
 
-platform::Component* machineOf(platform::GameObject& go) {
-    return platform::byName::component(go, "MachineController");
+// Whether the object's machine takes input items (it has an input that must refuse them while popping in).
+bool needsInput(const platform::GameObject& go) {
+    const MachineController* machine = go.getComponent<MachineController>();
+    return machine != nullptr && machine->isRequiredInput;
 }
 
-platform::Component* inputOf(platform::GameObject& go) {
-    return platform::byName::componentInChildren(go, "Receiver", true);
-}
-
-bool needsInput(platform::Component& machine) {
-    const auto v = platform::byName::get(&machine, "isRequiredInput");
-    return v && v->is_boolean() && v->get<bool>();
+void setInputInEffect(const platform::GameObject& go, bool inEffect) {
+    if (Receiver* input = go.getComponentInChildren<Receiver>(true)) input->inEffect = inEffect;
 }
 } // namespace
 
 void AppearScript::onEnable() {
     orignalDirection = transform().localScale().x;
     transform().setLocalScale(glm::vec3(0.0f));
-    if (platform::Component* machine = machineOf(gameObject())) platform::byName::call(machine, "SetReceiver");
+    if (MachineController* machine = getComponent<MachineController>()) machine->SetReceiver();
     startRoutine(popIn());
 }
 
 platform::Routine AppearScript::popIn() {
-    platform::Component* machine = machineOf(gameObject());
-    const bool withInput = machine != nullptr && needsInput(*machine);
-    if (withInput) {
-        if (platform::Component* input = inputOf(gameObject())) platform::byName::set(input, "inEffect", true);
-    }
+    const bool withInput = needsInput(gameObject());
+    if (withInput) setInputInEffect(gameObject(), true);
     co_await popScale(&transform(), &time(), popSpeed, orignalDirection);
-    machine = machineOf(gameObject());
-    if (machine != nullptr) {
-        machine->setEnabled(true);
-        if (withInput) {
-            if (platform::Component* input = inputOf(gameObject())) platform::byName::set(input, "inEffect", false);
-        }
+    if (MachineController* popped = getComponent<MachineController>()) {
+        popped->setEnabled(true);
+        if (withInput) setInputInEffect(gameObject(), false);
     }
-    if (platform::Component* zone = platform::byName::component(gameObject(), "BuyerZone")) zone->setEnabled(true);
+    if (BuyerZone* zone = getComponent<BuyerZone>()) zone->setEnabled(true);
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Success);
 }
 
 void AppearScript::SetAllCollidersStatus(bool active) {
-    for (platform::Component* c : gameObject().getComponentsInChildren<platform::Component>(true)) {
-        const platform::TypeInfo* collider = platform::Registry::instance().find("Collider");
-        if (collider != nullptr && c->typeInfo() != nullptr && c->typeInfo()->isA(*collider)) c->setEnabled(active);
-    }
+    for (platform::Collider* c : gameObject().getComponentsInChildren<platform::Collider>(true)) c->setEnabled(active);
 }
 
 } // namespace bw

@@ -1,6 +1,6 @@
 #include "fx/ScrollingTexture.h"
 
-#include "platform/ByName.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -8,10 +8,9 @@ namespace bw {
 
 void ScrollingTexture::lateUpdate() {
     uvOffset += uvAnimationRate * time().deltaTime();
-    platform::Component* renderer = platform::byName::component(gameObject(), "MeshRenderer");
+    platform::MeshRenderer* renderer = getComponent<platform::MeshRenderer>();
     if (renderer == nullptr || !renderer->enabled()) return;
-    platform::byName::call(renderer, "SetTextureOffset",
-                           platform::Json::array({materialIndex, {uvOffset.x, uvOffset.y}}));
+    renderer->SetTextureOffset(materialIndex, uvOffset);
 }
 
 } // namespace bw

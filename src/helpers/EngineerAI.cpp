@@ -3,12 +3,13 @@
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
 #include "platform/Animator.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/MathUtil.h"
 #include "platform/NavMeshAgent.h"
 #include "platform/NavMeshSystem.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 #include "production/MachineController.h"
 
@@ -18,7 +19,6 @@
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -44,11 +44,10 @@ void setShown(const EngineerAI::ObjectRef& ref, bool shown) {
     if (GameObject* go = ref.get()) go->setActive(shown);
 }
 
-void callEffect(const EngineerAI::ObjectRef& ref, const char* op) {
+void callEffect(const EngineerAI::ObjectRef& ref, void (platform::ParticleEffect::*op)()) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* effect = platform::byName::component(*go, "ParticleEffect"))
-        platform::byName::call(effect, op);
+    if (auto* effect = go->getComponent<platform::ParticleEffect>()) (effect->*op)();
 }
 
 } // namespace
@@ -169,14 +168,14 @@ void EngineerAI::StartShowLighting() {
     transform().setLocalRotation(platform::quatFromEuler({0.0f, 180.0f, 0.0f}));
     isInDisplay = true;
     setShown(EngingeerEffect, true);
-    callEffect(EngingeerEffect, "Play");
+    callEffect(EngingeerEffect, &platform::ParticleEffect::Play);
     invoke("StopLighting", displayTime);
 }
 
 void EngineerAI::StopLighting() {
     if (isMenuOpen) return;
     isInDisplay = false;
-    callEffect(EngingeerEffect, "Stop");
+    callEffect(EngingeerEffect, &platform::ParticleEffect::Stop);
 }
 
 void EngineerAI::onTriggerEnter(platform::Collider& other) {
@@ -238,8 +237,7 @@ void EngineerAI::showCountdown() {
     GameManager* flow = gameManager.get();
     GameObject* text = flow != nullptr ? flow->MSUCountDownText.get() : nullptr;
     if (text == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*text, "UiText"))
-        platform::byName::set(label, "text", countdownText(timeRemain));
+    if (auto* label = text->getComponent<platform::UiText>()) label->text = countdownText(timeRemain);
 }
 
 // Only the machines the speed-up changed get their speed back: a machine that became active meanwhile
@@ -267,14 +265,14 @@ void EngineerAI::StartMachineEffect() {
         GameObject* effect = world().instantiate(*original, machine->transform().position(), platform::quatIdentity);
         if (effect == nullptr) continue;
         effect->setActive(true);
-        callEffect(effect, "Play");
+        callEffect(effect, &platform::ParticleEffect::Play);
         particleSystems.emplace_back(effect);
     }
 }
 
 void EngineerAI::StopMachineEffect() {
     for (const ObjectRef& effect : particleSystems) {
-        callEffect(effect, "Stop");
+        callEffect(effect, &platform::ParticleEffect::Stop);
         if (GameObject* go = effect.get()) world().destroy(*go, effectLingerSeconds);
     }
     particleSystems.clear();

@@ -1,14 +1,16 @@
 #include "map/MapControl.h"
 
+#include "core/GameManager.h"
 #include "core/GameTypes.h"
+#include "core/LevelManger.h"
 #include "platform/Button.h"
-#include "platform/ByName.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/ScrollView.h"
 #include "platform/UiImage.h"
 #include "platform/UiRect.h"
 #include "platform/World.h"
+#include "player/Player.h"
 
 #include <cmath>
 
@@ -179,14 +181,12 @@ Routine MapControl::DisappearFlow(float duration) {
 
 void MapControl::CloseMap() {
     if (GameObject* flow = world().findWithTag(tags::GameManager)) {
-        if (platform::Component* game = platform::byName::component(*flow, "GameManager"))
-            platform::byName::call(game, "HideMap");
+        if (GameManager* game = flow->getComponent<GameManager>()) game->HideMap();
     }
 }
 
 void MapControl::ButtonPressed(std::int32_t index) {
-    if (platform::Component* level = platform::byName::objectOfType(world(), "LevelManger", false))
-        platform::byName::call(level, "SaveTruckData");
+    if (LevelManger* level = world().findObjectOfType<LevelManger>()) level->SaveTruckData();
     startRoutine(MoveOutCoro(index + 1));
 }
 
@@ -194,8 +194,7 @@ Routine MapControl::MoveOutCoro(std::int32_t index) {
     setActive(BGPanel.get(), false);
     if (GameObject* player = world().findWithTag(tags::Player)) {
         // The player's exit also sets the time scale back to 1, so the wait below runs.
-        if (platform::Component* controller = platform::byName::component(*player, "Player"))
-            platform::byName::call(controller, "MoveOut");
+        if (Player* controller = player->getComponent<Player>()) controller->MoveOut();
     }
     co_await platform::seconds(moveOutSeconds);
     world().loadScene(index);

@@ -2,10 +2,10 @@
 
 #include "core/FactoryNames.h"
 #include "map/MapManager.h"
-#include "platform/ByName.h"
 #include "platform/Camera.h"
 #include "platform/Reflection.h"
 #include "platform/TextLabel.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -37,8 +37,7 @@ bool MapLabels::goShown() const {
 void MapLabels::setStatus(const std::string& text) {
     const GameObject* go = StatusText.get();
     if (go == nullptr) return;
-    if (platform::Component* label = platform::byName::component(*go, "UiText"))
-        platform::byName::set(label, "text", text);
+    if (auto* label = go->getComponent<platform::UiText>()) label->text = text;
 }
 
 void MapLabels::start() {

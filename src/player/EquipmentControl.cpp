@@ -2,15 +2,12 @@
 
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
-#include "fx/PopEffect.h"
+#include "fx/SpotPop.h"
 #include "platform/Collider.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/Player.h"
-
-#include <utility>
-#include <vector>
 
 namespace bw {
 
@@ -57,32 +54,12 @@ void EquipmentControl::show(const ObjectRef& model, EquipStatus owned) {
 
 void EquipmentControl::Appear() {
     if (platform::ParticleEffect* glow = lightEffect.get()) glow->Play();
-    stopRoutine(pop_);
-    pop_ = startRoutine(popIn(currentEquip));
+    pop_.appear(*this, currentEquip, popSpeed, isReady);
 }
 
 void EquipmentControl::Disappear() {
-    isReady = false;
     if (platform::ParticleEffect* glow = lightEffect.get()) glow->Stop();
-    stopRoutine(pop_);
-    pop_ = startRoutine(popOut(currentEquip));
-}
-
-platform::Routine EquipmentControl::popIn(ObjectRef model) {
-    if (GameObject* go = model.get()) {
-        go->setActive(true);
-        co_await popScale(&go->transform(), &time(), popSpeed);
-    }
-    isReady = true;
-}
-
-platform::Routine EquipmentControl::popOut(ObjectRef model) {
-    if (GameObject* go = model.get()) {
-        // The appear pop's first two phases, then down to nothing.
-        std::vector<glm::vec3> goals{glm::vec3(0.9f, 1.2f, 0.9f), glm::vec3(1.1f, 0.9f, 1.1f), glm::vec3(0.0f)};
-        co_await popThrough(&go->transform(), &time(), popSpeed, std::move(goals));
-        setActive(model, false);
-    }
+    pop_.disappear(*this, currentEquip, popSpeed, isReady);
 }
 
 void EquipmentControl::bodyEntered(const GameObject& body) {
@@ -96,7 +73,7 @@ void EquipmentControl::onTriggerEnter(platform::Collider& other) {
 
 void EquipmentControl::OpenMenu() {
     stopAllRoutines();
-    pop_ = 0;
+    pop_.forget();
     if (GameManager* flow = gameManager.get()) flow->ShowEquipmentMenu(equipStatus);
 }
 

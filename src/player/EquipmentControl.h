@@ -5,9 +5,9 @@
 // purchase the model shrinks away and the next offer appears 10 s later. Idle once the liftfork is owned.
 
 #include "core/GameTypes.h"
+#include "fx/SpotPop.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
-#include "platform/Routine.h"
 
 namespace bw::platform {
 class GameObject;
@@ -51,11 +51,9 @@ public:
     void onTriggerEnter(platform::Collider& other) override;
 
 private:
-    platform::Routine popIn(ObjectRef model);
-    platform::Routine popOut(ObjectRef model);
     void show(const ObjectRef& model, EquipStatus owned);
 
-    platform::RoutineId pop_ = 0;
+    SpotPop pop_;
 };
 
 } // namespace bw

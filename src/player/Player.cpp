@@ -1,7 +1,8 @@
 #include "player/Player.h"
 
+#include "core/DataManager.h"
+#include "core/LevelManger.h"
 #include "platform/Animator.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Joystick.h"
 #include "platform/ParticleEffect.h"
@@ -17,7 +18,6 @@ namespace bw {
 
 using platform::GameObject;
 using platform::Handle;
-using platform::Json;
 using platform::Routine;
 
 namespace {
@@ -33,6 +33,14 @@ template <class A> std::string stateNameOf(A& animator) {
         return animator.CurrentStateName();
     else
         return animator.GetCurrentStateName();
+}
+
+// The first enabled component of type T on an active object, in the order objects were made.
+template <class T> T* firstEnabled(const platform::World& world) {
+    for (T* c : world.findObjectsOfType<T>()) {
+        if (c->enabled()) return c;
+    }
+    return nullptr;
 }
 
 void setActive(const Handle<GameObject>& object, bool active) {
@@ -246,15 +254,13 @@ void Player::ChangeOutlook(PlayerOutlook _playerOutlook) {
 }
 
 void Player::UpdateSpeed() {
-    if (auto value = platform::byName::get(dataManager(), "walkingSpeed"); value && value->is_number())
-        speed = value->get<float>();
+    if (const DataManager* data = dataManager()) speed = static_cast<float>(data->walkingSpeed);
 }
 
 void Player::UpdateCapacity() {
     CollectedResources* stack = collectedResources.get();
     if (stack == nullptr) return;
-    if (auto value = platform::byName::get(dataManager(), "capacity"); value && value->is_number())
-        stack->capacity = value->get<std::int32_t>();
+    if (const DataManager* data = dataManager()) stack->capacity = data->capacity;
     stack->isFull = false;
 }
 
@@ -301,7 +307,7 @@ Routine Player::entrance() {
     isGameStart = true;
     co_await platform::seconds(1.0f);
 
-    platform::byName::call(platform::byName::objectOfType(world(), "LevelManger"), "CheckSavedBonus");
+    if (LevelManger* level = firstEnabled<LevelManger>(world())) level->CheckSavedBonus();
     if (GameObject* copy = claw.get()) {
         if (auto* c = copy->getComponent<GrabControl>())
             c->MoveOut();
@@ -364,8 +370,8 @@ void Player::setKinematic(bool kinematic) {
     if (platform::Rigidbody* body = rb.get()) body->setKinematic(kinematic);
 }
 
-platform::Component* Player::dataManager() const {
-    return platform::byName::objectOfType(world(), "DataManager");
+DataManager* Player::dataManager() const {
+    return firstEnabled<DataManager>(world());
 }
 
 BW_REGISTER_COMPONENT(Player) {

@@ -22,6 +22,7 @@ class Rigidbody;
 namespace bw {
 
 class CollectedResources;
+class DataManager;
 
 class Player final : public platform::Component {
 public:
@@ -100,7 +101,7 @@ private:
     void setVelocity(glm::vec3 v);
     void addVelocity(glm::vec3 dv);
     void setKinematic(bool kinematic);
-    platform::Component* dataManager() const;
+    DataManager* dataManager() const;
 };
 
 } // namespace bw

@@ -1,6 +1,5 @@
 #include "player/ResourcesItem.h"
 
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
@@ -8,6 +7,7 @@
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
+#include "production/MachineController.h"
 
 namespace bw {
 
@@ -103,8 +103,7 @@ Routine ResourcesItem::scaleOne(float duration, Handle<GameObject> resource) {
 }
 
 void ResourcesItem::finishPositioning() {
-    platform::byName::call(platform::byName::componentInParent(gameObject(), "MachineController"),
-                           "ProductionFinishPositioning");
+    if (MachineController* machine = getComponentInParent<MachineController>()) machine->ProductionFinishPositioning();
 }
 
 BW_REGISTER_COMPONENT(ResourcesItem) {

@@ -1,10 +1,10 @@
 #include "production/FinishProduct.h"
 
 #include "core/GameManager.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -54,8 +54,8 @@ void FinishProduct::SetFinishProduct(ResourcesType resourcesType) {
     if (gm == nullptr || bubble == nullptr) return;
     const int i = itemTableIndex(resourcesType);
     if (i < 0 || i >= static_cast<int>(gm->CustomerBubble.size())) return;
-    if (platform::Component* sprite = platform::byName::componentInChildren(*bubble, "SpriteRenderer", true))
-        platform::byName::set(sprite, "sprite", gm->CustomerBubble[static_cast<std::size_t>(i)]);
+    if (auto* sprite = bubble->getComponentInChildren<platform::SpriteRenderer>(true))
+        sprite->sprite = gm->CustomerBubble[static_cast<std::size_t>(i)];
 }
 
 glm::vec3 FinishProduct::GetProductPos(std::int32_t productIndex) {

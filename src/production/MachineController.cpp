@@ -5,13 +5,15 @@
 #include "fx/Mover.h"
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
+#include "helpers/Worker.h"
 #include "platform/Animation.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 #include "player/ResourcesItem.h"
 #include "production/FinishProduct.h"
+#include "production/FishMovement.h"
 #include "production/MachineLayout.h"
 #include "production/Receiver.h"
 
@@ -33,11 +35,25 @@ void setCollidersEnabled(GameObject& object, bool enabled) {
     for (platform::Collider* c : object.getComponents<platform::Collider>()) c->setEnabled(enabled);
 }
 
-void callOn(const MachineController::ObjectRef& ref, std::string_view typeName, std::string_view op) {
+void setPlaying(platform::ParticleEffect& effect, bool play) {
+    if (play)
+        effect.Play();
+    else
+        effect.Stop();
+}
+
+/// Calls `op` of the first fish on or below the referenced object.
+void callOnFish(const MachineController::ObjectRef& ref, void (FishMovement::*op)()) {
     GameObject* go = ref.get();
     if (go == nullptr) return;
-    if (platform::Component* c = platform::byName::componentInChildren(*go, typeName, true))
-        platform::byName::call(c, op);
+    if (FishMovement* fish = go->getComponentInChildren<FishMovement>(true)) (fish->*op)();
+}
+
+/// Plays or stops the first particle effect on or below the referenced object.
+void setParticles(const MachineController::ObjectRef& ref, bool play) {
+    GameObject* go = ref.get();
+    if (go == nullptr) return;
+    if (auto* effect = go->getComponentInChildren<platform::ParticleEffect>(true)) setPlaying(*effect, play);
 }
 } // namespace
 
@@ -292,26 +308,26 @@ void MachineController::StartProductionEffect() {
     if (isProductionEffectOn) return;
     isProductionEffectOn = true;
     if (const auto move = motionOf(machineType).move) (this->*move)();
-    tellWorker("ResumeWork");
+    tellWorker(&Worker::ResumeWork);
 }
 
 void MachineController::StopProductionEffect() {
     if (!isProductionEffectOn) return;
     isProductionEffectOn = false;
     if (const auto stop = motionOf(machineType).stop) (this->*stop)();
-    tellWorker("Idle");
+    tellWorker(&Worker::Idle);
 }
 
 void MachineController::WorkerAssigned(ObjectRef worker) {
     assignedWorker = worker;
     speedMult = workerMult;
-    if (!isProductionEffectOn) tellWorker("Idle");
+    if (!isProductionEffectOn) tellWorker(&Worker::Idle);
 }
 
-void MachineController::tellWorker(std::string_view op) {
+void MachineController::tellWorker(void (Worker::*op)()) {
     GameObject* worker = assignedWorker.get();
     if (worker == nullptr) return;
-    if (platform::Component* c = platform::byName::component(*worker, "Worker")) platform::byName::call(c, op);
+    if (Worker* c = worker->getComponent<Worker>()) (c->*op)();
 }
 
 void MachineController::setScrolling(bool on) {
@@ -319,7 +335,7 @@ void MachineController::setScrolling(bool on) {
 }
 
 void MachineController::playEffects(bool play) {
-    for (const ObjectRef& effect : effects) callOn(effect, "ParticleEffect", play ? "Play" : "Stop");
+    for (const ObjectRef& effect : effects) setParticles(effect, play);
 }
 
 void MachineController::playClip(bool play) {
@@ -344,9 +360,8 @@ void MachineController::setMovers(bool on, bool firstOnly) {
 
 void MachineController::setFirstChildParticle(bool play) {
     for (platform::Transform* child : transform().children()) {
-        if (platform::Component* effect =
-                platform::byName::componentInChildren(child->gameObject(), "ParticleEffect", true)) {
-            platform::byName::call(effect, play ? "Play" : "Stop");
+        if (auto* effect = child->gameObject().getComponentInChildren<platform::ParticleEffect>(true)) {
+            setPlaying(*effect, play);
             return;
         }
     }
@@ -405,7 +420,7 @@ void MachineController::BlueElecStop() {
     setScrolling(false);
     playClip(false);
     playEffects(false);
-    for (const ObjectRef& spark : electrics) callOn(spark, "ParticleEffect", "Stop");
+    for (const ObjectRef& spark : electrics) setParticles(spark, false);
 }
 
 void MachineController::BigBottleMove() {
@@ -436,10 +451,10 @@ void MachineController::PresserStop() {
 }
 
 void MachineController::FishPoolMove() {
-    for (const ObjectRef& fish : Fishes) callOn(fish, "FishMovement", "Appear");
+    for (const ObjectRef& fish : Fishes) callOnFish(fish, &FishMovement::Appear);
 }
 void MachineController::FishPoolStop() {
-    for (const ObjectRef& fish : Fishes) callOn(fish, "FishMovement", "Disappear");
+    for (const ObjectRef& fish : Fishes) callOnFish(fish, &FishMovement::Disappear);
 }
 
 void MachineController::CokeBlueMove() {

@@ -13,7 +13,6 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace bw::platform {
@@ -25,6 +24,7 @@ namespace bw {
 class FinishProduct;
 class GameManager;
 class Receiver;
+class Worker;
 
 class MachineController final : public platform::Component {
 public:
@@ -108,7 +108,7 @@ private:
     platform::Routine productionLoop();
     platform::Routine attempt();
     platform::Routine showPlantLater(ObjectRef plant, float delay);
-    void tellWorker(std::string_view op);
+    void tellWorker(void (Worker::*op)());
     void setScrolling(bool on);
     void playEffects(bool play);
     void playClip(bool play);

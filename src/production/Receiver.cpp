@@ -3,11 +3,11 @@
 #include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/Reflection.h"
 #include "platform/Rigidbody.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
 #include "player/Player.h"
@@ -37,8 +37,7 @@ std::string bubbleIcon(const GameManager* gm, ResourcesType kind) {
 void showIcon(const Receiver::ObjectRef& bubble, const std::string& icon) {
     GameObject* go = bubble.get();
     if (go == nullptr || icon.empty()) return;
-    if (platform::Component* sprite = platform::byName::componentInChildren(*go, "SpriteRenderer", true))
-        platform::byName::set(sprite, "sprite", icon);
+    if (auto* sprite = go->getComponentInChildren<platform::SpriteRenderer>(true)) sprite->sprite = icon;
 }
 } // namespace
 

@@ -1,12 +1,12 @@
 #include "support/SceneFixture.h"
 
 #include "ads/AdsManager.h"
+#include "ads/RVUnlockHelper.h"
 #include "core/BonusControl.h"
 #include "core/GameManager.h"
 #include "core/LevelManger.h"
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
-#include "platform/Collider.h"
 #include "platform/PrefsStore.h"
 
 #include <fstream>
@@ -244,7 +244,7 @@ TEST_F(AdFlow, AfterStepsCloseTheirMenusAndClearTheRegisteredSpot) {
     platform::GameObject& spot = world().createObject("HelperSpot");
     platform::Handle<platform::GameObject> spotHandle(&spot);
     m.ShowRV(RVType::Unlock_Helper);
-    m.AddCurrentController(&spot.addComponent<platform::BoxCollider>());
+    m.AddCurrentController(&spot.addComponent<RVUnlockHelper>());
     seconds(3.2);
     EXPECT_FALSE(spotHandle.exists());
     EXPECT_FALSE(m.currentRVHelpercontroller.exists());

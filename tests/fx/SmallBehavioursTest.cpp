@@ -7,8 +7,8 @@
 #include "fx/Rotate.h"
 #include "fx/ScrollingTexture.h"
 #include "platform/Animation.h"
-#include "platform/ByName.h"
 #include "platform/Collider.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
 
@@ -190,24 +190,18 @@ TEST_F(SmallBehavioursTest, APulseSwingsBetweenItsSmallAndBigScale) {
 
 TEST_F(SmallBehavioursTest, AScrollingTextureAdvancesItsOffsetEveryFrame) {
     GameObject& belt = world().createObject("Belt");
-    platform::Component* renderer = belt.addComponent("MeshRenderer");
+    platform::MeshRenderer& renderer = belt.addComponent<platform::MeshRenderer>();
     ScrollingTexture& scrolling = belt.addComponent<ScrollingTexture>();
     scrolling.materialIndex = 1;
     scrolling.uvAnimationRate = {0.5f, -1.0f};
     stepFrames(60);
     EXPECT_NEAR(scrolling.uvOffset.x, 0.5f, 1e-4f);
     EXPECT_NEAR(scrolling.uvOffset.y, -1.0f, 1e-4f);
-    if (renderer == nullptr) GTEST_SKIP() << "no mesh renderer in this build";
-    std::optional<platform::Json> offset =
-        platform::byName::call(renderer, "GetTextureOffset", platform::Json::array({1}));
-    ASSERT_TRUE(offset);
-    EXPECT_NEAR((*offset)[0].get<float>(), 0.5f, 1e-4f);
+    EXPECT_NEAR(renderer.GetTextureOffset(1).x, 0.5f, 1e-4f);
     // A switched-off renderer keeps the offset it had.
-    renderer->setEnabled(false);
+    renderer.setEnabled(false);
     stepFrames(30);
-    offset = platform::byName::call(renderer, "GetTextureOffset", platform::Json::array({1}));
-    ASSERT_TRUE(offset);
-    EXPECT_NEAR((*offset)[0].get<float>(), 0.5f, 1e-4f);
+    EXPECT_NEAR(renderer.GetTextureOffset(1).x, 0.5f, 1e-4f);
 }
 
 TEST_F(SmallBehavioursTest, RandomPlacingDrawsTwoDecimalScalesAndWholeDegreeYaws) {

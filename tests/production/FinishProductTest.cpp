@@ -1,7 +1,7 @@
 #include "ProductionFixture.h"
 
-#include "platform/ByName.h"
 #include "platform/MeshRenderer.h"
+#include "platform/SpriteRenderer.h"
 #include "production/BulkResources.h"
 #include "production/PileDrawing.h"
 #include "production/StackLayout.h"
@@ -100,11 +100,9 @@ TEST_F(FinishProductTest, AMachineWithoutInputsNeverShowsTheBubbleAndTheKindsPic
     MachineCase setup;
     setup.kind = MachineType::FishPool;
     MachineRig rig = makeMachine(setup, [](MachineRig& r) { r.machine->productionInterval = 1000.0f; });
-    platform::Component* sprite = rig.output->DisplayImg->addComponent("SpriteRenderer");
+    auto& sprite = rig.output->DisplayImg->addComponent<platform::SpriteRenderer>();
     rig.output->SetFinishProduct(Kind);
-    if (sprite != nullptr) {
-        EXPECT_EQ(platform::byName::get(sprite, "sprite"), platform::Json("bubble_5"));
-    }
+    EXPECT_EQ(sprite.sprite, "bubble_5");
     stepFrames(1);
     EXPECT_TRUE(rig.output->notRequiredInput);
     stepFrames(60); // the fish pool's first product reaches the output stack

@@ -1,7 +1,7 @@
 #include "ProductionFixture.h"
 
-#include "platform/ByName.h"
 #include "platform/Haptics.h"
+#include "platform/SpriteRenderer.h"
 #include "production/StackLayout.h"
 
 using namespace bw;
@@ -214,17 +214,11 @@ TEST_F(ReceiverTest, ConsumingTakesOneOfEachKindAndShowsTheBubbleOfAnEmptiedPile
 TEST_F(ReceiverTest, BubblesShowTheGameManagersNeedPictures) {
     makeGameManager({A, B});
     Receiver& input = makeInput();
-    auto spriteOf = [&](GameObject& bubble) {
-        GameObject& holder = bubble;
-        platform::Component* sprite = holder.addComponent("SpriteRenderer");
-        return sprite;
-    };
-    platform::Component* first = spriteOf(*input.firstBubble);
-    platform::Component* second = spriteOf(*input.secondBubble);
-    if (first == nullptr) GTEST_SKIP() << "no sprite renderer in this build";
+    auto& first = input.firstBubble->addComponent<platform::SpriteRenderer>();
+    auto& second = input.secondBubble->addComponent<platform::SpriteRenderer>();
     input.SetReceiver(A, B);
-    EXPECT_EQ(platform::byName::get(first, "sprite"), platform::Json("need_1"));
-    EXPECT_EQ(platform::byName::get(second, "sprite"), platform::Json("need_3"));
+    EXPECT_EQ(first.sprite, "need_1");
+    EXPECT_EQ(second.sprite, "need_3");
     input.SetReceiver(A, ResourcesType::None);
     EXPECT_FALSE(input.secondBubble->activeSelf());
 }
