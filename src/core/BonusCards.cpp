@@ -2,8 +2,8 @@
 
 #include "core/BonusControl.h"
 #include "platform/Button.h"
-#include "platform/ByName.h"
 #include "platform/UiImage.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -12,10 +12,8 @@ namespace {
 void setText(const BonusCards::ObjectRef& ref, const std::string& text) {
     const platform::GameObject* go = ref.get();
     if (go == nullptr) return;
-    platform::Component* label = platform::byName::component(*go, "UiText");
-    if (label == nullptr) return;
-    const auto shown = platform::byName::get(label, "text");
-    if (!shown || !shown->is_string() || shown->get<std::string>() != text) platform::byName::set(label, "text", text);
+    platform::UiText* label = go->getComponent<platform::UiText>();
+    if (label != nullptr && label->text != text) label->text = text;
 }
 
 } // namespace

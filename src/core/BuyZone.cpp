@@ -5,11 +5,14 @@
 #include "core/MoneyManager.h"
 #include "core/ProgressWrite.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
+#include "fx/AppearScript.h"
+#include "helpers/Worker.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 #include "platform/World.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
@@ -28,8 +31,8 @@ constexpr float unlockZoomDelay = 1.5f;
 constexpr float hintPeriodSeconds = 5.0f;
 const glm::vec3 moneyLanding{0.0f, 0.0f, 0.5f};
 
-void setText(const platform::Handle<platform::Component>& text, std::int32_t value) {
-    if (platform::Component* t = text.get()) platform::byName::set(t, "text", std::to_string(value));
+void setText(const platform::Handle<platform::TextLabel>& text, std::int32_t value) {
+    if (platform::TextLabel* t = text.get()) t->text = std::to_string(value);
 }
 
 void playHaptic(platform::World& w, platform::HapticPreset preset) {
@@ -77,7 +80,7 @@ void BuyZone::start() {
     player_ = world().findWithTag(tags::Player);
     numOfInput = secondType != ResourcesType::None ? 2 : 1;
     if (numOfInput == 1) {
-        if (platform::Component* bubble = secondBubble.get()) bubble->gameObject().setActive(false);
+        if (platform::SpriteRenderer* bubble = secondBubble.get()) bubble->gameObject().setActive(false);
     }
     showNumbers();
     if (UnlockFactory && world().activeSceneBuildIndex() != tutorialBuildIndex) startRoutine(affordabilityHint());
@@ -95,9 +98,9 @@ void BuyZone::showNumbers() {
     };
     if (numOfInput == 2) {
         setText(numText_second, requiredNum_Second);
-        if (platform::Component* b = secondBubble.get()) platform::byName::set(b, "sprite", icon(secondType));
+        if (platform::SpriteRenderer* b = secondBubble.get()) b->sprite = icon(secondType);
     }
-    if (platform::Component* b = firstBubble.get()) platform::byName::set(b, "sprite", icon(firstType));
+    if (platform::SpriteRenderer* b = firstBubble.get()) b->sprite = icon(firstType);
 }
 
 void BuyZone::onTriggerEnter(platform::Collider& other) {
@@ -221,28 +224,15 @@ void BuyZone::paid() {
     if (isUnlockWorker) {
         if (const GameObject* original = workerObj.get()) {
             GameObject* operatorObject = world().instantiate(*original, transform().position(), platform::quatIdentity);
-            platform::Component* op = operatorObject != nullptr
-                                          ? platform::byName::componentInChildren(*operatorObject, "Worker", true)
-                                          : nullptr;
-            if (op != nullptr) {
-                platform::Json points = platform::Json::array();
-                for (const ObjectRef& p : walkPos)
-                    points.push_back(p.exists() ? platform::Json(p.get()->path()) : nullptr);
-                const GameObject* machine = TargetMachine.get();
-                platform::byName::call(
-                    op, "SetWorkPos",
-                    platform::Json::array(
-                        {points, platform::Json::array({workerRotation.x, workerRotation.y, workerRotation.z}),
-                         workPose, machine != nullptr ? platform::Json(machine->path()) : nullptr}));
-            }
+            Worker* op = operatorObject != nullptr ? operatorObject->getComponentInChildren<Worker>(true) : nullptr;
+            if (op != nullptr) op->SetWorkPos(walkPos, workerRotation, workPose, TargetMachine);
         }
     } else {
         for (const ObjectRef& ref : UnlockObjs) {
             GameObject* go = ref.get();
             if (go == nullptr) continue;
             go->setActive(true);
-            if (platform::Component* appear = platform::byName::component(*go, "AppearScript"))
-                appear->setEnabled(true);
+            if (AppearScript* appear = go->getComponent<AppearScript>()) appear->setEnabled(true);
             if (level != nullptr) level->ObjectUnlocked(ref);
         }
         if (MultipleTargetsCamera* camera = world().findObjectOfType<MultipleTargetsCamera>()) {

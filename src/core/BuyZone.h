@@ -14,6 +14,11 @@ namespace bw {
 
 class MoneyManager;
 
+namespace platform {
+class SpriteRenderer;
+class TextLabel;
+} // namespace platform
+
 // A marked square with a price: while the player stands in it, money drains from the wallet into it,
 // faster the longer the player stays (1 + whole seconds paying, per frame). When paid it unlocks its
 // objects of the unlock sequence, hires a machine operator, or completes the factory, then hides.
@@ -29,8 +34,8 @@ public:
     ResourcesType firstType = ResourcesType::None;
     ResourcesType secondType = ResourcesType::None;
     std::int32_t requiredNum_Second = 0;
-    platform::Handle<platform::Component> numText_first, numText_second; // world-space texts
-    platform::Handle<platform::Component> firstBubble, secondBubble;     // sprite renderers
+    platform::Handle<platform::TextLabel> numText_first, numText_second;
+    platform::Handle<platform::SpriteRenderer> firstBubble, secondBubble;
     std::vector<ObjectRef> UnlockObjs;
     std::vector<ObjectRef> ZoomObjs;
     bool isUnlockWorker = false;

@@ -1,10 +1,20 @@
 #include "core/BuyZoneSign.h"
 
 #include "core/BuyZone.h"
-#include "platform/ByName.h"
+#include "helpers/Trash.h"
+#include "helpers/WorkerAI.h"
 #include "platform/GameObject.h"
 #include "platform/Reflection.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 #include "platform/Transform.h"
+#include "production/MachineController.h"
+#include "sales/BuyerZone.h"
+#include "sales/CustomerPoint.h"
+#include "sales/SellingPoint.h"
+#include "sales/TruckControl.h"
+#include "upgrades/Secretary.h"
+#include "upgrades/UpgradeChecker.h"
 
 #include <algorithm>
 #include <array>
@@ -17,18 +27,27 @@ using platform::GameObject;
 namespace {
 // The kinds of thing a zone opens, by the component that makes them what they are, with the caption.
 struct Kind {
-    std::string_view type;
+    bool (*isIn)(const GameObject& object);
     std::string_view words;
 };
+template <class T> bool carries(const GameObject& object) {
+    return object.getComponentInChildren<T>(true) != nullptr;
+}
 constexpr std::array kinds{
-    Kind{"MachineController", "NEW MACHINE"}, Kind{"SellingPoint", "NEW COUNTER"}, Kind{"CustomerPoint", "NEW SHOP"},
-    Kind{"TruckControl", "NEW TRUCK"},        Kind{"BuyerZone", "NEW BUYER"},      Kind{"WorkerAI", "NEW HELPER"},
-    Kind{"Secretary", "SECRETARY"},           Kind{"UpgradeChecker", "UPGRADES"},  Kind{"Trash", "TRASH BIN"},
+    Kind{carries<MachineController>, "NEW MACHINE"},
+    Kind{carries<SellingPoint>, "NEW COUNTER"},
+    Kind{carries<CustomerPoint>, "NEW SHOP"},
+    Kind{carries<TruckControl>, "NEW TRUCK"},
+    Kind{carries<BuyerZone>, "NEW BUYER"},
+    Kind{carries<WorkerAI>, "NEW HELPER"},
+    Kind{carries<Secretary>, "SECRETARY"},
+    Kind{carries<UpgradeChecker>, "UPGRADES"},
+    Kind{carries<Trash>, "TRASH BIN"},
 };
 
 std::string_view wordsFor(const GameObject& object) {
     for (const Kind& k : kinds) {
-        if (platform::byName::componentInChildren(object, k.type, true) != nullptr) return k.words;
+        if (k.isIn(object)) return k.words;
     }
     return "UNLOCK";
 }
@@ -40,7 +59,7 @@ BuyZoneSign::Unlock BuyZoneSign::unlockOf(const BuyZone& zone) {
     // The first object of the list that is more than a further buy zone is what the player pays for.
     for (const auto& ref : zone.UnlockObjs) {
         const GameObject* object = ref.get();
-        if (object == nullptr || platform::byName::component(*object, "BuyZone") != nullptr) continue;
+        if (object == nullptr || object->getComponent<BuyZone>() != nullptr) continue;
         return {std::string(wordsFor(*object)), "icon:" + object->path()};
     }
     return {};
@@ -62,8 +81,8 @@ void BuyZoneSign::start() {
     Unlock unlock = z != nullptr ? unlockOf(*z) : Unlock{};
     shownPicture = picture.empty() ? unlock.picture : picture;
     shownWords = words.empty() ? unlock.words : words;
-    if (platform::Component* p = Picture.get()) platform::byName::set(p, "sprite", shownPicture);
-    if (platform::Component* c = Caption.get()) platform::byName::set(c, "text", shownWords);
+    if (platform::SpriteRenderer* p = Picture.get()) p->sprite = shownPicture;
+    if (platform::TextLabel* c = Caption.get()) c->text = shownWords;
     if (GameObject* sign = Sign.get()) sign->setActive(!shownPicture.empty());
     showShare(z != nullptr ? shareOf(*z) : 0.0f);
 }

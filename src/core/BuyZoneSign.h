@@ -9,6 +9,11 @@ namespace bw {
 
 class BuyZone;
 
+namespace platform {
+class SpriteRenderer;
+class TextLabel;
+} // namespace platform
+
 // What a buy zone is for and how far it is paid, shown on the zone: a bubble over the plate with a
 // picture of what paying unlocks (the machine, counter or helper as it will stand) and a caption naming
 // it, and a fill that grows across the plate from its front edge as the price is paid. Reads the zone's
@@ -18,13 +23,13 @@ public:
     using ObjectRef = platform::Handle<platform::GameObject>;
 
     // Scene settings.
-    ObjectRef Sign;                                // the bubble's root; hidden when nothing is there to picture
-    platform::Handle<platform::Component> Picture; // sprite renderer in the bubble
-    platform::Handle<platform::Component> Caption; // world text under the bubble
-    ObjectRef Fill;                                // the plate's fill: scaled along z by the share paid
-    float fillDepth = 2.3f;                        // the fill's full length along z, world units
-    std::string picture;                           // an image in place of the one found ("icon:helpers/Worker")
-    std::string words;                             // a caption in place of the one found
+    ObjectRef Sign;                                     // the bubble's root; hidden when nothing is there to picture
+    platform::Handle<platform::SpriteRenderer> Picture; // in the bubble
+    platform::Handle<platform::TextLabel> Caption;      // under the bubble
+    ObjectRef Fill;                                     // the plate's fill: scaled along z by the share paid
+    float fillDepth = 2.3f;                             // the fill's full length along z, world units
+    std::string picture;                                // an image in place of the one found ("icon:helpers/Worker")
+    std::string words;                                  // a caption in place of the one found
 
     // Run-time state.
     float paidShare = 0.0f; // 0 nothing paid .. 1 paid in full

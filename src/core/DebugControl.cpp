@@ -4,9 +4,10 @@
 #include "core/GameTypes.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
+#include "platform/TextLabel.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -23,10 +24,10 @@ constexpr int bootSceneIndex = 0;
 void showText(const platform::Handle<platform::GameObject>& object, const std::string& text) {
     const platform::GameObject* go = object.get();
     if (go == nullptr) return;
-    for (const char* type : {"UiText", "TextLabel"}) {
-        platform::Component* c = platform::byName::component(*go, type);
-        if (c != nullptr && platform::byName::set(c, "text", text)) return;
-    }
+    if (platform::UiText* screenText = go->getComponent<platform::UiText>())
+        screenText->text = text;
+    else if (platform::TextLabel* label = go->getComponent<platform::TextLabel>())
+        label->text = text;
 }
 
 // The wallet lives on the object tagged "GameManager".

@@ -1,8 +1,8 @@
 #include "core/DisplaySetting.h"
 
-#include "platform/ByName.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 namespace bw {
@@ -11,8 +11,7 @@ namespace {
 void showState(const platform::Handle<platform::GameObject>& label, bool on) {
     const platform::GameObject* go = label.get();
     if (go == nullptr) return;
-    if (platform::Component* text = platform::byName::component(*go, "UiText"))
-        platform::byName::set(text, "text", on ? "ON" : "OFF");
+    if (platform::UiText* text = go->getComponent<platform::UiText>()) text->text = on ? "ON" : "OFF";
 }
 
 } // namespace

@@ -1,16 +1,26 @@
 #include "core/GameManager.h"
 
 #include "ads/AdsManager.h"
+#include "ads/RVMoney.h"
+#include "ads/TimedMehanicManager.h"
 #include "core/DataManager.h"
-#include "platform/ByName.h"
+#include "core/WinControl.h"
+#include "helpers/EngineerAI.h"
+#include "map/MapControl.h"
+#include "platform/ParticleEffect.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "player/EquipmentControl.h"
+#include "player/EquipmentMenu.h"
+#include "player/MultipleTargetsCamera.h"
+#include "player/Player.h"
+#include "sales/BuyerZone.h"
+#include "upgrades/UpgradeMenu.h"
 
 namespace bw {
 
 using platform::GameObject;
-using platform::Json;
 
 namespace {
 constexpr int tutorialBuildIndex = 1;
@@ -22,12 +32,6 @@ constexpr float mapTipSeconds = 30.0f;
 void setActive(const GameManager::ObjectRef& ref, bool active) {
     if (GameObject* go = ref.get()) go->setActive(active);
 }
-
-// Calls `op` on the first component of type `typeName` in the scene, if there is one.
-bool callInScene(platform::World& w, const char* typeName, const char* op, const Json& args = nullptr) {
-    platform::Component* c = platform::byName::objectOfType(w, typeName, false);
-    return c != nullptr && platform::byName::call(c, op, args);
-}
 } // namespace
 
 void GameManager::start() {
@@ -38,10 +42,8 @@ void GameManager::start() {
 bool GameManager::playerMaySteer() const {
     GameObject* p = player.get();
     if (p == nullptr) return true;
-    platform::Component* controller = platform::byName::component(*p, "Player");
-    if (controller == nullptr) return true;
-    const auto v = platform::byName::get(controller, "isGameStart");
-    return !v || !v->is_boolean() || v->get<bool>();
+    const Player* controller = p->getComponent<Player>();
+    return controller == nullptr || controller->isGameStart;
 }
 
 void GameManager::openWithPause(const ObjectRef& panel) {
@@ -77,8 +79,7 @@ void GameManager::playWinEffect() {
         effect->transform().setPosition({pos.x, 8.0f, pos.z + 3.0f});
     }
     effect->setActive(true);
-    if (platform::Component* particles = platform::byName::component(*effect, "ParticleEffect"))
-        platform::byName::call(particles, "Play");
+    if (auto* particles = effect->getComponent<platform::ParticleEffect>()) particles->Play();
 }
 
 void GameManager::Win() {
@@ -103,8 +104,7 @@ void GameManager::CallWinPanel() {
     const int n = world().activeSceneBuildIndex();
     if (n <= 9) {
         if (GameObject* panel = WinPanel.get()) {
-            if (platform::Component* flags = platform::byName::componentInChildren(*panel, "WinControl", true))
-                platform::byName::call(flags, "ShowFlag", Json::array({n - 1}));
+            if (WinControl* flags = panel->getComponentInChildren<WinControl>(true)) flags->ShowFlag(n - 1);
         }
     }
     playWinEffect();
@@ -143,8 +143,7 @@ void GameManager::ShowMap() {
     openWithPause(MapPanel);
     if (withTip) {
         if (GameObject* panel = MapPanel.get()) {
-            if (platform::Component* map = platform::byName::componentInChildren(*panel, "MapControl", true))
-                platform::byName::call(map, "FirstButtonEffect");
+            if (MapControl* map = panel->getComponentInChildren<MapControl>(true)) map->FirstButtonEffect();
         }
     }
 }
@@ -224,17 +223,15 @@ void GameManager::HideParachuteButton() {
 
 void GameManager::ParachuteButtonPressed() {
     if (!playerMaySteer()) return;
-    platform::Component* spot = platform::byName::objectOfType(world(), "TimedMehanicManager", false);
+    const TimedMehanicManager* spot = world().findObjectOfType<TimedMehanicManager>();
     if (spot == nullptr) return;
-    callInScene(world(), "MultipleTargetsCamera", "TempZoomTo",
-                Json::array({platform::Json((spot->gameObject()).path()), 0.0f}));
+    if (auto* camera = world().findObjectOfType<MultipleTargetsCamera>()) camera->TempZoomTo(&spot->gameObject(), 0.0f);
 }
 
 void GameManager::ShowUpgradeMenu() {
     setActive(UpgradePanel, true);
     if (GameObject* panel = UpgradePanel.get()) {
-        if (platform::Component* menu = platform::byName::componentInChildren(*panel, "UpgradeMenu", true))
-            platform::byName::call(menu, "CheckMenuItemStatus");
+        if (UpgradeMenu* menu = panel->getComponentInChildren<UpgradeMenu>(true)) menu->CheckMenuItemStatus();
     }
     time().setTimeScale(0.0f);
 }
@@ -252,12 +249,12 @@ void GameManager::CloseVIPMenu() {
 }
 
 void GameManager::BtnSkipVip() {
-    callInScene(world(), "BuyerZone", "SkipVIP");
+    if (auto* zone = world().findObjectOfType<BuyerZone>()) zone->SkipVIP();
     CloseVIPMenu();
 }
 
 void GameManager::BtnTakeVip() {
-    callInScene(world(), "BuyerZone", "TakeVIP");
+    if (auto* zone = world().findObjectOfType<BuyerZone>()) zone->TakeVIP();
 }
 
 void GameManager::ShowRvMoneyMenu() {
@@ -265,7 +262,7 @@ void GameManager::ShowRvMoneyMenu() {
 }
 
 void GameManager::BtnSkipRVMoney() {
-    callInScene(world(), "RVMoney", "Skip");
+    if (auto* spot = world().findObjectOfType<RVMoney>()) spot->Skip();
     CloseRVMenu();
 }
 
@@ -280,7 +277,7 @@ void GameManager::BtnTakeRVMoney() {
 }
 
 void GameManager::RVMoneyCompleted() {
-    callInScene(world(), "RVMoney", "RVMoneyCompleted");
+    if (auto* spot = world().findObjectOfType<RVMoney>()) spot->RVMoneyCompleted();
     CloseRVMenu();
 }
 
@@ -294,7 +291,7 @@ void GameManager::ShowMSUMenu() {
 }
 
 void GameManager::BtnSkipMSU() {
-    callInScene(world(), "EngineerAI", "Skip");
+    if (auto* engineer = world().findObjectOfType<EngineerAI>()) engineer->Skip();
     CloseMSUMenu();
 }
 
@@ -303,7 +300,7 @@ void GameManager::BtnTakeMSU() {
 }
 
 void GameManager::RVMSUCompleted() {
-    callInScene(world(), "EngineerAI", "RVMSUCompleted");
+    if (auto* engineer = world().findObjectOfType<EngineerAI>()) engineer->RVMSUCompleted();
     CloseMSUMenu();
 }
 
@@ -316,8 +313,8 @@ void GameManager::ShowEquipmentMenu(EquipStatus equipStatus) {
     GameObject* panel = EquipmentPanel.get();
     if (panel == nullptr) return;
     panel->setActive(true);
-    if (platform::Component* menu = platform::byName::componentInChildren(*panel, "EquipmentMenu", true))
-        platform::byName::call(menu, "ShowCurrentEquipmentOption", Json::array({static_cast<int>(equipStatus)}));
+    if (EquipmentMenu* menu = panel->getComponentInChildren<EquipmentMenu>(true))
+        menu->ShowCurrentEquipmentOption(equipStatus);
     time().setTimeScale(0.0f);
 }
 
@@ -326,7 +323,7 @@ void GameManager::BtnTakeRVEquip(RVType rVType) {
 }
 
 void GameManager::RVEqupidCompleted() {
-    callInScene(world(), "EquipmentControl", "NewEquipmentGot");
+    if (auto* equipment = world().findObjectOfType<EquipmentControl>()) equipment->NewEquipmentGot();
     CloseEquipmentMenu();
 }
 

@@ -2,23 +2,20 @@
 
 #include "core/DataManager.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
 #include "platform/Haptics.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
+#include "platform/UiImage.h"
 #include "platform/World.h"
 
 namespace bw {
 namespace {
 
-// Shows `sprite` on a button: the picture is the sprite of the button's image (or of the button itself).
+// Shows `sprite` on a button: the picture is the sprite of the button's image.
 void showSprite(const platform::Handle<platform::GameObject>& button, const std::string& sprite) {
     const platform::GameObject* go = button.get();
     if (go == nullptr) return;
-    for (const char* type : {"UiImage", "Button"}) {
-        platform::Component* c = platform::byName::component(*go, type);
-        if (c != nullptr && platform::byName::set(c, "sprite", sprite)) return;
-    }
+    if (platform::UiImage* image = go->getComponent<platform::UiImage>()) image->sprite = sprite;
 }
 
 void storeSwitch(platform::World& world, const char* key, bool off) {

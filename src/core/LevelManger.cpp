@@ -1,62 +1,57 @@
 #include "core/LevelManger.h"
 
+#include "ads/RVDoubleIncomeControl.h"
+#include "ads/RVUnlockHelper.h"
+#include "core/BuyZone.h"
 #include "core/DataManager.h"
+#include "core/MoneyZone.h"
 #include "core/ProgressWrite.h"
+#include "core/Tutorial.h"
+#include "fx/AppearScript.h"
+#include "helpers/Trash.h"
+#include "helpers/WorkerAI.h"
 #include "platform/AnalyticsSink.h"
-#include "platform/ByName.h"
 #include "platform/DeviceClock.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "player/MultipleTargetsCamera.h"
+#include "player/Player.h"
+#include "production/MachineController.h"
+#include "sales/TruckControl.h"
+#include "upgrades/Secretary.h"
+#include "upgrades/UpgradeChecker.h"
+#include "upgrades/UpgradeEffect.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace bw {
 
-using platform::Component;
 using platform::GameObject;
-using platform::Json;
 
 namespace {
 
 // Component types an entry of the unlock sequence may carry, tested in this order.
 enum class EntryKind { None, BuyZone, Machine, Secretary, Truck, Trash, HelperUnlockSpot, Helper, UpgradeSpot };
 
-struct EntryType {
-    EntryKind kind;
-    const char* typeName;
-};
-constexpr EntryType entryTypes[] = {
-    {EntryKind::BuyZone, "BuyZone"},     {EntryKind::Machine, "MachineController"},
-    {EntryKind::Secretary, "Secretary"}, {EntryKind::Truck, "TruckControl"},
-    {EntryKind::Trash, "Trash"},         {EntryKind::HelperUnlockSpot, "RVUnlockHelper"},
-    {EntryKind::Helper, "WorkerAI"},     {EntryKind::UpgradeSpot, "UpgradeChecker"},
-};
-
 EntryKind kindOf(const GameObject& entry) {
-    for (const EntryType& t : entryTypes) {
-        if (platform::byName::component(entry, t.typeName) != nullptr) return t.kind;
-    }
+    if (entry.getComponent<BuyZone>() != nullptr) return EntryKind::BuyZone;
+    if (entry.getComponent<MachineController>() != nullptr) return EntryKind::Machine;
+    if (entry.getComponent<Secretary>() != nullptr) return EntryKind::Secretary;
+    if (entry.getComponent<TruckControl>() != nullptr) return EntryKind::Truck;
+    if (entry.getComponent<Trash>() != nullptr) return EntryKind::Trash;
+    if (entry.getComponent<RVUnlockHelper>() != nullptr) return EntryKind::HelperUnlockSpot;
+    if (entry.getComponent<WorkerAI>() != nullptr) return EntryKind::Helper;
+    if (entry.getComponent<UpgradeChecker>() != nullptr) return EntryKind::UpgradeSpot;
     return EntryKind::None;
 }
 
-bool fieldIsTrue(const Component& c, const char* field) {
-    const std::optional<Json> v = platform::byName::get(&c, field);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-std::optional<std::int32_t> intField(const Component& c, const char* field) {
-    const std::optional<Json> v = platform::byName::get(&c, field);
-    if (!v || !v->is_number_integer()) return std::nullopt;
-    return v->get<std::int32_t>();
-}
-
-// The character's component for upgrades: the player's "Player", a helper's "WorkerAI".
-Component* playerOf(const platform::World& world) {
+// The player's controller, which the upgrades act on (a helper's is its WorkerAI).
+Player* playerOf(const platform::World& world) {
     GameObject* go = world.findWithTag(tags::Player);
-    return go != nullptr ? platform::byName::component(*go, "Player") : nullptr;
+    return go != nullptr ? go->getComponent<Player>() : nullptr;
 }
 
 constexpr const char* bonusPlayerSpeedKey = "bonusplayerspeed";
@@ -139,9 +134,8 @@ void LevelManger::restoreUnfinished() {
         case EntryKind::BuyZone: {
             const bool isCurrent = i == unlockIndex;
             if (isCurrent && unlockNewFactoryAmount != 0) {
-                Component* zone = platform::byName::component(*entry, "BuyZone");
-                if (fieldIsTrue(*zone, "UnlockFactory"))
-                    platform::byName::set(zone, "requiredNum_First", unlockNewFactoryAmount);
+                BuyZone* zone = entry->getComponent<BuyZone>();
+                if (zone->UnlockFactory) zone->requiredNum_First = unlockNewFactoryAmount;
             }
             entry->setActive(isCurrent);
             break;
@@ -199,17 +193,16 @@ void LevelManger::restoreCompleted() {
 
 void LevelManger::restoreMachine(GameObject& machine) {
     // Bought in an earlier visit: it is switched on directly, without the pop-in.
-    if (Component* appear = platform::byName::component(machine, "AppearScript")) appear->setEnabled(false);
-    if (Component* controller = platform::byName::component(machine, "MachineController")) {
+    if (AppearScript* appear = machine.getComponent<AppearScript>()) appear->setEnabled(false);
+    if (MachineController* controller = machine.getComponent<MachineController>()) {
         controller->setEnabled(true);
-        platform::byName::set(controller, "hasInitalFinishProduct", true);
+        controller->hasInitalFinishProduct = true;
     }
     machine.setActive(true);
 }
 
 void LevelManger::restoreSecretary(GameObject& desk) {
-    if (Component* secretary = platform::byName::component(desk, "Secretary"))
-        platform::byName::set(secretary, "currentOfferIndex", secretaryLevel);
+    if (Secretary* secretary = desk.getComponent<Secretary>()) secretary->currentOfferIndex = secretaryLevel;
     desk.setActive(true);
 }
 
@@ -222,16 +215,16 @@ int LevelManger::firstPositionOf(const GameObject& object) const {
 
 void LevelManger::loadTruck(GameObject& truck) {
     platform::PrefsStore* store = prefs();
-    Component* control = platform::byName::component(truck, "TruckControl");
+    TruckControl* control = truck.getComponent<TruckControl>();
     const int position = firstPositionOf(truck);
     if (store == nullptr || control == nullptr || position < 0) return;
     const std::string key = factoryKey("truckKey") + std::to_string(position);
-    if (store->hasKey(key)) platform::byName::set(control, "maxGoods", store->getInt(key, 0));
+    if (store->hasKey(key)) control->maxGoods = store->getInt(key, 0);
 }
 
 void LevelManger::payOfflineMoney() {
     platform::PrefsStore* store = prefs();
-    Component* pile = platform::byName::component(*CashierMoney, "MoneyZone");
+    MoneyZone* pile = CashierMoney->getComponent<MoneyZone>();
     if (store == nullptr || pile == nullptr) return;
     std::int32_t amount = 0;
     if (store->hasKey(fakeMoneyKey)) {
@@ -244,7 +237,7 @@ void LevelManger::payOfflineMoney() {
         if (!leftAt) return;
         amount = offlineMoney(clock->now() - *leftAt, MaxIdleTime, maxMoney);
     }
-    platform::byName::set(pile, "initalAmount", amount);
+    pile->initalAmount = amount;
 }
 
 void LevelManger::applyStoredUpgrades() {
@@ -276,8 +269,7 @@ void LevelManger::start() {
     if (store != nullptr) store->setInt("buildLvIndex", buildIndex);
 
     if (buildIndex == tutorialBuildIndex && store != nullptr && store->hasKey(factoryKey("unlockindex"))) {
-        if (Component* tutorial = platform::byName::objectOfType(world(), "Tutorial", false))
-            tutorial->gameObject().setActive(false);
+        if (Tutorial* tutorial = world().findObjectOfType<Tutorial>()) tutorial->gameObject().setActive(false);
     }
 
     if (data != nullptr) data->UpdateGameData();
@@ -294,10 +286,10 @@ void LevelManger::start() {
 }
 
 void LevelManger::refreshPlayer() {
-    Component* player = playerOf(world());
+    Player* player = playerOf(world());
     if (player == nullptr) return;
-    platform::byName::call(player, "UpdateCapacity");
-    platform::byName::call(player, "UpdateSpeed");
+    player->UpdateCapacity();
+    player->UpdateSpeed();
 }
 
 // ---------------------------------------------------------------- upgrades
@@ -324,40 +316,40 @@ void LevelManger::SetUpgradeStatus(UpgradeType upgradeType, std::int32_t level, 
 
 void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
     if (DataManager* data = DataManager::instance.get()) data->UpdateGameData();
-    Component* player = playerOf(world());
+    Player* player = playerOf(world());
     GameObject* helperObject = world().findWithTag(tags::Worker);
-    Component* helper = helperObject != nullptr ? platform::byName::component(*helperObject, "WorkerAI") : nullptr;
+    WorkerAI* helper = helperObject != nullptr ? helperObject->getComponent<WorkerAI>() : nullptr;
 
     const char* text = nullptr;
     bool overHelper = false;
     switch (upgradeType) {
     case UpgradeType::Player_Speed:
-        if (player != nullptr) platform::byName::call(player, "UpdateSpeed");
+        if (player != nullptr) player->UpdateSpeed();
         text = "SPEED UP";
         break;
     case UpgradeType::Player_Capacity:
-        if (player != nullptr) platform::byName::call(player, "UpdateCapacity");
+        if (player != nullptr) player->UpdateCapacity();
         text = "CARRY MORE";
         break;
     case UpgradeType::Worker_Speed:
-        if (helper != nullptr) platform::byName::call(helper, "UpdateSpeed");
+        if (helper != nullptr) helper->UpdateSpeed();
         text = "SPEED UP";
         overHelper = true;
         break;
     case UpgradeType::Worker_Capacity:
-        if (helper != nullptr) platform::byName::call(helper, "UpdateCapacity");
+        if (helper != nullptr) helper->UpdateCapacity();
         text = "CARRY MORE";
         overHelper = true;
         break;
     case UpgradeType::Unlock_Worker:
-        if (helper != nullptr) platform::byName::set(helper, "isUnlocked", true);
+        if (helper != nullptr) helper->isUnlocked = true;
         text = "Helper Unlocked";
         overHelper = true;
         break;
     case UpgradeType::Unlock_Scooter:
         if (player != nullptr) {
-            platform::byName::call(player, "ChangeOutlook", Json::array({static_cast<int>(PlayerOutlook::Scooter)}));
-            platform::byName::call(player, "UpdateSpeed");
+            player->ChangeOutlook(PlayerOutlook::Scooter);
+            player->UpdateSpeed();
         }
         text = "New Equipment";
         break;
@@ -366,8 +358,8 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
         const PlayerOutlook look =
             upgradeType == UpgradeType::Unlock_Trolley ? PlayerOutlook::Trolley : PlayerOutlook::Car;
         if (player != nullptr) {
-            platform::byName::call(player, "ChangeOutlook", Json::array({static_cast<int>(look)}));
-            platform::byName::call(player, "UpdateCapacity");
+            player->ChangeOutlook(look);
+            player->UpdateCapacity();
         }
         text = "New Equipment";
         break;
@@ -379,8 +371,8 @@ void LevelManger::ExecuteUpdate(UpgradeType upgradeType, bool isJustUpgrade) {
 
     if (overHelper) {
         if (helperObject == nullptr) return;
-        if (Component* camera = platform::byName::objectOfType(world(), "MultipleTargetsCamera", false))
-            platform::byName::call(camera, "ZoomTo", Json::array({platform::Json(helperObject->path()), 0}));
+        if (MultipleTargetsCamera* camera = world().findObjectOfType<MultipleTargetsCamera>())
+            camera->ZoomTo(helperObject, 0.0f);
         announce(*helperObject, text, helperTextSeconds);
     } else if (player != nullptr) {
         announce(player->gameObject(), text, playerTextSeconds);
@@ -393,8 +385,8 @@ void LevelManger::announce(GameObject& target, const std::string& text, float li
     GameObject* effect = world().instantiate(*proto, target.transform().position() + 2.0f * platform::vecUp,
                                              proto->transform().localRotation());
     if (effect == nullptr) return;
-    if (Component* label = platform::byName::componentInChildren(*effect, "UpgradeEffect", true))
-        platform::byName::call(label, "SetTargetAndText", Json::array({platform::Json((target).path()), text}));
+    if (UpgradeEffect* label = effect->getComponentInChildren<UpgradeEffect>(true))
+        label->SetTargetAndText(&target, text);
     world().destroy(*effect, lifeSeconds);
 }
 
@@ -437,9 +429,8 @@ bool LevelManger::firstMoneyTaken() const {
     if (store == nullptr || store->getInt(factoryKey(firstMoneyKey), 0) != 1) return false;
     const DataManager* data = DataManager::instance.get();
     const GameObject* first = UnlockComponents.empty() ? nullptr : UnlockComponents.front().get();
-    const Component* zone = first != nullptr ? platform::byName::component(*first, "BuyZone") : nullptr;
-    const std::optional<std::int32_t> price = zone != nullptr ? intField(*zone, "requiredNum_First") : std::nullopt;
-    return data == nullptr || !price || data->currentMoney >= *price;
+    const BuyZone* zone = first != nullptr ? first->getComponent<BuyZone>() : nullptr;
+    return data == nullptr || zone == nullptr || data->currentMoney >= zone->requiredNum_First;
 }
 
 void LevelManger::FirstMoneyCollected() {
@@ -462,13 +453,8 @@ void LevelManger::SaveTruckData() {
     const ProgressWrite write(world());
     for (std::size_t i = 0; i < UnlockComponents.size(); ++i) {
         const GameObject* entry = UnlockComponents[i].get();
-        Component* truck = entry != nullptr ? platform::byName::component(*entry, "TruckControl") : nullptr;
-        if (truck == nullptr) continue;
-        const std::optional<std::int32_t> maxGoods = intField(*truck, "maxGoods");
-        if (!maxGoods) continue;
-        const std::optional<Json> loaded = platform::byName::get(truck, "firstMats");
-        const auto loadedCount = static_cast<std::int32_t>(loaded && loaded->is_array() ? loaded->size() : 0);
-        store->setInt(factoryKey("truckKey") + std::to_string(i), *maxGoods - loadedCount);
+        const TruckControl* truck = entry != nullptr ? entry->getComponent<TruckControl>() : nullptr;
+        if (truck != nullptr) store->setInt(factoryKey("truckKey") + std::to_string(i), truck->remaining());
     }
 }
 
@@ -531,18 +517,18 @@ platform::Routine LevelManger::bonusAnnouncer() {
         return true;
     };
     if (takeFlag(bonusPlayerSpeedKey)) {
-        if (Component* player = playerOf(world())) announce(player->gameObject(), "SPEED UP", playerTextSeconds);
+        if (Player* player = playerOf(world())) announce(player->gameObject(), "SPEED UP", playerTextSeconds);
         co_await platform::seconds(3.0f);
     }
     if (takeFlag(bonusPlayerCapacityKey)) {
-        if (Component* player = playerOf(world())) announce(player->gameObject(), "CARRY MORE", playerTextSeconds);
+        if (Player* player = playerOf(world())) announce(player->gameObject(), "CARRY MORE", playerTextSeconds);
         co_await platform::seconds(3.0f);
     }
     takeFlag(bonusHelperSpeedKey);
     takeFlag(bonusHelperCapacityKey);
     if (takeFlag(bonusDoubleIncomeKey)) {
-        if (Component* button = platform::byName::objectOfType(world(), "RVDoubleIncomeControl", false))
-            platform::byName::call(button, "StartDoubleIncome");
+        if (RVDoubleIncomeControl* button = world().findObjectOfType<RVDoubleIncomeControl>())
+            button->StartDoubleIncome();
     }
 }
 
@@ -559,12 +545,9 @@ void LevelManger::onDisable() {
     // A completing zone still in the scene, part-paid: what is owed on it is stored while this manager can.
     for (const auto& entry : UnlockComponents) {
         const GameObject* go = entry.get();
-        platform::Component* zone =
-            go != nullptr && go->activeInHierarchy() ? platform::byName::component(*go, "BuyZone") : nullptr;
-        const std::optional<platform::Json> owed =
-            zone != nullptr ? platform::byName::call(zone, "owedOnLeaving") : std::nullopt;
-        if (owed && owed->is_number_integer() && owed->get<std::int64_t>() > 0)
-            FactoryAmountUpdated(owed->get<std::int32_t>());
+        BuyZone* zone = go != nullptr && go->activeInHierarchy() ? go->getComponent<BuyZone>() : nullptr;
+        const std::int32_t owed = zone != nullptr ? zone->owedOnLeaving() : 0;
+        if (owed > 0) FactoryAmountUpdated(owed);
     }
 }
 

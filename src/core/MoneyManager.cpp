@@ -2,10 +2,10 @@
 
 #include "core/DataManager.h"
 #include "core/ProgressWrite.h"
-#include "platform/ByName.h"
 #include "platform/MathUtil.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 #include <string>
@@ -23,7 +23,7 @@ void MoneyManager::start() {
 
 void MoneyManager::show(std::int32_t amount) {
     shown_ = amount;
-    if (platform::Component* text = moneyText.get()) platform::byName::set(text, "text", std::to_string(amount));
+    if (platform::UiText* text = moneyText.get()) text->text = std::to_string(amount);
 }
 
 void MoneyManager::AddMoney(std::int32_t amount) {

@@ -8,13 +8,17 @@
 
 namespace bw {
 
+namespace platform {
+class UiText;
+}
+
 // The wallet: the money of the current scene, kept equal to the save data's amount, shown in a screen
 // text, and written to the preferences store when the application pauses, loses focus or quits, when the
 // scene is left, and with every write of progress (ProgressWrite).
 // Sits on the object tagged "GameManager".
 class MoneyManager final : public platform::Component {
 public:
-    platform::Handle<platform::Component> moneyText; // a screen text; shows plain decimal digits
+    platform::Handle<platform::UiText> moneyText; // shows plain decimal digits
     std::int32_t currentMoney = 0;
 
     void AddMoney(std::int32_t amount);

@@ -1,9 +1,9 @@
 #include "core/MoneyPileSign.h"
 
 #include "core/MoneyZone.h"
-#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/Reflection.h"
+#include "platform/TextLabel.h"
 #include "platform/Transform.h"
 #include "platform/World.h"
 
@@ -33,7 +33,7 @@ void MoneyPileSign::lateUpdate() {
 void MoneyPileSign::show(std::int32_t amount) {
     if (amount > shownAmount && shownAmount >= 0) popT_ = 0.0f;
     shownAmount = amount;
-    if (platform::Component* text = Amount.get()) platform::byName::set(text, "text", std::to_string(amount));
+    if (platform::TextLabel* text = Amount.get()) text->text = std::to_string(amount);
     if (platform::GameObject* sign = Sign.get()) {
         sign->setActive(amount > 0);
         if (amount <= 0) sign->transform().setLocalScale(glm::vec3(1.0f));

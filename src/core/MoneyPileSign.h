@@ -7,6 +7,10 @@
 
 namespace bw {
 
+namespace platform {
+class TextLabel;
+}
+
 // The money a pile holds, written over it: a coin and the amount, shown while the pile holds money,
 // popping a little each time the amount grows, gone once the player collects it. Reads the pile's
 // `MoneyZone` (its `actualAmount`, which the notes only picture) and changes nothing of the pile.
@@ -14,7 +18,7 @@ class MoneyPileSign final : public platform::Component {
 public:
     // Scene settings.
     platform::Handle<platform::GameObject> Sign;  // the sign's root, hidden while the pile is empty
-    platform::Handle<platform::Component> Amount; // world text with the amount
+    platform::Handle<platform::TextLabel> Amount; // the amount, in the world
     float popSeconds = 0.25f;
     float popScale = 1.3f;
 

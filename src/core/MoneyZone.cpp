@@ -5,12 +5,16 @@
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
 #include "core/SoundManager.h"
-#include "platform/ByName.h"
+#include "core/Tutorial.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
+#include "platform/Outline.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Reflection.h"
+#include "platform/Rigidbody.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "sales/SellingPoint.h"
 
 #include <algorithm>
 
@@ -30,10 +34,8 @@ MoneyManager* walletOf(const MoneyZone::ObjectRef& flow) {
 
 // Every physics body and collider of a note, which piles that do not tumble take away.
 void removePhysics(GameObject& note) {
-    for (const char* type : {"Rigidbody", "Collider"}) {
-        while (platform::Component* c = platform::byName::componentInChildren(note, type, true))
-            note.world().destroy(*c);
-    }
+    while (auto* body = note.getComponentInChildren<platform::Rigidbody>(true)) note.world().destroy(*body);
+    while (auto* collider = note.getComponentInChildren<platform::Collider>(true)) note.world().destroy(*collider);
 }
 } // namespace
 
@@ -98,8 +100,7 @@ platform::Routine MoneyZone::showLater(ObjectRef note, float delaySeconds) {
 }
 
 void MoneyZone::setBodyKinematic(GameObject& note, bool kinematic) {
-    if (platform::Component* body = platform::byName::componentInChildren(note, "Rigidbody", true))
-        platform::byName::set(body, "isKinematic", kinematic);
+    if (auto* body = note.getComponentInChildren<platform::Rigidbody>(true)) body->isKinematic = kinematic;
 }
 
 void MoneyZone::ShowMoney() {
@@ -111,11 +112,10 @@ void MoneyZone::ShowMoney() {
         ++numOfMoney;
         setBodyKinematic(*note, true);
     }
-    if (platform::Component* box = platform::byName::component(gameObject(), "BoxCollider")) box->setEnabled(false);
+    if (auto* box = getComponent<platform::BoxCollider>()) box->setEnabled(false);
     if (const GameObject* effect = winEffect.get()) {
         GameObject* copy = world().instantiate(*effect, transform().position(), platform::quatIdentity);
-        if (platform::Component* particles = platform::byName::componentInChildren(*copy, "ParticleEffect", true))
-            platform::byName::call(particles, "Play");
+        if (auto* particles = copy->getComponentInChildren<platform::ParticleEffect>(true)) particles->Play();
         world().destroy(*copy, 3.0f);
     }
     startRoutine(bigPileSettles());
@@ -124,7 +124,7 @@ void MoneyZone::ShowMoney() {
 // A second later the heap is let go and tumbles under physics.
 platform::Routine MoneyZone::bigPileSettles() {
     co_await platform::seconds(1.0f);
-    if (platform::Component* box = platform::byName::component(gameObject(), "BoxCollider")) box->setEnabled(true);
+    if (auto* box = getComponent<platform::BoxCollider>()) box->setEnabled(true);
     for (const ObjectRef& note : moneys) {
         if (GameObject* go = note.get()) setBodyKinematic(*go, false);
     }
@@ -142,12 +142,7 @@ void MoneyZone::UnFull() {
 }
 
 void MoneyZone::CallNext() {
-    for (platform::Transform* t = &transform(); t != nullptr; t = t->parent()) {
-        if (platform::Component* point = platform::byName::component(t->gameObject(), "SellingPoint")) {
-            platform::byName::call(point, "NextCustomer");
-            return;
-        }
-    }
+    if (SellingPoint* point = getComponentInParent<SellingPoint>()) point->NextCustomer();
 }
 
 void MoneyZone::onTriggerEnter(platform::Collider& other) {
@@ -158,7 +153,7 @@ void MoneyZone::PlayerEntered() {
     if (moneys.empty()) return; // a pile with no note is not collected
     if (TutorialCheck) {
         TutorialCheck = false;
-        if (platform::Component* tutorial = currentTutorial.get()) platform::byName::call(tutorial, "CollectedMoney");
+        if (Tutorial* tutorial = currentTutorial.get()) tutorial->CollectedMoney();
     }
     CollectMoney();
 }
@@ -191,8 +186,7 @@ platform::Routine MoneyZone::fly(ObjectRef note) {
     GameObject* go = note.get();
     if (go == nullptr) co_return;
     go->setActive(true);
-    if (platform::Component* outline = platform::byName::componentInChildren(*go, "Outline", true))
-        outline->setEnabled(false);
+    if (auto* outline = go->getComponentInChildren<platform::Outline>(true)) outline->setEnabled(false);
     const float dt = platform::Time::fixedStepSeconds;
     const glm::vec3 start = go->transform().position();
     const glm::vec3 target =

@@ -12,6 +12,7 @@
 namespace bw {
 
 class CollectedResources;
+class Tutorial;
 
 // A money pile: earned money shown as banknotes (one per 7 money, up to `capacity`) until the player
 // walks in; then the notes burst up and home in on the player, and the whole amount goes into the wallet.
@@ -36,7 +37,7 @@ public:
     platform::Handle<CollectedResources> backResources;
     std::int32_t initalAmount = 0;
     bool TutorialCheck = false;
-    platform::Handle<platform::Component> currentTutorial;
+    platform::Handle<Tutorial> currentTutorial;
 
     // Run-time state.
     std::vector<ObjectRef> moneys;

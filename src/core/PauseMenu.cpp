@@ -1,10 +1,12 @@
 #include "core/PauseMenu.h"
 
+#include "core/BonusControl.h"
 #include "core/GameManager.h"
 #include "core/GameTypes.h"
-#include "platform/ByName.h"
+#include "map/MapControl.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "player/Player.h"
 
 namespace bw {
 
@@ -19,12 +21,10 @@ bool isOpen(const GameManager::ObjectRef& panel) {
 
 // Whether the map panel is open and still showing its row: once a factory's button is pressed, its
 // background is hidden and the character walks out, which nothing should interrupt.
-bool mapShowsItsRow(const platform::World& world, const GameObject& panel) {
-    platform::Component* map = platform::byName::componentInChildren(panel, "MapControl", true);
+bool mapShowsItsRow(const GameObject& panel) {
+    const MapControl* map = panel.getComponentInChildren<MapControl>(true);
     if (map == nullptr) return true;
-    const auto bg = platform::byName::get(map, "BGPanel");
-    if (!bg || !bg->is_string()) return true;
-    const GameObject* background = world.findByPath(bg->get<std::string>());
+    const GameObject* background = map->BGPanel.get();
     return background == nullptr || background->activeInHierarchy();
 }
 
@@ -59,12 +59,11 @@ bool PauseMenu::closeTopPanel(GameManager& flow) {
         return true;
     }
     if (isOpen(flow.MapPanel)) {
-        if (mapShowsItsRow(world(), *flow.MapPanel)) flow.HideMap();
+        if (mapShowsItsRow(*flow.MapPanel)) flow.HideMap();
         return true;
     }
     if (isOpen(flow.BonusPanel)) {
-        if (platform::Component* bonus = platform::byName::componentInChildren(*flow.BonusPanel, "BonusControl", true))
-            platform::byName::call(bonus, "SkipRV");
+        if (BonusControl* bonus = flow.BonusPanel->getComponentInChildren<BonusControl>(true)) bonus->SkipRV();
         return true;
     }
     struct Offer {
@@ -103,10 +102,9 @@ void PauseMenu::Pause() {
     GameManager* flow = gameFlow();
     if (flow != nullptr && flow->isWin) return;
     if (GameObject* player = world().findWithTag(tags::Player)) {
-        if (platform::Component* controller = platform::byName::component(*player, "Player")) {
-            const auto steering = platform::byName::get(controller, "isGameStart");
-            if (steering && steering->is_boolean() && !steering->get<bool>()) return;
-        }
+        if (const Player* controller = player->getComponent<Player>();
+            controller != nullptr && !controller->isGameStart)
+            return;
     }
     GameObject* panel = PausePanel.get();
     if (panel == nullptr) return;

@@ -3,11 +3,11 @@
 #include "core/BuyZone.h"
 #include "core/DataManager.h"
 #include "core/MoneyManager.h"
-#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/MathUtil.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
+#include "upgrades/Secretary.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,11 +23,9 @@ ProgressWrite::~ProgressWrite() {
 std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t wallet) {
     std::int64_t amount = wallet;
     for (const BuyZone* zone : world.findObjectsOfType<BuyZone>()) amount += zone->paidToGiveBack();
-    // Other things paid banknote by banknote (a secretary's offer) say what a restart would not keep.
-    for (platform::Component* component : world.componentsWithOperation("paidToGiveBack")) {
-        const std::optional<platform::Json> paid = platform::byName::call(component, "paidToGiveBack");
-        if (paid && paid->is_number_integer()) amount += std::max<std::int64_t>(0, paid->get<std::int64_t>());
-    }
+    // A secretary's offer, paid banknote by banknote, says what a restart would not keep.
+    for (Secretary* secretary : world.findObjectsOfType<Secretary>())
+        amount += std::max<std::int64_t>(0, secretary->paidToGiveBack());
     return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }
 

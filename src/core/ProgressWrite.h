@@ -33,8 +33,8 @@ public:
     static void storeWallet(platform::World& world);
     // The amount a restart must find in the wallet: the save data's money plus what has been paid into
     // buy zones that are not finished and restart at their scene price (the factory-completing zone keeps
-    // what is still owed on it instead, so its part is not given back), and into anything else paid piece
-    // by piece whose component has the operation "paidToGiveBack" (a secretary's open offer).
+    // what is still owed on it instead, so its part is not given back), and into a secretary's open offer,
+    // paid piece by piece.
     static std::int32_t walletToStore(platform::World& world, std::int32_t wallet);
     // Puts `amount` back into the wallet (the scene's wallet if it is still there, else the save data's):
     // money paid into something that goes away unfinished, with the scene left, is the player's again.

@@ -4,14 +4,16 @@
 #include "core/GameTypes.h"
 #include "core/MoneyManager.h"
 #include "core/MoneyZone.h"
-#include "platform/ByName.h"
+#include "fx/Mover.h"
 #include "platform/Reflection.h"
 #include "platform/UiRect.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 #include "player/CollectedResources.h"
+#include "player/MultipleTargetsCamera.h"
+#include "player/Player.h"
 #include "player/ResourcesItem.h"
 
-#include "player/MultipleTargetsCamera.h"
 #include <cmath>
 
 namespace bw {
@@ -65,10 +67,8 @@ std::string Tutorial::hintFor(std::int32_t step, int carries, bool fedMachine, s
 // A drag during the claw's entrance moves nothing, so it does not count as the first steer.
 bool Tutorial::playerMaySteer() const {
     const GameObject* p = player_.get();
-    platform::Component* controller = p != nullptr ? platform::byName::component(*p, "Player") : nullptr;
-    if (controller == nullptr) return true;
-    const auto steering = platform::byName::get(controller, "isGameStart");
-    return !steering || !steering->is_boolean() || steering->get<bool>();
+    const Player* controller = p != nullptr ? p->getComponent<Player>() : nullptr;
+    return controller == nullptr || controller->isGameStart;
 }
 
 // 0 nothing, 1 the raw material, 2 the product: what the top of the player's stack is.
@@ -93,8 +93,7 @@ void Tutorial::showHint() {
         hint = line;
         if (GameObject* panel = hintPanel.get()) panel->setActive(!hint.empty());
         if (const GameObject* text = hintText.get()) {
-            if (platform::Component* label = platform::byName::component(*text, "UiText"))
-                platform::byName::set(label, "text", hint);
+            if (platform::UiText* label = text->getComponent<platform::UiText>()) label->text = hint;
         }
     }
 }
@@ -127,7 +126,7 @@ std::int32_t Tutorial::walletMoney() const {
 void Tutorial::placeArrow(glm::vec3 position) {
     GameObject* arrow = hintArrow.get();
     if (arrow == nullptr) return;
-    platform::Component* mover = platform::byName::component(*arrow, "Mover");
+    Mover* mover = arrow->getComponent<Mover>();
     if (mover != nullptr) mover->setEnabled(false);
     arrow->transform().setPosition(position);
     if (mover != nullptr) mover->setEnabled(true);

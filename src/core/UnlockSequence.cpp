@@ -2,7 +2,6 @@
 
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
-#include "platform/ByName.h"
 #include "platform/GameObject.h"
 
 #include <algorithm>
@@ -19,20 +18,6 @@ const GameObject* parentOf(const GameObject& object) {
 }
 
 } // namespace
-
-const std::vector<const char*>& UnlockSequence::entryTypeNames() {
-    // The same order as the level manager's restore.
-    static const std::vector<const char*> names = {"BuyZone", "MachineController", "Secretary", "TruckControl",
-                                                   "Trash",   "RVUnlockHelper",    "WorkerAI",  "UpgradeChecker"};
-    return names;
-}
-
-const char* UnlockSequence::entryTypeOf(const GameObject& object) {
-    for (const char* name : entryTypeNames()) {
-        if (platform::byName::component(object, name) != nullptr) return name;
-    }
-    return nullptr;
-}
 
 bool UnlockSequence::activeInScene(const GameObject& object) {
     for (const GameObject* o = &object; o != nullptr; o = parentOf(*o)) {

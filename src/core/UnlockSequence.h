@@ -41,10 +41,6 @@ public:
     // "from the start", "with /Zone2 (at 4)", "never (hidden, and nothing shows it)".
     std::string describeStep(int step) const;
 
-    // The type names an entry of the sequence may carry, in the order the level manager tests them.
-    static const std::vector<const char*>& entryTypeNames();
-    // The first of them `object` carries, or null.
-    static const char* entryTypeOf(const platform::GameObject& object);
     // Whether `object` and every parent are active in the scene file.
     static bool activeInScene(const platform::GameObject& object);
 

@@ -10,9 +10,9 @@
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
 #include "core/UnlockSequence.h"
-#include "platform/ByName.h"
 #include "platform/GameObject.h"
 #include "platform/SceneRules.h"
+#include "sales/TruckControl.h"
 
 #include <algorithm>
 #include <optional>
@@ -37,10 +37,8 @@ const BuyZone* zoneOn(const GameObject& object) {
 // A truck that pays nothing: a convoy truck or a final truck (the trucks rule holds a convoy to ending in a
 // final truck), which closes a factory in place of a completing zone.
 bool endsTheFactory(const GameObject& object) {
-    const platform::Component* truck = platform::byName::component(object, "TruckControl");
-    if (truck == nullptr) return false;
-    const std::optional<platform::Json> inGame = platform::byName::get(truck, "InGame");
-    return !(inGame && inGame->is_boolean() && inGame->get<bool>());
+    const TruckControl* truck = object.getComponent<TruckControl>();
+    return truck != nullptr && !truck->InGame;
 }
 
 // What a zone of the sequence is for the chain: a zone that moves it on, or one that does not.

@@ -11,6 +11,8 @@
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"
+#include "sales/CustomerPoint.h"
+#include "sales/TruckControl.h"
 
 using namespace bw;
 using platform::GameObject;
@@ -78,8 +80,8 @@ protected:
     RVDoubleIncomeControl& button() { return the<RVDoubleIncomeControl>("/DoubleIncome"); }
     bool buttonShown() { return object("/DoubleIncome").getComponent<platform::UiImage>()->enabled(); }
     std::int32_t wallet() { return the<MoneyManager>("/Flow").currentMoney; }
-    bool doubled(const std::string& path) { return field(path, "CustomerPoint", "isDoubleIncome") == true; }
-    bool truckDoubled(const std::string& path) { return field(path, "TruckControl", "isDoubleIncome") == true; }
+    bool doubled(const std::string& path) { return partner<CustomerPoint>(path).isDoubleIncome; }
+    bool truckDoubled(const std::string& path) { return partner<TruckControl>(path).isDoubleIncome; }
 };
 
 TEST_F(RewardedBoosts, BriefcaseAppearsInTimeOpensItsMenuOnceReadyAndPays300As30Bills) {

@@ -3,6 +3,8 @@
 #include "core/BuyZone.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
+#include "platform/TextLabel.h"
+#include "platform/World.h"
 
 using namespace bw;
 using platform::GameObject;
@@ -75,4 +77,35 @@ TEST_F(Paying, EnteringWithNoMoneyDoesNotEvenCountContact) {
     wallet->AddMoney(50);
     stepFrames(120);
     EXPECT_EQ(wallet->currentMoney, 50); // left: nothing is taken
+}
+
+// The zone's price text is a reference to a world text: it is found wherever it sits on the named object,
+// and an object without one is refused when the scene loads, naming the field.
+TEST(BuyZonePriceText, FindsTheLabelOnItsObjectAndRefusesAnObjectWithoutOne) {
+    struct Case {
+        const char* what;
+        const char* priceComponents;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"label after another component", R"([{"type": "SpriteRenderer"}, {"type": "TextLabel"}])", true},
+        {"no label", R"([{"type": "SpriteRenderer"}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bw::test::TempDir dir;
+        const auto file = dir.write("scenes/zone.json", std::string(R"({"name": "Zone", "objects": [
+            {"name": "Zone", "components": [{"type": "BuyZone", "requiredNum_First": 35, "numText_first": "/Price"}]},
+            {"name": "Price", "components": )") + c.priceComponents +
+                                                            "}]}");
+        platform::World world({dir.path()});
+        std::string error;
+        ASSERT_EQ(world.loadSceneFileNow(file, 1, error), c.loads) << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find("numText_first"), std::string::npos) << error;
+            continue;
+        }
+        world.step(1.0 / 60.0);
+        EXPECT_EQ(world.findByPath("/Price")->getComponent<platform::TextLabel>()->text, "35");
+    }
 }

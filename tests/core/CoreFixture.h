@@ -6,22 +6,17 @@
 #include "platform/AdService.h"
 #include "platform/AnalyticsSink.h"
 #include "platform/DeviceClock.h"
+#include "platform/GameObject.h"
 #include "platform/PrefsStore.h"
 #include "platform/Reflection.h"
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace bw::test {
-
-// The partners the save data and the level manager reach by type name. Where the program has no type
-// of that name yet, a small stand-in with the same fields and operations is registered under it, so
-// the tests run against the real type once it exists. `isStandIn` tells which one a test got, for the
-// few checks that read what only a stand-in records (calls it received).
-void registerPartnerStandIns();
-bool isStandIn(std::string_view typeName);
 
 // A headless world with a real preferences file, analytics file and device clock in a temporary data
 // folder, and a build list of `sceneCount` scenes: 0 "Boot" (save data only), 1 "Tutorial", then
@@ -46,8 +41,12 @@ protected:
     platform::LocalDateTime clockStartMoment() const;
 
     platform::GameObject& object(const std::string& path);
-    platform::Component& partner(const std::string& path, std::string_view typeName);
-    platform::Json field(const std::string& path, std::string_view typeName, std::string_view fieldName);
+    // The component T of the object at `path`; throws when the object has none.
+    template <class T> T& partner(const std::string& path) {
+        T* c = object(path).getComponent<T>();
+        if (c == nullptr) throw std::runtime_error(path + " lacks the component asked for");
+        return *c;
+    }
     bool active(const std::string& path) { return object(path).activeSelf(); }
     // The analytics events written so far, one JSON object each.
     std::vector<platform::Json> analyticsEvents() const;

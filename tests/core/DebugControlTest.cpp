@@ -1,7 +1,8 @@
 #include "core/DebugControl.h"
 
 #include "CoreFixture.h"
-#include "platform/ByName.h"
+#include "platform/TextLabel.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
 
 #include <gtest/gtest.h>
@@ -107,15 +108,15 @@ TEST_F(DebugControlTest, SpeedShowsInItsShortestForm) {
 }
 
 TEST_F(DebugControlTest, TextsShowLevelSpeedAndSeconds) {
-    if (platform::Registry::instance().find("UiText") == nullptr) GTEST_SKIP() << "no screen texts in this build";
     loadNow(4);
-    const auto text = [&](const char* name) -> platform::Component& {
-        return *world().createObject(name).addComponent("UiText");
+    const auto text = [&](const char* name) -> platform::UiText& {
+        return world().createObject(name).addComponent<platform::UiText>();
     };
-    platform::Component& lv = text("Level");
-    platform::Component& speed = text("Speed");
-    platform::Component& seconds = text("Time");
-    const auto shown = [](platform::Component& t) { return platform::byName::get(&t, "text")->get<std::string>(); };
+    platform::UiText& lv = text("Level");
+    platform::UiText& speed = text("Speed");
+    // A world text label serves as well as a screen text.
+    platform::TextLabel& seconds = world().createObject("Time").addComponent<platform::TextLabel>();
+    const auto shown = [](const auto& t) { return t.text; };
     DebugControl& panel = world().createObject("GameManager").addComponent<DebugControl>();
     panel.lvText = &lv.gameObject();
     panel.speedText = &speed.gameObject();

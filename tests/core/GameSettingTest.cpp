@@ -2,8 +2,8 @@
 
 #include "CoreFixture.h"
 #include "core/DataManager.h"
-#include "platform/ByName.h"
 #include "platform/Haptics.h"
+#include "platform/UiImage.h"
 #include "platform/World.h"
 
 #include <gtest/gtest.h>
@@ -64,19 +64,15 @@ TEST_F(GameSettingTest, StoredVibrationOnLeavesHapticsAlone) {
 }
 
 TEST_F(GameSettingTest, ButtonsShowTheStateTheyAreIn) {
-    if (platform::Registry::instance().find("UiImage") == nullptr) GTEST_SKIP() << "no screen images in this build";
     prefs_.setInt("Sound", 1);
-    const auto button = [&](const char* name) -> platform::Component& {
-        platform::GameObject& go = world().createObject(name);
-        platform::Component* image = go.addComponent("UiImage");
-        platform::byName::set(image, "sprite", "scene-given");
-        return *image;
+    const auto button = [&](const char* name) -> platform::UiImage& {
+        auto& image = world().createObject(name).addComponent<platform::UiImage>();
+        image.sprite = "scene-given";
+        return image;
     };
-    const auto sprite = [](platform::Component& image) {
-        return platform::byName::get(&image, "sprite")->get<std::string>();
-    };
-    platform::Component& sound = button("SoundButton");
-    platform::Component& vibration = button("VibrationButton");
+    const auto sprite = [](const platform::UiImage& image) { return image.sprite; };
+    platform::UiImage& sound = button("SoundButton");
+    platform::UiImage& vibration = button("VibrationButton");
     world().createObject("DataManager").addComponent<DataManager>();
     GameSetting& settings = world().createObject("SettingPanel").addComponent<GameSetting>();
     settings.SoundButton = &sound.gameObject();

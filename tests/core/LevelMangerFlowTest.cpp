@@ -1,9 +1,13 @@
 #include "CoreFixture.h"
 
+#include "ads/RVDoubleIncomeControl.h"
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
-#include "platform/ByName.h"
+#include "helpers/WorkerAI.h"
+#include "platform/TextLabel.h"
 #include "platform/World.h"
+#include "player/Player.h"
+#include "upgrades/UpgradeEffect.h"
 
 #include <limits>
 #include <set>
@@ -28,8 +32,10 @@ class LevelMangerFlowTest : public test::CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        writeContent("templates/fx/UpgradeText.json",
-                     R"({"name": "UpgradeText", "components": [{"type": "UpgradeEffect"}]})");
+        writeContent(
+            "templates/fx/UpgradeText.json",
+            R"({"name": "UpgradeText", "components": [{"type": "UpgradeEffect", "tipText": "/UpgradeText/Tip"}],
+                         "children": [{"name": "Tip", "components": [{"type": "TextLabel"}]}]})");
         writeScene(3, peopleObjects);
         writeScene(4, peopleObjects);
     }
@@ -45,17 +51,17 @@ protected:
             if (go->name() == "UpgradeText") out.push_back(go);
         return out;
     }
-    // What the newest text says (when the stand-in records it) and whom it follows.
+    // What the newest text says and whom it follows.
     void expectText(const std::string& text, const std::string& targetPath) {
         const std::vector<GameObject*> all = texts();
         ASSERT_FALSE(all.empty());
-        platform::Component* effect = platform::byName::component(*all.back(), "UpgradeEffect");
+        const UpgradeEffect* effect = all.back()->getComponent<UpgradeEffect>();
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(platform::byName::get(effect, "target").value_or(nullptr), targetPath);
-        if (test::isStandIn("UpgradeEffect")) {
-            EXPECT_EQ(platform::byName::get(effect, "shownText").value_or(""), text);
-        }
+        EXPECT_EQ(effect->target.get(), &object(targetPath));
+        ASSERT_TRUE(effect->tipText.exists());
+        EXPECT_EQ(effect->tipText->text, text);
     }
+    Player& player() { return partner<Player>("/Player"); }
 };
 
 TEST_F(LevelMangerFlowTest, EnteringAFactoryStoresItCountsTheAttemptAndSendsOneStartEvent) {
@@ -182,7 +188,7 @@ TEST_F(LevelMangerFlowTest, BoughtUpgradesApplyAtOnceWithTheirAnnouncement) {
 
     level().SetUpgradeStatus(UpgradeType::Player_Speed, 2, true);
     EXPECT_EQ(DataManager::instance->walkingSpeed, 264);
-    EXPECT_EQ(field("/Player", "Player", "speed").get<double>(), 264.0);
+    EXPECT_EQ(player().speed, 264.0);
     expectText("SPEED UP", "/Player");
     stepFrames(239);
     EXPECT_EQ(texts().size(), 1u);
@@ -192,23 +198,17 @@ TEST_F(LevelMangerFlowTest, BoughtUpgradesApplyAtOnceWithTheirAnnouncement) {
     level().SetUpgradeStatus(UpgradeType::Worker_Capacity, 1, true);
     EXPECT_EQ(DataManager::instance->helperCapacity, 4);
     expectText("CARRY MORE", "/Helper");
-    if (test::isStandIn("MultipleTargetsCamera")) {
-        EXPECT_EQ(field("/Camera", "MultipleTargetsCamera", "zoomedTo"), Json::array({"/Helper"}));
-    }
-    if (test::isStandIn("WorkerAI")) {
-        EXPECT_EQ(field("/Helper", "WorkerAI", "capacityUpdates"), 1);
-    }
     stepFrames(300);
     EXPECT_EQ(texts().size(), 1u); // over a helper it stays 8 s
     stepFrames(200);
     EXPECT_TRUE(texts().empty());
 
     level().SetUpgradeStatus(UpgradeType::Unlock_Worker, 1, true);
-    EXPECT_EQ(field("/Helper", "WorkerAI", "isUnlocked"), true);
+    EXPECT_TRUE(partner<WorkerAI>("/Helper").isUnlocked);
     expectText("Helper Unlocked", "/Helper");
 
     level().SetUpgradeStatus(UpgradeType::Unlock_Trolley, 1, true);
-    EXPECT_EQ(field("/Player", "Player", "playerOutlook"), static_cast<int>(PlayerOutlook::Trolley));
+    EXPECT_EQ(player().playerOutlook, PlayerOutlook::Trolley);
     expectText("New Equipment", "/Player");
 }
 
@@ -247,9 +247,9 @@ TEST_F(LevelMangerFlowTest, StoredEquipmentGivesThePlayerTheLookOfTheBestVehicle
         prefs_.setInt("trolleyKey", c.trolley ? 1 : 0);
         prefs_.setInt("liftforkKey", c.liftfork ? 1 : 0);
         loadNow(3);
-        EXPECT_EQ(field("/Player", "Player", "playerOutlook"), static_cast<int>(c.look));
+        EXPECT_EQ(player().playerOutlook, c.look);
         startScene();
-        EXPECT_EQ(field("/Player", "Player", "speed").get<double>(), c.speed);
+        EXPECT_EQ(player().speed, c.speed);
         EXPECT_TRUE(texts().empty()); // stored levels apply without announcement
     }
 }
@@ -298,9 +298,7 @@ TEST_F(LevelMangerFlowTest, WinBonusesRaiseLevelsAtOnceAndAreAnnouncedOnceInTheN
     expectText("CARRY MORE", "/Player");
     stepFrames(180);
     for (const Case& c : cases) EXPECT_FALSE(prefs_.hasKey(c.flag)) << c.flag;
-    if (test::isStandIn("RVDoubleIncomeControl")) {
-        EXPECT_EQ(field("/DoubleIncome", "RVDoubleIncomeControl", "starts"), 1);
-    }
+    EXPECT_TRUE(partner<RVDoubleIncomeControl>("/DoubleIncome").isRunning());
 
     // The player's landing runs the announcer again: every flag is gone, nothing is shown twice.
     stepFrames(300);
@@ -308,9 +306,6 @@ TEST_F(LevelMangerFlowTest, WinBonusesRaiseLevelsAtOnceAndAreAnnouncedOnceInTheN
     level().CheckSavedBonus();
     stepFrames(400);
     EXPECT_TRUE(texts().empty());
-    if (test::isStandIn("RVDoubleIncomeControl")) {
-        EXPECT_EQ(field("/DoubleIncome", "RVDoubleIncomeControl", "starts"), 1);
-    }
 }
 
 TEST_F(LevelMangerFlowTest, AmountOwedAndSecretaryOfferAreStoredPerFactory) {

@@ -1,9 +1,15 @@
 #include "CoreFixture.h"
 
+#include "core/BuyZone.h"
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
+#include "fx/AppearScript.h"
 #include "platform/World.h"
+#include "player/ResourcesItem.h"
+#include "production/MachineController.h"
+#include "sales/TruckControl.h"
+#include "upgrades/Secretary.h"
 
 using namespace bw;
 using bw::platform::Json;
@@ -58,9 +64,9 @@ protected:
 
     void expectMachineRestored() {
         EXPECT_TRUE(active("/Machine1"));
-        EXPECT_FALSE(partner("/Machine1", "AppearScript").enabled()); // no pop-in for a machine bought earlier
-        EXPECT_TRUE(partner("/Machine1", "MachineController").enabled());
-        EXPECT_EQ(field("/Machine1", "MachineController", "hasInitalFinishProduct"), true);
+        EXPECT_FALSE(partner<AppearScript>("/Machine1").enabled()); // no pop-in for a machine bought earlier
+        EXPECT_TRUE(partner<MachineController>("/Machine1").enabled());
+        EXPECT_TRUE(partner<MachineController>("/Machine1").hasInitalFinishProduct);
     }
 };
 
@@ -86,15 +92,15 @@ TEST_F(LevelMangerRestoreTest, UnfinishedFactoryShowsOnlyTheCurrentZoneAndRestor
         loadNow(factory);
         EXPECT_EQ(level().unlockIndex, c.storedIndex.value_or(0));
         EXPECT_EQ(activeFlags(), c.flags);
-        EXPECT_EQ(field("/Zone4", "BuyZone", "requiredNum_First"), c.zone4Price);
-        EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), c.truckOrder);
-        EXPECT_EQ(field("/Zone0", "BuyZone", "requiredNum_First"), 50);
-        EXPECT_EQ(field("/Zone2", "BuyZone", "requiredNum_First"), 80);
+        EXPECT_EQ(partner<BuyZone>("/Zone4").requiredNum_First, c.zone4Price);
+        EXPECT_EQ(partner<TruckControl>("/Truck5").maxGoods, c.truckOrder);
+        EXPECT_EQ(partner<BuyZone>("/Zone0").requiredNum_First, 50);
+        EXPECT_EQ(partner<BuyZone>("/Zone2").requiredNum_First, 80);
         if (c.storedIndex) {
             expectMachineRestored();
-            EXPECT_EQ(field("/Desk3", "Secretary", "currentOfferIndex"), 2);
+            EXPECT_EQ(partner<Secretary>("/Desk3").currentOfferIndex, 2);
         }
-        EXPECT_EQ(field("/Cashier", "MoneyZone", "initalAmount"), 7); // offline money is for completed factories
+        EXPECT_EQ(partner<MoneyZone>("/Cashier").initalAmount, 7); // offline money is for completed factories
     }
 }
 
@@ -105,8 +111,8 @@ TEST_F(LevelMangerRestoreTest, CompletedFactoryShowsEverythingButBuyZonesAndKeep
     EXPECT_TRUE(level().isLevelPassed);
     EXPECT_EQ(activeFlags(), "001010111");
     expectMachineRestored();
-    EXPECT_EQ(field("/Desk3", "Secretary", "currentOfferIndex"), 2);
-    EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 10);
+    EXPECT_EQ(partner<Secretary>("/Desk3").currentOfferIndex, 2);
+    EXPECT_EQ(partner<TruckControl>("/Truck5").maxGoods, 10);
     // The play duration is not counted in a completed factory.
     EXPECT_EQ(level().currentPlaySecond, 0);
 }
@@ -139,7 +145,7 @@ TEST_F(LevelMangerRestoreTest, OfflineMoneyOfACompletedFactoryGrowsWithTheAbsenc
         if (c.fakeMoney) prefs_.setInt("fakemoney", 1);
         setClock(clockStart);
         loadNow(factory);
-        EXPECT_EQ(field("/Cashier", "MoneyZone", "initalAmount"), c.expected);
+        EXPECT_EQ(partner<MoneyZone>("/Cashier").initalAmount, c.expected);
     }
 }
 
@@ -162,7 +168,7 @@ TEST_F(LevelMangerRestoreTest, LeavingACompletedFactoryStoresTheMomentThatTheNex
     // Back two hours later.
     setClock(leftAt.toIso(), 7200.0);
     loadNow(factory);
-    EXPECT_EQ(field("/Cashier", "MoneyZone", "initalAmount"), 30);
+    EXPECT_EQ(partner<MoneyZone>("/Cashier").initalAmount, 30);
 }
 
 TEST_F(LevelMangerRestoreTest, PlayDurationCountsRealSecondsAndIsStoredOnLeavingAndOnFocusLoss) {
@@ -187,16 +193,18 @@ TEST_F(LevelMangerRestoreTest, TruckOrdersAreStoredAsWhatIsStillMissingAndComeBa
     prefs_.deleteKey("Factory3truckKey5");
     prefs_.setInt("Factory3unlockindex", 5);
     loadNow(factory);
-    EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 10);
+    EXPECT_EQ(partner<TruckControl>("/Truck5").maxGoods, 10);
     // Four of the ten boxes are on the bed when the game loses focus (as items, where the program has them).
-    for (const char* box : {"/B1", "/B2", "/B3", "/B4"}) object(box).addComponent("ResourcesItem");
-    ASSERT_TRUE(platform::byName::set(&partner("/Truck5", "TruckControl"), "firstMats",
-                                      Json::array({"/B1", "/B2", "/B3", "/B4"})));
+    TruckControl& truck = partner<TruckControl>("/Truck5");
+    for (const char* box : {"/B1", "/B2", "/B3", "/B4"}) {
+        object(box).addComponent<ResourcesItem>();
+        truck.firstMats.emplace_back(&object(box));
+    }
     world().sendApplicationFocus(false);
     EXPECT_EQ(prefs_.getInt("Factory3truckKey5", -1), 6);
 
     loadNow(factory);
-    EXPECT_EQ(field("/Truck5", "TruckControl", "maxGoods"), 6);
+    EXPECT_EQ(partner<TruckControl>("/Truck5").maxGoods, 6);
 
     // A completed factory stores no truck orders.
     prefs_.deleteKey("Factory3truckKey5");

@@ -8,7 +8,7 @@
 #include "core/DataManager.h"
 #include "core/LevelManger.h"
 #include "core/MoneyManager.h"
-#include "platform/ByName.h"
+#include "core/MoneyZone.h"
 #include "platform/World.h"
 
 #include <nlohmann/json.hpp>
@@ -192,7 +192,7 @@ TEST_F(MoneyWithProgress, TheStartingPileIsNotLaidOutAgainOnceTaken) {
     loadNow(factory);
     startScene();
     ASSERT_TRUE(active("/FirstMoney"));
-    platform::byName::call(&partner("/FirstMoney", "MoneyZone"), "CollectMoney");
+    partner<MoneyZone>("/FirstMoney").CollectMoney();
     EXPECT_EQ(wallet().currentMoney, 40);
     EXPECT_EQ(prefs_.getInt("currentMoney", -1), 40); // in the same write as the pile's flag
     loadNow(factory);
