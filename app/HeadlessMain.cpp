@@ -3,7 +3,7 @@
 #include "app/Autopilot.h"
 #include "app/Recorder.h"
 
-#include "platform/ByName.h"
+#include "core/MoneyManager.h"
 #include "platform/ControlChannel.h"
 #include "platform/World.h"
 #include "platform/detail/AnimSystem.h"
@@ -64,10 +64,8 @@ std::string runSummary(Game& game) {
     line += seconds;
     line += ", wallet ";
     const platform::GameObject* flow = world.findWithTag("GameManager");
-    const platform::Component* wallet =
-        flow != nullptr ? bw::platform::byName::component(*flow, "MoneyManager") : nullptr;
-    const auto money = wallet != nullptr ? bw::platform::byName::get(wallet, "currentMoney") : std::nullopt;
-    line += money && money->is_number_integer() ? std::to_string(money->get<long long>()) : std::string("-");
+    const MoneyManager* wallet = flow != nullptr ? flow->getComponent<MoneyManager>() : nullptr;
+    line += wallet != nullptr ? std::to_string(wallet->currentMoney) : std::string("-");
     return line;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/World.h"
 #ifdef BW_HAS_RENDER
 #include "core/DisplaySetting.h"
-#include "platform/ByName.h"
+#include "core/PauseMenu.h"
 #include "render/AdOverlay.h"
 #include "render/InputEvent.h"
 #include "render/UiDrawList.h"
@@ -260,8 +260,7 @@ void ReplayPlayer::pressKey(int key) {
     platform::World& world = game_->world();
     if (key == static_cast<int>(render::Key::Escape)) {
         if (game_->ads().isShowing()) return;
-        if (platform::Component* menu = bw::platform::byName::objectOfType(world, "PauseMenu", false))
-            bw::platform::byName::call(menu, "Back");
+        if (PauseMenu* menu = world.findObjectOfType<PauseMenu>()) menu->Back();
     } else if (key == static_cast<int>(render::Key::F11)) {
         if (platform::PrefsStore* prefs = world.services().prefs)
             prefs->setInt(DisplaySetting::fullScreenKey, prefs->getInt(DisplaySetting::fullScreenKey, 0) == 1 ? 0 : 1);

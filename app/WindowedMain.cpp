@@ -3,10 +3,10 @@
 #include "app/Runner.h"
 
 #include "core/DisplaySetting.h"
+#include "core/PauseMenu.h"
 #include "platform/AdService.h"
 #include "platform/AudioMixer.h"
 #include "platform/Button.h"
-#include "platform/ByName.h"
 #include "platform/Canvas.h"
 #include "platform/ControlChannel.h"
 #include "platform/Log.h"
@@ -192,8 +192,7 @@ struct ScriptedInput {
 // opens the pause panel when none is open. Nothing while an ad covers the game.
 void pressBack(Game& game) {
     if (game.ads().isShowing()) return;
-    if (Component* menu = bw::platform::byName::objectOfType(game.world(), "PauseMenu", false))
-        bw::platform::byName::call(menu, "Back");
+    if (PauseMenu* menu = game.world().findObjectOfType<PauseMenu>()) menu->Back();
 }
 
 bool storedSwitch(platform::World& world, const char* key) {
