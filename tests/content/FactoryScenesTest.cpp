@@ -18,7 +18,9 @@
 #include "core/MoneyZone.h"
 #include "core/PauseMenu.h"
 #include "core/Tutorial.h"
+#include "core/UnlockSequence.h"
 #include "core/WinControl.h"
+#include "helpers/Trash.h"
 #include "platform/Animation.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
@@ -38,7 +40,12 @@
 #include "player/EquipmentMenu.h"
 #include "player/MultipleTargetsCamera.h"
 #include "player/Player.h"
+#include "production/FinishProduct.h"
+#include "production/MachineController.h"
+#include "production/SceneSupply.h"
 #include "sales/CustomerPoint.h"
+#include "sales/SellingPoint.h"
+#include "sales/TruckControl.h"
 #include "support/SceneFixture.h"
 
 #include <glm/gtc/epsilon.hpp>
@@ -581,4 +588,46 @@ TEST(FactoryScenes, EachBuyZoneShowsWhatItOpensAndEachPileWhatItHolds) {
     EXPECT_GE(zones, 20);
     EXPECT_GE(pictured, 10);
     EXPECT_GE(piles, 10);
+}
+
+// An intermediate product (one only another machine takes) picked up before any machine takes it would
+// stay on the player's stack for good unless it can be thrown away: by the time a machine opens whose
+// product nothing open takes and no counter or truck buys, the trash bin is open too.
+TEST(FactoryScenes, WhatNothingOpenYetTakesCanBeThrownAwayFromTheZoneThatOpensItsMachine) {
+    forEachFactory([](int, const std::vector<GameObject*>& roots) {
+        const bw::UnlockSequence sequence(roots);
+        const bw::SceneSupply supply(sequence);
+        int trashStep = bw::UnlockSequence::never;
+        std::vector<bw::ResourcesType> sold;
+        std::vector<std::pair<bw::ResourcesType, int>> takers; // kind, step from which something takes it
+        for (GameObject* root : roots) {
+            for (const bw::Trash* trash : root->getComponentsInChildren<bw::Trash>(true))
+                trashStep = std::min(trashStep, sequence.stepOf(trash->gameObject()));
+            for (const bw::FinishProduct* stack : root->getComponentsInChildren<bw::FinishProduct>(true))
+                if (stack->isSellable) {
+                    bw::ResourcesType kind = bw::ResourcesType::None;
+                    if (supply.feederOf(*stack, kind).object != nullptr) sold.push_back(kind);
+                }
+            for (const bw::TruckControl* truck : root->getComponentsInChildren<bw::TruckControl>(true))
+                takers.emplace_back(truck->goodsType, sequence.stepOf(truck->gameObject()));
+            for (const bw::SellingPoint* point : root->getComponentsInChildren<bw::SellingPoint>(true))
+                takers.emplace_back(point->goodsType, sequence.stepOf(point->gameObject()));
+        }
+        for (const bw::MachineController* machine : supply.machines())
+            for (bw::ResourcesType kind : bw::SceneSupply::inputsOf(*machine))
+                takers.emplace_back(kind, sequence.stepOf(machine->gameObject()));
+        for (const bw::MachineController* machine : supply.machines()) {
+            const int opens = sequence.stepOf(machine->gameObject());
+            const bw::ResourcesType kind = machine->outputType;
+            if (opens == bw::UnlockSequence::never || std::find(sold.begin(), sold.end(), kind) != sold.end()) continue;
+            int taken = bw::UnlockSequence::never;
+            for (const auto& [k, step] : takers)
+                if (k == kind) taken = std::min(taken, step);
+            if (taken <= opens) continue;
+            EXPECT_LE(trashStep, opens) << machine->gameObject().path() << " makes " << bw::SceneSupply::kindName(kind)
+                                        << " " << sequence.describeStep(opens) << ", taken only "
+                                        << sequence.describeStep(taken) << ", the trash bin "
+                                        << sequence.describeStep(trashStep);
+        }
+    });
 }
