@@ -213,7 +213,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> freeColliders;
 
     // Trigger state.
-    bool staticsDirty = true;
+    bool staticsDirty = true;           // which colliders are static triggers and solids may have changed
+    bool staticTriggerGridDirty = false; // a static trigger moved
+    bool staticSolidGridDirty = false;
     std::vector<std::uint32_t> staticTriggers; // grid item -> collider
     std::vector<std::uint32_t> staticSolids;
     TriggerGrid staticTriggerGrid;
@@ -380,7 +382,8 @@ struct PhysicsWorld::Impl {
             wakeBodiesIn(min, max);
         }
         updatePlacement(c);
-        staticsDirty = true;
+        // Which statics there are stays the same: only the moved one's grid is built again.
+        if (c.active()) (c.isTrigger ? staticTriggerGridDirty : staticSolidGridDirty) = true;
     }
 
     // Any change to a collider's shape, flags or attachment.
@@ -556,20 +559,33 @@ struct PhysicsWorld::Impl {
             if (c.body != noBody || !c.active()) continue;
             (c.isTrigger ? staticTriggers : staticSolids).push_back(i);
         }
+        buildStaticGrid(staticTriggers, staticTriggerGrid);
+        buildStaticGrid(staticSolids, staticSolidGrid);
+        staticsDirty = staticTriggerGridDirty = staticSolidGridDirty = false;
+    }
+
+    void buildStaticGrid(const std::vector<std::uint32_t>& statics, TriggerGrid& grid) {
         scratchBounds.clear();
-        for (std::uint32_t i : staticTriggers) scratchBounds.push_back(colliders[i].bounds);
-        staticTriggerGrid.build(scratchBounds);
-        scratchBounds.clear();
-        for (std::uint32_t i : staticSolids) scratchBounds.push_back(colliders[i].bounds);
-        staticSolidGrid.build(scratchBounds);
-        staticsDirty = false;
+        for (std::uint32_t i : statics) scratchBounds.push_back(colliders[i].bounds);
+        grid.build(scratchBounds);
+    }
+
+    // The static grids as of now: the lists again when statics came or went, else the grids of moved ones.
+    void refreshStatics() {
+        if (staticsDirty) {
+            rebuildStatics();
+            return;
+        }
+        if (staticTriggerGridDirty) buildStaticGrid(staticTriggers, staticTriggerGrid);
+        if (staticSolidGridDirty) buildStaticGrid(staticSolids, staticSolidGrid);
+        staticTriggerGridDirty = staticSolidGridDirty = false;
     }
 
     // Every active collider on a body against the static triggers (and, if it is a trigger itself, the static
     // solids) through the static grids; triggers on bodies against all colliders on other bodies through a
     // grid rebuilt this step. Pairs of two statics are never looked at.
     void findPairsWithGrid() {
-        if (staticsDirty) rebuildStatics();
+        refreshStatics();
         bodyColliders.clear();
         bodyTriggers.clear();
         for (Body& b : bodies) {
@@ -930,7 +946,7 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     b->rb->setWorldTransform(w.bulletTransform(*b, pose));
     b->moved = true;
 
-    if (w.staticsDirty) w.rebuildStatics();
+    w.refreshStatics();
     StaticContacts probe;
     probe.self = b->rb.get();
     std::vector<SlideHit>& hits = w.slideHits;
