@@ -617,3 +617,37 @@ TEST(PhysicsWorld, MovedStaticsAreMetWhereTheyAreNow) {
     }
     EXPECT_NEAR(w.bodyPosition(resting).x, -0.1f, 0.01f);
 }
+
+// A body standing still keeps its pairs with the statics from step to step; a static coming, a change of
+// its own shape and a collider made anew in a freed slot are each seen at once.
+TEST(PhysicsWorld, AStillBodysPairsFollowChangesAroundItAndToItsOwnShape) {
+    PhysicsWorld w;
+    const auto a = w.addCollider(boxCollider({1, 1, 1}, {0, 0, 0}, true));
+    const auto body = addBody(w, {0, 0, 0}, true, false);
+    auto ball = w.addCollider(sphereCollider(0.5f, {0, 0, 0}, false, body));
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, a, ball), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    for (int k = 0; k < 3; ++k) {
+        w.step(dt);
+        EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+    }
+
+    // A second volume whose edge is 0.4 from the ball's centre: touched at radius 0.5, not at 0.3.
+    const auto b = w.addCollider(boxCollider({1, 1, 1}, {1.4f, 0, 0}, true));
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, b, ball), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+    PhysicsWorld::ColliderShape smaller = sphereCollider(0.3f, {}, false).shape;
+    w.setColliderShape(ball, smaller);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, b, ball), std::vector<Kind>{Kind::Exit});
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+
+    // The same shape in the same slot is another collider: its pairs are its own.
+    w.removeCollider(ball);
+    const auto again = w.addCollider(sphereCollider(0.3f, {0, 0, 0}, false, body));
+    ASSERT_EQ(again.index, ball.index);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Exit});
+    EXPECT_EQ(kindsFor(w, a, again), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+}
