@@ -368,14 +368,15 @@ bool NavWorld::hasWalkableNear(glm::vec3 point, float radius, std::uint32_t& hin
     // Detour's nearest-polygon search ranks a polygon the point lies over, within the tile's climb height of
     // its surface, at distance 0: whichever polygon the search then returns, its nearest point lies straight
     // below or above the point, inside any radius. Such a polygon found before answers for the search.
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    // The filter's test as Detour inlines it (its passFilter is not exported).
-    if (hint != 0 && dtStatusSucceed(navMesh_->getTileAndPolyByRef(hint, &tile, &poly)) &&
-        poly->getType() == DT_POLYTYPE_GROUND && (poly->flags & filter_->getIncludeFlags()) != 0 &&
-        (poly->flags & filter_->getExcludeFlags()) == 0) {
-        float height = 0.0f;
-        if (dtStatusSucceed(query_->getPolyHeight(hint, ptr(point), &height)) &&
+    // The height query checks the polygon reference; the filter's test is Detour's inlined one (its
+    // passFilter is not exported).
+    float height = 0.0f;
+    if (hint != 0 && dtStatusSucceed(query_->getPolyHeight(hint, ptr(point), &height))) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        navMesh_->getTileAndPolyByRefUnsafe(hint, &tile, &poly);
+        if (poly->getType() == DT_POLYTYPE_GROUND && (poly->flags & filter_->getIncludeFlags()) != 0 &&
+            (poly->flags & filter_->getExcludeFlags()) == 0 &&
             std::abs(point.y - height) - tile->header->walkableClimb <= 0.0f)
             return true;
     }
