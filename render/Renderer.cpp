@@ -561,7 +561,7 @@ glm::vec4 Renderer::shadowLayerRegionFor(const glm::vec4& bounds) const {
 
 bool Renderer::planShadowLayer(const RenderList& list, const DrawPlanSettings& settings) {
     stats_.stillCasters = static_cast<int>(plan_.stillCasters.size());
-    layerBatches_.clear();
+    layerClears_.clear();
     plan_.stillCasterRuns.clear();
     // What the whole layer shows: where it lies and where the light lays the shadows.
     glm::mat4 what(0.0f);
@@ -597,24 +597,27 @@ bool Renderer::planShadowLayer(const RenderList& list, const DrawPlanSettings& s
         which.resize(plan_.stillCasters.size());
         for (std::size_t k = 0; k < which.size(); ++k) which[k] = static_cast<std::uint32_t>(k);
         plan_.packStillCasters(list, shapes_, which);
-        layerBatches_.push_back({glm::ivec4(0, 0, shadowLayerSize, shadowLayerSize), 0, plan_.stillCasterRuns.size()});
+        layerClears_.emplace_back(0, 0, shadowLayerSize, shadowLayerSize);
         return true;
     }
+    // The casters over any changed tile, drawn once: over the tiles that did not change they write the
+    // shadow that is there already, so only the changed tiles need clearing.
     const int tilePixels = shadowLayerSize / layerTiles;
+    std::array<bool, layerTiles * layerTiles> changed{};
     for (int t : dirty) {
-        const int tx = t % layerTiles, ty = t / layerTiles;
-        which.clear();
-        for (std::size_t k = 0; k < plan_.stillCasters.size(); ++k) {
-            const glm::ivec4 range = tileRange(plan_.stillFootprints[k]);
-            if (tx >= range.x && tx <= range.z && ty >= range.y && ty <= range.w)
-                which.push_back(static_cast<std::uint32_t>(k));
-        }
-        const std::size_t first = plan_.stillCasterRuns.size();
-        plan_.packStillCasters(list, shapes_, which);
-        layerBatches_.push_back({glm::ivec4(tx * tilePixels, ty * tilePixels, tilePixels, tilePixels), first,
-                                 plan_.stillCasterRuns.size()});
+        changed[static_cast<std::size_t>(t)] = true;
+        layerClears_.emplace_back((t % layerTiles) * tilePixels, (t / layerTiles) * tilePixels, tilePixels, tilePixels);
     }
-    return !layerBatches_.empty();
+    for (std::size_t k = 0; k < plan_.stillCasters.size(); ++k) {
+        const glm::ivec4 range = tileRange(plan_.stillFootprints[k]);
+        bool over = false;
+        for (int y = range.y; y <= range.w && !over; ++y)
+            for (int x = range.x; x <= range.z && !over; ++x)
+                over = changed[static_cast<std::size_t>(y * layerTiles + x)];
+        if (over) which.push_back(static_cast<std::uint32_t>(k));
+    }
+    plan_.packStillCasters(list, shapes_, which);
+    return !layerClears_.empty();
 }
 
 // The still casters flattened onto the ground as seen from straight above, into the layer's region.
@@ -635,16 +638,18 @@ void Renderer::drawShadowLayer(const RenderList& list, int targetFramebuffer, co
     glUniform4f(planar_.plane, travel.x, travel.y, travel.z, list.light.groundHeight);
     glUniform3f(planar_.tint, 1.0f, 1.0f, 1.0f);
     const int before = stats_.drawCalls;
-    // A tile drawn again is cleared and drawn alone: what lies beyond it stays as it was.
+    // The tiles drawn again are cleared, then their casters drawn within the box around them: what lies
+    // beyond stays as it was.
     glEnable(GL_SCISSOR_TEST);
-    for (const LayerBatch& batch : layerBatches_) {
-        glScissor(batch.pixels.x, batch.pixels.y, batch.pixels.z, batch.pixels.w);
+    glm::ivec2 lo(shadowLayerSize), hi(0);
+    for (const glm::ivec4& tile : layerClears_) {
+        glScissor(tile.x, tile.y, tile.z, tile.w);
         glClear(GL_COLOR_BUFFER_BIT);
-        for (std::size_t i = batch.firstRun; i < batch.endRun; ++i) {
-            const DrawRun& run = plan_.stillCasterRuns[i];
-            drawInstanced(run.mesh, run.first, run.count);
-        }
+        lo = glm::min(lo, glm::ivec2(tile.x, tile.y));
+        hi = glm::max(hi, glm::ivec2(tile.x + tile.z, tile.y + tile.w));
     }
+    glScissor(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    drawRuns(plan_.stillCasterRuns);
     glDisable(GL_SCISSOR_TEST);
     stats_.shadowDrawCalls += stats_.drawCalls - before;
     glEnable(GL_DEPTH_TEST);

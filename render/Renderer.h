@@ -199,11 +199,7 @@ private:
     static constexpr int layerTiles = 16;
     std::uint64_t layerKey_ = 0;
     std::array<std::uint64_t, layerTiles * layerTiles> layerTileHashes_{};
-    struct LayerBatch {
-        glm::ivec4 pixels; // x, y, width, height in the layer
-        std::size_t firstRun = 0, endRun = 0;
-    };
-    std::vector<LayerBatch> layerBatches_;
+    std::vector<glm::ivec4> layerClears_; // this frame's tiles to draw again: x, y, width, height in the layer
     // The reduced-resolution target of the world when renderScale < 1.
     unsigned sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
