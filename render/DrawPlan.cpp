@@ -75,6 +75,7 @@ void DrawPlan::build(const RenderList& list, const ViewProjection& vp, std::span
     cull(list, vp, meshes, settings);
     plannedTriangles = countTriangles(meshes);
     keepTriangleBudget(list, meshes, settings.triangleBudget);
+    joinSmallDetailRuns(list, meshes);
     coarseInstances = 0;
     for (const std::vector<std::uint32_t>* pass : {&opaque, &transparent}) {
         for (std::uint32_t i : *pass)
@@ -187,6 +188,29 @@ void DrawPlan::keepTriangleBudget(const RenderList& list, std::span<const MeshSh
         }
         detailScale = scale;
         plannedTriangles = countTriangles(meshes);
+    }
+}
+
+// A level of detail that only a few opaque parts of the frame draw with costs a draw call for the triangles
+// of a handful: those parts draw with the next finer level of their chain that the frame draws anyway.
+void DrawPlan::joinSmallDetailRuns(const RenderList& list, std::span<const MeshShape> meshes) {
+    constexpr int fewest = 3;
+    detailCounts_.assign(meshes.size(), 0);
+    for (std::uint32_t i : opaque) ++detailCounts_[drawnMesh_[i]];
+    for (std::uint32_t i : opaque) {
+        const MeshId drawn = drawnMesh_[i], listed = list.meshes[i].mesh;
+        if (drawn == listed || detailCounts_[drawn] >= fewest) continue;
+        // The chain from the listed mesh down to the one drawn; the last used level above it, if any.
+        MeshId finer = listed, used = listed;
+        bool found = detailCounts_[listed] > 0;
+        for (int step = 0; step < 4 && meshes[finer].lod != finer && meshes[finer].lod != drawn; ++step) {
+            finer = meshes[finer].lod;
+            if (detailCounts_[finer] > 0) {
+                used = finer;
+                found = true;
+            }
+        }
+        if (found) drawnMesh_[i] = used;
     }
 }
 

@@ -99,12 +99,14 @@ private:
     std::vector<float> diameterPixels_; // per list instance: its bounding sphere's diameter on screen
     std::vector<float> depthKey_;       // per list instance: distance along the view
     std::vector<std::uint32_t> stillOrder_;
+    std::vector<int> detailCounts_;         // per mesh id: the opaque parts drawing with it
     std::vector<std::uint8_t> groundLayer_; // per list instance: its top is the ground, which the layer darkens
 
     void cull(const RenderList& list, const ViewProjection& vp, std::span<const MeshShape> meshes,
               const DrawPlanSettings& settings);
     int countTriangles(std::span<const MeshShape> meshes) const;
     void keepTriangleBudget(const RenderList& list, std::span<const MeshShape> meshes, int budget);
+    void joinSmallDetailRuns(const RenderList& list, std::span<const MeshShape> meshes);
     void sortPasses(const RenderList& list, std::span<const MeshShape> meshes);
     void pack(const RenderList& list, std::span<const MeshShape> meshes);
 };

@@ -128,23 +128,34 @@ TEST(DrawPlanTest, PacksRunsByMeshAndPatternNearToFarWithCastersByProxy) {
     settings.shadows = ShadowMethod::Ground;
     plan.build(list, vp, shapes(), settings);
 
-    ASSERT_EQ(plan.opaqueRuns.size(), 4u);
+    // The small one would draw with the coarse mesh, but alone: it joins the fine run the frame draws anyway.
+    ASSERT_EQ(plan.opaqueRuns.size(), 3u);
     const auto run = [&](std::size_t k) { return plan.opaqueRuns[k]; };
     EXPECT_EQ(run(0).mesh, fine);
     EXPECT_EQ(run(0).pattern, TextureKind::None);
-    EXPECT_EQ(run(0).count, 2u);
+    EXPECT_EQ(run(0).count, 3u);
     EXPECT_EQ(run(1).pattern, TextureKind::Stripes);
     EXPECT_EQ(run(1).count, 2u);
-    EXPECT_EQ(run(2).mesh, coarse);
-    EXPECT_EQ(run(3).mesh, other);
+    EXPECT_EQ(run(2).mesh, other);
     for (std::size_t k = 1; k < plan.opaqueRuns.size(); ++k)
         EXPECT_EQ(run(k).first, run(k - 1).first + run(k - 1).count);
     // Within a run, nearest first (highest, under this camera): the early depth test skips what is behind.
     EXPECT_FLOAT_EQ(positionOf(plan.instances[0]).y, 1.0f);
     EXPECT_FLOAT_EQ(positionOf(plan.instances[1]).y, 0.0f);
-    EXPECT_FLOAT_EQ(positionOf(plan.instances[2]).y, 4.0f);
-    EXPECT_EQ(plan.instances[2].params.x, static_cast<float>(TextureKind::Stripes));
-    EXPECT_EQ(plan.coarseInstances, 1);
+    EXPECT_FLOAT_EQ(positionOf(plan.instances[3]).y, 4.0f);
+    EXPECT_EQ(plan.instances[3].params.x, static_cast<float>(TextureKind::Stripes));
+    EXPECT_EQ(plan.coarseInstances, 0);
+
+    // Three small ones are a run of their own at the coarse level.
+    list.meshes.push_back(box(fine, {3, 0, -3}, 0.5f));
+    list.meshes.push_back(box(fine, {-3, 0, 3}, 0.5f));
+    plan.build(list, vp, shapes(), settings);
+    ASSERT_EQ(plan.opaqueRuns.size(), 4u);
+    EXPECT_EQ(plan.opaqueRuns[2].mesh, coarse);
+    EXPECT_EQ(plan.opaqueRuns[2].count, 3u);
+    EXPECT_EQ(plan.coarseInstances, 3);
+    list.meshes.resize(6);
+    plan.build(list, vp, shapes(), settings);
 
     // Casters follow the lit records; every mesh shares the coarse proxy, so a single run draws them all.
     ASSERT_EQ(plan.casterRuns.size(), 1u);
