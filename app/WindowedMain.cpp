@@ -345,6 +345,13 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     }
     // Measuring aid: BW_TRIANGLE_BUDGET=0 draws every part in full detail.
     if (const char* budget = std::getenv("BW_TRIANGLE_BUDGET")) ro.triangleBudget = std::max(0, std::atoi(budget));
+    // Measuring aid: BW_SHADOW_LAYER=0 flattens every caster's shadow every frame.
+    if (const char* layer = std::getenv("BW_SHADOW_LAYER")) ro.shadowLayer = std::string(layer) != "0";
+    // Measuring aid: BW_DRAW=ui draws the screen UI alone over the cleared window, BW_DRAW=none only clears.
+    if (const char* draw = std::getenv("BW_DRAW")) {
+        ro.drawWorld = std::string(draw) == "all";
+        ro.drawUi = std::string(draw) != "none";
+    }
     std::unique_ptr<render::Renderer> renderer = render::Renderer::create(error, ro);
     if (!renderer) {
         platform::log().error("renderer: {}", error);

@@ -29,25 +29,31 @@ bool castsOnGround(const glm::mat4& world, const MeshShape& shape, glm::vec3 cen
            centre.y + halfHeight >= settings.groundHeight + lowestTopMetres;
 }
 
+// How far above the ground a surface still shows the shadows that fall on the ground.
+constexpr float groundLayerTopMetres = 0.02f;
+
 bool isOpaque(const MeshInstance& m) {
     return m.material.color.a >= 0.999f;
 }
 
 // Appends one run per stretch of `order` whose records share a mesh (and pattern, when `byPattern`);
 // `meshOf` gives an entry's mesh, `base` the buffer index of the order's first record.
+// `ground`, when given, splits runs by the per-instance flag of the ground the shadow layer darkens.
 template <class MeshOf>
 void appendRuns(const std::vector<std::uint32_t>& order, const RenderList& list, std::uint32_t base, bool byPattern,
-                MeshOf meshOf, std::vector<DrawRun>& runs) {
+                MeshOf meshOf, std::vector<DrawRun>& runs, const std::vector<std::uint8_t>* ground = nullptr) {
     std::size_t start = 0;
+    const auto groundOf = [ground](std::uint32_t i) { return ground != nullptr && (*ground)[i] != 0; };
     while (start < order.size()) {
         const MeshId mesh = meshOf(order[start]);
         const TextureKind pattern = byPattern ? list.meshes[order[start]].material.texture : TextureKind::None;
+        const bool onGround = groundOf(order[start]);
         std::size_t end = start + 1;
         while (end < order.size() && meshOf(order[end]) == mesh &&
-               (!byPattern || list.meshes[order[end]].material.texture == pattern))
+               (!byPattern || list.meshes[order[end]].material.texture == pattern) && groundOf(order[end]) == onGround)
             ++end;
-        runs.push_back(
-            {mesh, pattern, base + static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+        runs.push_back({mesh, pattern, base + static_cast<std::uint32_t>(start),
+                        static_cast<std::uint32_t>(end - start), onGround});
         start = end;
     }
 }
@@ -69,6 +75,7 @@ void DrawPlan::build(const RenderList& list, const ViewProjection& vp, std::span
     cull(list, vp, meshes, settings);
     plannedTriangles = countTriangles(meshes);
     keepTriangleBudget(list, meshes, settings.triangleBudget);
+    joinSmallDetailRuns(list, meshes);
     coarseInstances = 0;
     for (const std::vector<std::uint32_t>* pass : {&opaque, &transparent}) {
         for (std::uint32_t i : *pass)
@@ -85,11 +92,17 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
     outlined.clear();
     transparent.clear();
     casters.clear();
+    stillCasters.clear();
+    stillShapes.clear();
+    stillFootprints.clear();
+    stillCasterRuns.clear();
+    stillBounds = glm::vec4(1e30f, 1e30f, -1e30f, -1e30f);
     culledInstances = 0;
     const std::size_t n = list.meshes.size();
     depthKey_.assign(n, 0.0f);
     drawnMesh_.assign(n, 0);
     diameterPixels_.assign(n, 0.0f);
+    groundLayer_.assign(n, 0);
     const float pixelsPerUnit = 1.0f / std::max(vp.pixelWorldSize, 1e-6f);
     const glm::vec3 travel = settings.shadowTravel;
     for (std::size_t i = 0; i < n; ++i) {
@@ -114,13 +127,40 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
             // where the light carries the caster's down to the ground.
             const glm::vec3 landed = centre + travel * (std::max(centre.y - settings.groundHeight, 0.0f) / -travel.y);
             const float reach = glm::length(landed - centre) * 0.5f + radius / std::min(1.0f, -travel.y);
-            if (sphereInOrtho(vp.viewProjection, (centre + landed) * 0.5f, reach)) casters.push_back(index);
+            const glm::vec3 middle = (centre + landed) * 0.5f;
+            bool drawnPerFrame = true; // not shown by the layer: drawn this frame when it reaches the view
+            std::uint64_t shape = 0;
+            const glm::vec4& r = settings.stillRegion;
+            if (settings.stillness != nullptr && m.key != 0 &&
+                settings.stillness->isStill(m.key, shape = StillnessTracker::shapeOf(m.mesh, m.world))) {
+                stillBounds =
+                    glm::vec4(glm::min(glm::vec2(stillBounds), glm::vec2(middle.x, middle.z) - reach),
+                              glm::max(glm::vec2(stillBounds.z, stillBounds.w), glm::vec2(middle.x, middle.z) + reach));
+                if (middle.x - reach >= r.x && middle.x + reach <= r.z && middle.z - reach >= r.y &&
+                    middle.z + reach <= r.w) {
+                    stillCasters.push_back(index);
+                    stillShapes.push_back(shape);
+                    stillFootprints.emplace_back(middle.x - reach, middle.z - reach, middle.x + reach,
+                                                 middle.z + reach);
+                    drawnPerFrame = false;
+                }
+            }
+            if (drawnPerFrame && sphereInOrtho(vp.viewProjection, middle, reach)) casters.push_back(index);
         }
         if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
             ++culledInstances;
             continue;
         }
         depthKey_[i] = glm::dot(centre - vp.position, vp.forward);
+        if (settings.stillness != nullptr && isOpaque(m)) {
+            // Flattened shadows show on what lies within the depth offset of the ground (a floor, a mat, a
+            // marking): a part whose top is that low shows the layer's.
+            const float halfHeight = std::abs(m.world[0].y) * shape.halfExtents.x +
+                                     std::abs(m.world[1].y) * shape.halfExtents.y +
+                                     std::abs(m.world[2].y) * shape.halfExtents.z;
+            const float top = centre.y + halfHeight - settings.groundHeight;
+            groundLayer_[i] = top >= -0.005f && top <= groundLayerTopMetres ? 1 : 0;
+        }
         (isOpaque(m) ? opaque : transparent).push_back(index);
         if (m.outline) outlined.push_back(index);
     }
@@ -151,6 +191,29 @@ void DrawPlan::keepTriangleBudget(const RenderList& list, std::span<const MeshSh
     }
 }
 
+// A level of detail that only a few opaque parts of the frame draw with costs a draw call for the triangles
+// of a handful: those parts draw with the next finer level of their chain that the frame draws anyway.
+void DrawPlan::joinSmallDetailRuns(const RenderList& list, std::span<const MeshShape> meshes) {
+    constexpr int fewest = 3;
+    detailCounts_.assign(meshes.size(), 0);
+    for (std::uint32_t i : opaque) ++detailCounts_[drawnMesh_[i]];
+    for (std::uint32_t i : opaque) {
+        const MeshId drawn = drawnMesh_[i], listed = list.meshes[i].mesh;
+        if (drawn == listed || detailCounts_[drawn] >= fewest) continue;
+        // The chain from the listed mesh down to the one drawn; the last used level above it, if any.
+        MeshId finer = listed, used = listed;
+        bool found = detailCounts_[listed] > 0;
+        for (int step = 0; step < 4 && meshes[finer].lod != finer && meshes[finer].lod != drawn; ++step) {
+            finer = meshes[finer].lod;
+            if (detailCounts_[finer] > 0) {
+                used = finer;
+                found = true;
+            }
+        }
+        if (found) drawnMesh_[i] = used;
+    }
+}
+
 void DrawPlan::sortPasses(const RenderList& list, std::span<const MeshShape> meshes) {
     const auto& items = list.meshes;
     const auto& drawn = drawnMesh_;
@@ -160,6 +223,7 @@ void DrawPlan::sortPasses(const RenderList& list, std::span<const MeshShape> mes
         if (drawn[a] != drawn[b]) return drawn[a] < drawn[b];
         if (items[a].material.texture != items[b].material.texture)
             return items[a].material.texture < items[b].material.texture;
+        if (groundLayer_[a] != groundLayer_[b]) return groundLayer_[a] < groundLayer_[b];
         return depthKey_[a] < depthKey_[b];
     });
     std::sort(outlined.begin(), outlined.end(), [&](std::uint32_t a, std::uint32_t b) { return drawn[a] < drawn[b]; });
@@ -170,6 +234,20 @@ void DrawPlan::sortPasses(const RenderList& list, std::span<const MeshShape> mes
     std::sort(casters.begin(), casters.end(), [&](std::uint32_t a, std::uint32_t b) {
         return meshes[drawn[a]].shadowProxy < meshes[drawn[b]].shadowProxy;
     });
+}
+
+void DrawPlan::packStillCasters(const RenderList& list, std::span<const MeshShape> meshes,
+                                std::span<const std::uint32_t> which) {
+    const auto proxy = [&](std::uint32_t i) {
+        return meshes[detailFor(meshes, list.meshes[i].mesh, diameterPixels_[i])].shadowProxy;
+    };
+    stillOrder_.clear();
+    for (std::uint32_t k : which) stillOrder_.push_back(stillCasters[k]);
+    std::sort(stillOrder_.begin(), stillOrder_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return proxy(a) < proxy(b); });
+    appendRuns(stillOrder_, list, static_cast<std::uint32_t>(instances.size()), false, proxy, stillCasterRuns);
+    for (std::uint32_t i : stillOrder_)
+        instances.push_back({list.meshes[i].world, glm::vec4(1.0f), glm::vec4(0.0f), glm::vec4(0.0f)});
 }
 
 void DrawPlan::pack(const RenderList& list, std::span<const MeshShape> meshes) {
@@ -188,7 +266,7 @@ void DrawPlan::pack(const RenderList& list, std::span<const MeshShape> meshes) {
     transparentRuns.clear();
     casterRuns.clear();
 
-    appendRuns(opaque, list, static_cast<std::uint32_t>(instances.size()), true, drawn, opaqueRuns);
+    appendRuns(opaque, list, static_cast<std::uint32_t>(instances.size()), true, drawn, opaqueRuns, &groundLayer_);
     for (std::uint32_t i : opaque) pushLit(items[i]);
 
     appendRuns(outlined, list, static_cast<std::uint32_t>(instances.size()), false, drawn, outlineRuns);

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct MeshInstance {
     bool outline = false;
     glm::vec4 outlineColor{1.0f, 1.0f, 1.0f, 1.0f};
     float outlineWidth = 3.0f; // pixels
+    /// Who the instance is from frame to frame (its object and part), so that one standing still can cast
+    /// its ground shadow from a cached layer; 0: unknown, its shadow is drawn every frame.
+    std::uint64_t key = 0;
 };
 
 // A camera-facing picture in the world (speech bubbles, item icons over machines).

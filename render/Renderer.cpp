@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -44,6 +45,17 @@ unsigned uploadTexture(GLenum internalFormat, GLenum format, int w, int h, const
 
 } // namespace
 
+bool Renderer::PlanarProgram::build(const char* name, const std::string& defines, std::string& error) {
+    if (!program.build(name, ShaderSources::meshVertex, ShaderSources::planarFragment, error, defines)) return false;
+    viewProj = program.uniform("uViewProj");
+    plane = program.uniform("uShadowPlane");
+    tint = program.uniform("uShadowTint");
+    layerMatrix = program.uniform("uShadowMatrix");
+    program.use();
+    glUniform1i(program.uniform("uLayer"), 4);
+    return true;
+}
+
 std::unique_ptr<Renderer> Renderer::create(std::string& error, const RendererOptions& options) {
     std::unique_ptr<Renderer> r(new Renderer());
     if (!r->init(error, options)) return nullptr;
@@ -51,7 +63,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error, const RendererOpt
 }
 
 Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
-    LitVariant& v = litVariants_[std::clamp(pattern, 0, patternKinds - 1)][std::clamp(shadowMode, 0, 2)];
+    LitVariant& v = litVariants_[std::clamp(pattern, 0, patternKinds - 1)][std::clamp(shadowMode, 0, shadowModes - 1)];
     if (v.program || v.failed) return v;
     auto program = std::make_unique<ShaderProgram>();
     std::string error;
@@ -71,8 +83,11 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     v.ground = program->uniform("uGround");
     v.shadowStrength = program->uniform("uShadowStrength");
     v.shadowTexel = program->uniform("uShadowTexel");
+    v.layerTint = program->uniform("uLayerTint");
+    v.groundLayer = shadowMode == 3;
     program->use();
     glUniform1i(program->uniform("uShadowMap"), 3);
+    glUniform1i(program->uniform("uLayer"), 4);
     v.program = std::move(program);
     return v;
 }
@@ -86,7 +101,8 @@ void Renderer::useLit(int pattern, int shadowMode) {
     v->frame = frameCounter_;
     const FrameUniforms& u = frameUniforms_;
     glUniformMatrix4fv(v->viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
-    glUniformMatrix4fv(v->shadowMatrix, 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
+    glUniformMatrix4fv(v->shadowMatrix, 1, GL_FALSE, glm::value_ptr(v->groundLayer ? u.layerMatrix : u.shadowMatrix));
+    glUniform3fv(v->layerTint, 1, glm::value_ptr(u.layerTint));
     glUniform3fv(v->lightDir, 1, glm::value_ptr(u.lightDir));
     glUniform3fv(v->lightColor, 1, glm::value_ptr(u.lightColor));
     glUniform3fv(v->sky, 1, glm::value_ptr(u.sky));
@@ -94,7 +110,7 @@ void Renderer::useLit(int pattern, int shadowMode) {
     glUniform1f(v->shadowStrength, u.shadowStrength);
     glUniform2f(v->shadowTexel, u.texel, u.texel);
     // About one shadow texel along the normal: enough against acne on the floor and on box tops.
-    glUniform1f(v->normalOffset, 0.06f);
+    glUniform1f(v->normalOffset, v->groundLayer ? 0.0f : 0.06f);
 }
 
 Renderer::~Renderer() {
@@ -108,6 +124,8 @@ Renderer::~Renderer() {
     if (sceneColor_ != 0) glDeleteRenderbuffers(1, &sceneColor_);
     if (sceneDepth_ != 0) glDeleteRenderbuffers(1, &sceneDepth_);
     if (shadowFramebuffer_ != 0) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (layerFramebuffer_ != 0) glDeleteFramebuffers(1, &layerFramebuffer_);
+    if (layerTexture_ != 0) glDeleteTextures(1, &layerTexture_);
     const GLuint textures[] = {shadowTexture_, fontTexture_, spriteTexture_, emptyIconTexture_};
     for (GLuint t : textures) {
         if (t != 0) glDeleteTextures(1, &t);
@@ -120,8 +138,8 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
                                "#define OUTLINE\n") ||
         !depthProgram_.build("depth", ShaderSources::meshVertex, ShaderSources::depthFragment, error,
                              "#define DEPTH\n") ||
-        !planarProgram_.build("planar shadow", ShaderSources::meshVertex, ShaderSources::planarFragment, error,
-                              "#define PLANAR\n"))
+        !planar_.build("planar shadow", "#define PLANAR\n", error) ||
+        !planarLayered_.build("planar shadow over the layer", "#define PLANAR\n#define LAYER\n", error))
         return false;
     // The plain variant is built now so that a broken shader fails creation, not the first frame.
     if (!litVariant(0, 0).program) {
@@ -132,9 +150,6 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     outlinePixelWorld_ = outlineProgram_.uniform("uPixelWorld");
     outlineViewForward_ = outlineProgram_.uniform("uViewForward");
     depthViewProj_ = depthProgram_.uniform("uViewProj");
-    planarViewProj_ = planarProgram_.uniform("uViewProj");
-    planarLight_ = planarProgram_.uniform("uShadowPlane");
-    planarTint_ = planarProgram_.uniform("uShadowTint");
 
     glGenBuffers(1, &instanceBuffer_);
     const MeshData primitives[] = {MeshBuilder::box(),   MeshBuilder::roundedBox(), MeshBuilder::cylinder(),
@@ -364,6 +379,7 @@ float RendererOptions::renderScaleFrom(const char* text, std::string& problem) {
 
 void Renderer::render(const RenderList& list, int width, int height) {
     stats_ = RenderStats{};
+    stillness_.beginFrame();
     const float scale = std::clamp(options_.renderScale, 0.25f, 1.0f);
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
@@ -372,7 +388,12 @@ void Renderer::render(const RenderList& list, int width, int height) {
     const ViewProjection vp = ViewProjection::fromCamera(list.camera, reduced ? sw : width, reduced ? sh : height);
     glBindFramebuffer(GL_FRAMEBUFFER, reduced ? sceneFramebuffer_ : 0);
     glViewport(0, 0, reduced ? sw : width, reduced ? sh : height);
-    drawScene(list, vp, true, true);
+    if (options_.drawWorld) {
+        drawScene(list, vp, true, true);
+    } else {
+        glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     if (reduced) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -380,7 +401,7 @@ void Renderer::render(const RenderList& list, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
-    stats_.drawCalls += ui_.draw(list.ui, width, height);
+    if (options_.drawUi) stats_.drawCalls += ui_.draw(list.ui, width, height);
     stats_.uiQuads = static_cast<int>(ui_.lastQuadCount());
 }
 
@@ -441,25 +462,38 @@ void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp
     u.ground = toLinear(light.groundColor) * light.ambientIntensity;
     u.shadowStrength = light.shadowStrength;
     u.texel = options_.shadowMapSize > 0 ? 1.0f / static_cast<float>(options_.shadowMapSize) : 0.0f;
+    // World to the layer: x and z to its texture coordinates, y to the height above the ground.
+    const glm::vec4 a = layerArea_;
+    const float w = std::max(a.z - a.x, 1e-3f), d = std::max(a.w - a.y, 1e-3f);
+    u.layerMatrix = glm::mat4(0.0f);
+    u.layerMatrix[0] = glm::vec4(1.0f / w, 0.0f, 0.0f, 0.0f);
+    u.layerMatrix[1] = glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+    u.layerMatrix[2] = glm::vec4(0.0f, 1.0f / d, 0.0f, 0.0f);
+    u.layerMatrix[3] = glm::vec4(-a.x / w, -a.y / d, -light.groundHeight, 1.0f);
+    u.layerTint = groundShadowTint(light);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, layerTexture_);
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
 }
 
 void Renderer::drawOpaque(int shadowMode) {
     for (const DrawRun& run : plan_.opaqueRuns) {
-        useLit(static_cast<int>(run.pattern), shadowMode);
+        useLit(static_cast<int>(run.pattern), run.groundLayer ? 3 : shadowMode);
         drawInstanced(run.mesh, run.first, run.count);
     }
 }
 
 // Every caster drawn squashed along the light onto the ground plane, darkening what shows there.
-void Renderer::drawGroundShadows(const RenderList& list, const ViewProjection& vp) {
+void Renderer::drawGroundShadows(const RenderList& list, const ViewProjection& vp, bool layered) {
     const int before = stats_.drawCalls;
     const glm::vec3 travel = planarShadowTravel(list.light.direction);
-    planarProgram_.use();
-    glUniformMatrix4fv(planarViewProj_, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
-    glUniform4f(planarLight_, travel.x, travel.y, travel.z, list.light.groundHeight);
-    glUniform3fv(planarTint_, 1, glm::value_ptr(groundShadowTint(list.light)));
+    const PlanarProgram& planar = layered ? planarLayered_ : planar_;
+    planar.program.use();
+    glUniformMatrix4fv(planar.viewProj, 1, GL_FALSE, glm::value_ptr(vp.viewProjection));
+    glUniform4f(planar.plane, travel.x, travel.y, travel.z, list.light.groundHeight);
+    glUniform3fv(planar.tint, 1, glm::value_ptr(groundShadowTint(list.light)));
+    if (layered) glUniformMatrix4fv(planar.layerMatrix, 1, GL_FALSE, glm::value_ptr(frameUniforms_.layerMatrix));
     // On the ground, never on what stands above it (the depth test), each pixel once (the stencil).
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -476,7 +510,154 @@ void Renderer::drawGroundShadows(const RenderList& list, const ViewProjection& v
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
-    stats_.shadowDrawCalls = stats_.drawCalls - before;
+    stats_.shadowDrawCalls += stats_.drawCalls - before;
+}
+
+bool Renderer::prepareShadowLayer() {
+    if (layerFramebuffer_ != 0) return true;
+    if (layerFailed_) return false;
+    glActiveTexture(GL_TEXTURE4);
+    layerTexture_ = uploadTexture(GL_R8, GL_RED, shadowLayerSize, shadowLayerSize, nullptr, false);
+    glGenFramebuffers(1, &layerFramebuffer_);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        std::fprintf(stderr,
+                     "renderer: the shadow layer framebuffer is incomplete; every shadow is drawn each frame\n");
+        glDeleteFramebuffers(1, &layerFramebuffer_);
+        glDeleteTextures(1, &layerTexture_);
+        layerFramebuffer_ = layerTexture_ = 0;
+        layerFailed_ = true;
+        return false;
+    }
+    // Nothing in shadow until the first casters are drawn into it.
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return true;
+}
+
+glm::vec4 Renderer::shadowLayerRegionFor(const glm::vec4& bounds) const {
+    if (bounds.x > bounds.z) return layerValid_ ? layerArea_ : glm::vec4(0.0f);
+    // The whole of what stands still, on a coarse grid so that a caster appearing near the edge seldom moves
+    // the region; past the largest side the rest is drawn every frame.
+    constexpr float grid = 4.0f, largestTexel = 0.06f;
+    const glm::vec2 lo = glm::floor(glm::vec2(bounds.x, bounds.y) / grid) * grid - grid;
+    const glm::vec2 hi = glm::ceil(glm::vec2(bounds.z, bounds.w) / grid) * grid + grid;
+    const float side = std::min(std::max(hi.x - lo.x, hi.y - lo.y), largestTexel * shadowLayerSize);
+    const glm::vec4 a = layerArea_;
+    if (layerValid_ && a.x <= lo.x && a.y <= lo.y && a.z >= hi.x && a.w >= hi.y && a.z - a.x <= side * 1.25f) return a;
+    // On a grid of whole texels, so that edges do not crawl from one layer to the next.
+    const float texel = side / static_cast<float>(shadowLayerSize);
+    const glm::vec2 origin = glm::floor(((lo + hi) * 0.5f - side * 0.5f) / texel) * texel;
+    return {origin.x, origin.y, origin.x + side, origin.y + side};
+}
+
+bool Renderer::planShadowLayer(const RenderList& list, const DrawPlanSettings& settings) {
+    stats_.stillCasters = static_cast<int>(plan_.stillCasters.size());
+    layerClears_.clear();
+    plan_.stillCasterRuns.clear();
+    // What the whole layer shows: where it lies and where the light lays the shadows.
+    glm::mat4 what(0.0f);
+    what[0] = settings.stillRegion;
+    what[1] = glm::vec4(settings.shadowTravel, settings.groundHeight);
+    const std::uint64_t key = StillnessTracker::shapeOf(0, what);
+    // Each tile's casters, by their shapes: a tile whose sum changed is drawn again, alone.
+    const glm::vec4 r = settings.stillRegion;
+    const float tileSide = (r.z - r.x) / static_cast<float>(layerTiles);
+    if (!(tileSide > 0.0f)) return false;
+    const auto tileRange = [&](const glm::vec4& box) {
+        const auto cell = [&](float v, float origin) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / tileSide)), 0, layerTiles - 1);
+        };
+        return glm::ivec4(cell(box.x, r.x), cell(box.y, r.y), cell(box.z, r.x), cell(box.w, r.y));
+    };
+    std::array<std::uint64_t, layerTiles * layerTiles> hashes{};
+    for (std::size_t k = 0; k < plan_.stillCasters.size(); ++k) {
+        const glm::ivec4 t = tileRange(plan_.stillFootprints[k]);
+        const std::uint64_t v = plan_.stillShapes[k] * 0x9e3779b97f4a7c15ull + (plan_.stillShapes[k] >> 17);
+        for (int y = t.y; y <= t.w; ++y)
+            for (int x = t.x; x <= t.z; ++x) hashes[static_cast<std::size_t>(y * layerTiles + x)] += v;
+    }
+    std::vector<int> dirty;
+    for (int t = 0; t < layerTiles * layerTiles; ++t)
+        if (hashes[static_cast<std::size_t>(t)] != layerTileHashes_[static_cast<std::size_t>(t)]) dirty.push_back(t);
+    const bool whole = !layerValid_ || key != layerKey_ || dirty.size() > layerTiles * layerTiles / 4;
+    layerKey_ = key;
+    layerArea_ = r;
+    layerTileHashes_ = hashes;
+    std::vector<std::uint32_t> which;
+    if (whole) {
+        which.resize(plan_.stillCasters.size());
+        for (std::size_t k = 0; k < which.size(); ++k) which[k] = static_cast<std::uint32_t>(k);
+        plan_.packStillCasters(list, shapes_, which);
+        layerClears_.emplace_back(0, 0, shadowLayerSize, shadowLayerSize);
+        return true;
+    }
+    // The casters over any changed tile, drawn once: over the tiles that did not change they write the
+    // shadow that is there already, so only the changed tiles need clearing.
+    const int tilePixels = shadowLayerSize / layerTiles;
+    std::array<bool, layerTiles * layerTiles> changed{};
+    for (int t : dirty) {
+        changed[static_cast<std::size_t>(t)] = true;
+        layerClears_.emplace_back((t % layerTiles) * tilePixels, (t / layerTiles) * tilePixels, tilePixels, tilePixels);
+    }
+    for (std::size_t k = 0; k < plan_.stillCasters.size(); ++k) {
+        const glm::ivec4 range = tileRange(plan_.stillFootprints[k]);
+        bool over = false;
+        for (int y = range.y; y <= range.w && !over; ++y)
+            for (int x = range.x; x <= range.z && !over; ++x)
+                over = changed[static_cast<std::size_t>(y * layerTiles + x)];
+        if (over) which.push_back(static_cast<std::uint32_t>(k));
+    }
+    plan_.packStillCasters(list, shapes_, which);
+    return !layerClears_.empty();
+}
+
+// The still casters flattened onto the ground as seen from straight above, into the layer's region.
+void Renderer::drawShadowLayer(const RenderList& list, int targetFramebuffer, const int viewport[4]) {
+    const glm::vec4 a = layerArea_;
+    glm::mat4 topDown(0.0f);
+    topDown[0] = glm::vec4(2.0f / (a.z - a.x), 0.0f, 0.0f, 0.0f);
+    topDown[2] = glm::vec4(0.0f, 2.0f / (a.w - a.y), 0.0f, 0.0f);
+    topDown[3] = glm::vec4(-2.0f * a.x / (a.z - a.x) - 1.0f, -2.0f * a.y / (a.w - a.y) - 1.0f, 0.0f, 1.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+    glViewport(0, 0, shadowLayerSize, shadowLayerSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const glm::vec3 travel = planarShadowTravel(list.light.direction);
+    planar_.program.use();
+    glUniformMatrix4fv(planar_.viewProj, 1, GL_FALSE, glm::value_ptr(topDown));
+    glUniform4f(planar_.plane, travel.x, travel.y, travel.z, list.light.groundHeight);
+    glUniform3f(planar_.tint, 1.0f, 1.0f, 1.0f);
+    const int before = stats_.drawCalls;
+    // The tiles drawn again are cleared, then their casters drawn within the box around them: what lies
+    // beyond stays as it was.
+    glEnable(GL_SCISSOR_TEST);
+    glm::ivec2 lo(shadowLayerSize), hi(0);
+    for (const glm::ivec4& tile : layerClears_) {
+        glScissor(tile.x, tile.y, tile.z, tile.w);
+        glClear(GL_COLOR_BUFFER_BIT);
+        lo = glm::min(lo, glm::ivec2(tile.x, tile.y));
+        hi = glm::max(hi, glm::ivec2(tile.x + tile.z, tile.y + tile.w));
+    }
+    glScissor(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    drawRuns(plan_.stillCasterRuns);
+    glDisable(GL_SCISSOR_TEST);
+    stats_.shadowDrawCalls += stats_.drawCalls - before;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    layerValid_ = true;
+    stats_.shadowLayerMade = true;
 }
 
 void Renderer::drawOutlines(const ViewProjection& vp) {
@@ -538,12 +719,18 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // Where on the ground a point's shadow lands is its position minus travel * (height / -dy).
     settings.shadowTravel = planarShadowTravel(list.light.direction);
     settings.groundHeight = list.light.groundHeight;
+    const bool layered = options_.shadowLayer && settings.shadows == ShadowMethod::Ground && prepareShadowLayer();
+    if (layered) {
+        settings.stillness = &stillness_;
+        settings.stillRegion = shadowLayerRegionFor(plan_.stillBounds);
+    }
     settings.triangleBudget = options_.triangleBudget;
     plan_.build(list, vp, shapes_, settings);
     stats_.culledInstances += plan_.culledInstances;
     stats_.coarseInstances += plan_.coarseInstances;
     stats_.detailScale = plan_.detailScale;
     stats_.meshInstances += static_cast<int>(plan_.opaque.size() + plan_.transparent.size());
+    const bool remakeLayer = layered && planShadowLayer(list, settings);
     uploadInstances();
 
     glEnable(GL_DEPTH_TEST);
@@ -556,6 +743,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     glFrontFace(GL_CW);
 
     if (settings.shadows == ShadowMethod::Map) drawShadowMap(settings.lightViewProj, targetFramebuffer, viewport);
+    if (remakeLayer) drawShadowLayer(list, targetFramebuffer, viewport);
     glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClearStencil(0);
@@ -564,7 +752,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     setFrameUniforms(list, vp, settings.lightViewProj);
     const int shadowMode = settings.shadows == ShadowMethod::Map ? (options_.softShadows ? 2 : 1) : 0;
     drawOpaque(shadowMode);
-    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp);
+    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp, layered);
     if (!plan_.outlineRuns.empty()) drawOutlines(vp);
     if (!plan_.transparentRuns.empty()) drawTransparent(shadowMode);
     if (drawSprites) this->drawSprites(list, vp);

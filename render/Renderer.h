@@ -8,11 +8,13 @@
 #include "render/ShaderProgram.h"
 #include "render/SpriteAtlas.h"
 #include "render/SpriteBatch.h"
+#include "render/StillnessTracker.h"
 #include "render/UiRenderer.h"
 #include "render/ViewProjection.h"
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ struct RenderStats {
     float detailScale = 1.0f; // above 1: the triangle budget drew parts as if this many times smaller
     int billboardQuads = 0;
     int uiQuads = 0;
+    int stillCasters = 0;         // ground shadows shown from the cached layer
+    bool shadowLayerMade = false; // the layer was drawn anew this frame
 };
 
 struct RendererOptions {
@@ -39,6 +43,9 @@ struct RendererOptions {
     /// only. False: a shadow map, sampled by every lit pixel, so shadows also fall on machines and belts,
     /// at about a third more processor time per frame under llvmpipe.
     bool planarShadows = true;
+    /// Planar shadows of what stands still (machines, walls, shelves) are drawn once into a layer over the
+    /// ground, which the ground's own drawing reads; only moving casters are flattened every frame.
+    bool shadowLayer = true;
     int shadowMapSize = 1024; // shadow-map texels per side; 0 turns shadows off whatever the light asks
     bool softShadows =
         false; // shadow map: four filtered taps per pixel instead of one: softer, a third more frame time
@@ -48,6 +55,9 @@ struct RendererOptions {
     /// Triangles a frame may draw (all passes); over it, parts switch to their coarser meshes as if they
     /// were smaller on screen (see setDetailLevel), down to the coarsest. 0: no budget.
     int triangleBudget = 150000;
+    /// Measuring aids: without the world the window is only cleared (and the UI drawn over it when asked).
+    bool drawWorld = true;
+    bool drawUi = true;
 
     /// The render scale as the environment's `BW_RENDER_SCALE` writes it: a number from 0.25 to 1;
     /// missing or empty gives 1. Anything that is not a number gives 1 and a number outside the range is
@@ -123,7 +133,15 @@ private:
     void drawShadowMap(const glm::mat4& lightViewProj, int targetFramebuffer, const int viewport[4]);
     void setFrameUniforms(const RenderList& list, const ViewProjection& vp, const glm::mat4& lightViewProj);
     void drawOpaque(int shadowMode);
-    void drawGroundShadows(const RenderList& list, const ViewProjection& vp);
+    void drawGroundShadows(const RenderList& list, const ViewProjection& vp, bool layered);
+    /// The region of the ground the cached shadow layer covers (x0, z0, x1, z1) for still shadows lying
+    /// within `bounds` (the last frame's): the one it has while that holds them, else one around them.
+    glm::vec4 shadowLayerRegionFor(const glm::vec4& bounds) const;
+    bool prepareShadowLayer();
+    /// Decides what of the layer is drawn again this frame (the whole, or the tiles whose casters changed)
+    /// and packs those casters; true when anything is to be drawn.
+    bool planShadowLayer(const RenderList& list, const DrawPlanSettings& settings);
+    void drawShadowLayer(const RenderList& list, int targetFramebuffer, const int viewport[4]);
     void drawOutlines(const ViewProjection& vp);
     void drawTransparent(int shadowMode);
     void drawSprites(const RenderList& list, const ViewProjection& vp);
@@ -132,33 +150,56 @@ private:
 
     RendererOptions options_;
     std::vector<GpuMesh> meshes_;
-    // One lit program per pattern kind and shadow mode (0 off, 1 one tap, 2 four taps), built on first use.
+    // One lit program per pattern kind and shadow mode (0 off, 1 one tap, 2 four taps, 3 the ground under the
+    // cached layer), built on first use.
     struct LitVariant {
         std::unique_ptr<ShaderProgram> program;
         bool failed = false;
         int viewProj = -1, shadowMatrix = -1, normalOffset = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
-            shadowStrength = -1, shadowTexel = -1;
-        std::uint64_t frame = 0; // the frame whose uniforms it holds
+            shadowStrength = -1, shadowTexel = -1, layerTint = -1;
+        bool groundLayer = false; // the ground's variant: reads the cached layer of still shadows
+        std::uint64_t frame = 0;  // the frame whose uniforms it holds
     };
     static constexpr int patternKinds = 5;
     // The lit uniforms of the frame being drawn, set on each variant the first time it is used.
     struct FrameUniforms {
-        glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+        glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f}, layerMatrix{1.0f};
+        glm::vec3 layerTint{1.0f};
         glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f};
         float shadowStrength = 0.0f, texel = 0.0f;
     };
     LitVariant& litVariant(int pattern, int shadowMode);
     void useLit(int pattern, int shadowMode);
 
-    LitVariant litVariants_[patternKinds][3];
+    static constexpr int shadowModes = 4;
+    LitVariant litVariants_[patternKinds][shadowModes];
     FrameUniforms frameUniforms_;
     std::uint64_t frameCounter_ = 0;
-    ShaderProgram outlineProgram_, depthProgram_, planarProgram_;
+    ShaderProgram outlineProgram_, depthProgram_;
     int outlineViewProj_ = -1, outlinePixelWorld_ = -1, outlineViewForward_ = -1, depthViewProj_ = -1;
-    int planarViewProj_ = -1, planarLight_ = -1, planarTint_ = -1;
+    // Casters flattened onto the ground; the layered one leaves alone what the cached layer darkened.
+    struct PlanarProgram {
+        ShaderProgram program;
+        int viewProj = -1, plane = -1, tint = -1, layerMatrix = -1;
+        bool build(const char* name, const std::string& defines, std::string& error);
+    };
+    PlanarProgram planar_, planarLayered_;
     unsigned instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;
     unsigned shadowFramebuffer_ = 0, shadowTexture_ = 0;
+    // The ground shadows of what stands still, drawn once over a region of the ground (one channel, 1 in
+    // shadow) and shown by one quad each frame; drawn again when its casters, region or light change.
+    static constexpr int shadowLayerSize = 2048;
+    StillnessTracker stillness_;
+    unsigned layerFramebuffer_ = 0, layerTexture_ = 0;
+    bool layerFailed_ = false, layerValid_ = false;
+    glm::vec4 layerArea_{0.0f};
+    // The layer is drawn in tiles: a caster appearing, leaving or moving draws again the tiles its shadow
+    // lies on, not the whole layer.
+    static constexpr int layerTiles = 16;
+    std::uint64_t layerKey_ = 0;
+    std::array<std::uint64_t, layerTiles * layerTiles> layerTileHashes_{};
+    std::vector<glm::ivec4> layerClears_; // this frame's tiles to draw again: x, y, width, height in the layer
     // The reduced-resolution target of the world when renderScale < 1.
     unsigned sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;

@@ -16,6 +16,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <typeindex>
 
 namespace bw::render {
@@ -159,8 +160,11 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
                 const auto& mr = static_cast<const platform::MeshRenderer&>(*c);
                 const glm::mat4& world4 = go->transform().localToWorld();
                 const platform::Outline* outline = outlineFor(*go);
+                // The object's address and the part's place name the instance while the object lives.
+                std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&mr)) << 12;
                 for (const platform::MeshPart& p : mr.parts) {
                     MeshInstance inst;
+                    inst.key = key++;
                     inst.mesh = meshOf(p);
                     inst.world = world4 * partMatrix(p);
                     inst.material = materialOf(p, mr.color, mr.textureOffset(p.material));

@@ -46,6 +46,9 @@ void main() {
     vec3 p = world.xyz;
     p.y = max(p.y, uShadowPlane.w);
     p -= uShadowPlane.xyz * ((p.y - uShadowPlane.w) / uShadowPlane.y);
+#if defined(LAYER)
+    vShadowCoord = (uShadowMatrix * vec4(p, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * vec4(p, 1.0);
 #else
     // Inverse-transpose for rotation-and-scale matrices: divide by the squared axis scales.
@@ -76,7 +79,12 @@ void main() {
     vUv = aUv * iUv.zw + iUv.xy;
     // The pattern darkens the linear colour by the strength; in display space that is the square root.
     vColor = vec4(iColor.a, 1.0 - sqrt(max(1.0 - iParams.y, 0.0)), 0.0, 0.0);
+#if SHADOWS == 3
+    // The cached ground shadows: where on the layer, and how high above the ground.
+    vShadowCoord = (uShadowMatrix * world).xyz;
+#else
     vShadowCoord = (uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
+#endif
 #endif
     gl_Position = uViewProj * world;
 #endif
@@ -84,7 +92,8 @@ void main() {
 )";
 
 // Compiled once per PATTERN (0 none, 1 stripes, 2 checker, 3 tiles, 4 dots) and SHADOWS (0 off, 1 one tap,
-// 2 four taps). The software rasteriser runs both sides of every branch, so options are compile-time.
+// 2 four taps, 3 the ground's: darkened by the cached layer of still shadows where the surface lies on the
+// ground). The software rasteriser runs both sides of every branch, so options are compile-time.
 const char* const ShaderSources::meshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -97,6 +106,10 @@ in vec3 vShadowCoord;
 
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+#if SHADOWS == 3
+uniform sampler2D uLayer;
+uniform vec3 uLayerTint;
+#endif
 
 out vec4 fragColor;
 
@@ -128,7 +141,7 @@ float pattern(vec2 uv) {
 }
 
 float shadowFactor() {
-#if SHADOWS == 0
+#if SHADOWS == 0 || SHADOWS == 3
     return 1.0;
 #else
     vec3 c = vShadowCoord;
@@ -152,6 +165,10 @@ float shadowFactor() {
 void main() {
 #if SHADOWS == 0
     vec3 color = vLit;
+#elif SHADOWS == 3
+    // As a flattened shadow darkens the ground it falls on: by the tint, in display space.
+    float layer = texture(uLayer, vShadowCoord.xy).r * step(vShadowCoord.z, 0.021);
+    vec3 color = vLit * mix(vec3(1.0), uLayerTint, layer);
 #else
     vec3 color = mix(vShade, vLit, shadowFactor());
 #endif
@@ -172,7 +189,14 @@ const char* const ShaderSources::planarFragment = R"(
 precision mediump float;
 uniform vec3 uShadowTint;
 out vec4 fragColor;
+#if defined(LAYER)
+// Where the cached layer darkened the ground already, a moving caster's shadow adds nothing.
+uniform sampler2D uLayer;
+in vec3 vShadowCoord;
+void main() { fragColor = vec4(mix(uShadowTint, vec3(1.0), texture(uLayer, vShadowCoord.xy).r), 1.0); }
+#else
 void main() { fragColor = vec4(uShadowTint, 1.0); }
+#endif
 )";
 
 const char* const ShaderSources::depthFragment = R"(

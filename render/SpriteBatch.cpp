@@ -96,6 +96,67 @@ void SpriteBatch::glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 c
          outlineColor);
 }
 
+std::vector<std::uint32_t> SpriteBatch::modeGroupedOrder(const std::vector<glm::vec4>& boxes,
+                                                         const std::vector<Mode>& modes) {
+    struct Run {
+        Mode mode;
+        glm::vec4 box; // around its quads
+        std::vector<std::uint32_t> quads;
+    };
+    const auto overlap = [](const glm::vec4& a, const glm::vec4& b) {
+        return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+    };
+    std::vector<Run> runs;
+    for (std::uint32_t q = 0; q < boxes.size(); ++q) {
+        const glm::vec4& b = boxes[q];
+        Run* target = nullptr;
+        // Back over the runs drawn after the last one of this mode: none may overlap the quad.
+        for (std::size_t r = runs.size(); r-- > 0;) {
+            if (runs[r].mode == modes[q]) {
+                target = &runs[r];
+                break;
+            }
+            if (overlap(runs[r].box, b)) break;
+        }
+        if (target == nullptr) {
+            runs.push_back({modes[q], b, {}});
+            target = &runs.back();
+        }
+        target->quads.push_back(q);
+        target->box = glm::vec4(glm::min(glm::vec2(target->box), glm::vec2(b)),
+                                glm::max(glm::vec2(target->box.z, target->box.w), glm::vec2(b.z, b.w)));
+    }
+    std::vector<std::uint32_t> order;
+    order.reserve(boxes.size());
+    for (const Run& run : runs) order.insert(order.end(), run.quads.begin(), run.quads.end());
+    return order;
+}
+
+void SpriteBatch::groupByMode(std::size_t firstQuad, std::size_t count) {
+    count = std::min(count, quadCount() - std::min(firstQuad, quadCount()));
+    if (count < 3) return;
+    boxes_.clear();
+    rangeModes_.clear();
+    for (std::size_t q = firstQuad; q < firstQuad + count; ++q) {
+        glm::vec2 lo(vertices_[q * 4].position), hi = lo;
+        for (std::size_t v = 1; v < 4; ++v) {
+            lo = glm::min(lo, glm::vec2(vertices_[q * 4 + v].position));
+            hi = glm::max(hi, glm::vec2(vertices_[q * 4 + v].position));
+        }
+        boxes_.emplace_back(lo, hi);
+        rangeModes_.push_back(modes_[q]);
+    }
+    const std::vector<std::uint32_t> order = modeGroupedOrder(boxes_, rangeModes_);
+    reordered_.clear();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::size_t from = firstQuad + order[i];
+        reordered_.insert(reordered_.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(from * 4),
+                          vertices_.begin() + static_cast<std::ptrdiff_t>(from * 4 + 4));
+        modes_[firstQuad + i] = rangeModes_[order[i]];
+    }
+    std::copy(reordered_.begin(), reordered_.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(firstQuad * 4));
+}
+
 void SpriteBatch::upload() {
     const std::size_t quads = quadCount();
     if (quads == 0) return;

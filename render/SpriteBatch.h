@@ -48,6 +48,14 @@ public:
     void textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive = false);
     void glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor, float outline);
 
+    /// Reorders quads [first, first + count) so that quads of one mode draw together wherever that cannot
+    /// change the picture: a quad moves back to join the last run of its mode when no quad between them
+    /// overlaps it (by their upright boxes on screen). Quads of one mode keep their order among themselves.
+    void groupByMode(std::size_t firstQuad, std::size_t quadCount);
+    /// The order groupByMode draws quads in: `boxes` are (x0, y0, x1, y1) per quad.
+    static std::vector<std::uint32_t> modeGroupedOrder(const std::vector<glm::vec4>& boxes,
+                                                       const std::vector<Mode>& modes);
+
     /// Sends the vertices to the GPU; call once after filling, before `draw`.
     void upload();
     /// Draws quads [first, first + count) with the given matrix and the current depth/blend state, in
@@ -69,6 +77,10 @@ private:
     unsigned textures_[3] = {0, 0, 0};
     std::vector<Vertex> vertices_;
     std::vector<Mode> modes_; // per quad
+    // Scratch for groupByMode.
+    std::vector<glm::vec4> boxes_;
+    std::vector<Mode> rangeModes_;
+    std::vector<Vertex> reordered_;
 };
 
 } // namespace bw::render

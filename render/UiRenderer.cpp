@@ -102,6 +102,9 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
     segments_.back().quadCount = batch_.quadCount() - segments_.back().firstQuad;
     lastQuads_ = batch_.quadCount();
     if (batch_.quadCount() == 0) return 0;
+    // Each run of one kind is a draw call: kinds that alternate without covering each other (an icon
+    // beside its label, button after button) draw together.
+    for (const Segment& s : segments_) batch_.groupByMode(s.firstQuad, s.quadCount);
     batch_.upload();
 
     glDisable(GL_DEPTH_TEST);

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace bw::render;
@@ -127,23 +128,34 @@ TEST(DrawPlanTest, PacksRunsByMeshAndPatternNearToFarWithCastersByProxy) {
     settings.shadows = ShadowMethod::Ground;
     plan.build(list, vp, shapes(), settings);
 
-    ASSERT_EQ(plan.opaqueRuns.size(), 4u);
+    // The small one would draw with the coarse mesh, but alone: it joins the fine run the frame draws anyway.
+    ASSERT_EQ(plan.opaqueRuns.size(), 3u);
     const auto run = [&](std::size_t k) { return plan.opaqueRuns[k]; };
     EXPECT_EQ(run(0).mesh, fine);
     EXPECT_EQ(run(0).pattern, TextureKind::None);
-    EXPECT_EQ(run(0).count, 2u);
+    EXPECT_EQ(run(0).count, 3u);
     EXPECT_EQ(run(1).pattern, TextureKind::Stripes);
     EXPECT_EQ(run(1).count, 2u);
-    EXPECT_EQ(run(2).mesh, coarse);
-    EXPECT_EQ(run(3).mesh, other);
+    EXPECT_EQ(run(2).mesh, other);
     for (std::size_t k = 1; k < plan.opaqueRuns.size(); ++k)
         EXPECT_EQ(run(k).first, run(k - 1).first + run(k - 1).count);
     // Within a run, nearest first (highest, under this camera): the early depth test skips what is behind.
     EXPECT_FLOAT_EQ(positionOf(plan.instances[0]).y, 1.0f);
     EXPECT_FLOAT_EQ(positionOf(plan.instances[1]).y, 0.0f);
-    EXPECT_FLOAT_EQ(positionOf(plan.instances[2]).y, 4.0f);
-    EXPECT_EQ(plan.instances[2].params.x, static_cast<float>(TextureKind::Stripes));
-    EXPECT_EQ(plan.coarseInstances, 1);
+    EXPECT_FLOAT_EQ(positionOf(plan.instances[3]).y, 4.0f);
+    EXPECT_EQ(plan.instances[3].params.x, static_cast<float>(TextureKind::Stripes));
+    EXPECT_EQ(plan.coarseInstances, 0);
+
+    // Three small ones are a run of their own at the coarse level.
+    list.meshes.push_back(box(fine, {3, 0, -3}, 0.5f));
+    list.meshes.push_back(box(fine, {-3, 0, 3}, 0.5f));
+    plan.build(list, vp, shapes(), settings);
+    ASSERT_EQ(plan.opaqueRuns.size(), 4u);
+    EXPECT_EQ(plan.opaqueRuns[2].mesh, coarse);
+    EXPECT_EQ(plan.opaqueRuns[2].count, 3u);
+    EXPECT_EQ(plan.coarseInstances, 3);
+    list.meshes.resize(6);
+    plan.build(list, vp, shapes(), settings);
 
     // Casters follow the lit records; every mesh shares the coarse proxy, so a single run draws them all.
     ASSERT_EQ(plan.casterRuns.size(), 1u);
@@ -179,4 +191,65 @@ TEST(DrawPlanTest, TriangleBudgetCoarsensBeforeItDropsAnything) {
     EXPECT_EQ(plan.opaque.size(), 4u);
     EXPECT_EQ(plan.plannedTriangles, 48);
     EXPECT_EQ(plan.detailScale, 16.0f);
+}
+
+TEST(DrawPlanTest, StillCastersLeaveTheFrameForTheLayerAndTheGroundReadsIt) {
+    RenderList list;
+    const ViewProjection vp = topDown(list);
+    MeshInstance floor = box(fine, {0, -0.5f, 0});
+    floor.world = glm::scale(floor.world, glm::vec3(20.0f, 1.0f, 20.0f));
+    floor.castsShadow = false;
+    // A machine that stands, a walker, one without a key, a machine standing outside the layer's region.
+    list.meshes = {box(fine, {0, 1, 0}), box(fine, {2, 1, 0}), box(fine, {-2, 1, 0}), box(fine, {4, 1, 3}), floor};
+    list.meshes[0].key = 1;
+    list.meshes[1].key = 2;
+    list.meshes[3].key = 4;
+    const std::vector<MeshShape> meshes = shapes();
+
+    StillnessTracker stillness;
+    DrawPlan plan;
+    DrawPlanSettings settings;
+    settings.shadows = ShadowMethod::Ground;
+    settings.shadowTravel = glm::normalize(glm::vec3(-1.0f, -1.0f, 0.0f));
+    settings.stillness = &stillness;
+    settings.stillRegion = {-6.0f, -6.0f, 6.0f, 2.0f};
+    for (std::uint64_t f = 0; f <= StillnessTracker::settleFrames; ++f) {
+        list.meshes[1].world = glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 1.0f, 0.01f * static_cast<float>(f)));
+        stillness.beginFrame();
+        plan.build(list, vp, meshes, settings);
+    }
+    EXPECT_EQ(plan.stillCasters, (std::vector<std::uint32_t>{0}));
+    std::vector<std::uint32_t> perFrame = plan.casters;
+    std::sort(perFrame.begin(), perFrame.end());
+    EXPECT_EQ(perFrame, (std::vector<std::uint32_t>{1, 2, 3})) << "the walker, the unknown, the one outside";
+    // The layer should grow to hold the machine outside it too.
+    EXPECT_GE(plan.stillBounds.w, 3.0f);
+    EXPECT_LE(plan.stillBounds.x, -1.0f) << "the shadow falls towards -x";
+
+    // The floor (its top is the ground) draws in a run of its own that reads the layer; the boxes do not.
+    int groundRuns = 0;
+    for (const DrawRun& run : plan.opaqueRuns) {
+        if (run.groundLayer) {
+            ++groundRuns;
+            EXPECT_EQ(run.count, 1u);
+            EXPECT_EQ(positionOf(plan.instances[run.first]), glm::vec3(0.0f, -0.5f, 0.0f));
+        }
+    }
+    EXPECT_EQ(groundRuns, 1);
+
+    // Packed for the layer, by shadow stand-in, after the frame's records.
+    const std::size_t frameRecords = plan.instances.size();
+    const std::uint32_t all[] = {0};
+    plan.packStillCasters(list, meshes, all);
+    ASSERT_EQ(plan.stillCasterRuns.size(), 1u);
+    EXPECT_EQ(plan.stillCasterRuns[0].mesh, coarse);
+    EXPECT_EQ(plan.stillCasterRuns[0].first, frameRecords);
+    EXPECT_EQ(positionOf(plan.instances[frameRecords]), glm::vec3(0.0f, 1.0f, 0.0f));
+
+    // The machine moved: its shadow is drawn each frame again (and the layer drawn without it).
+    list.meshes[0].world = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 1.0f, 0.0f));
+    stillness.beginFrame();
+    plan.build(list, vp, meshes, settings);
+    EXPECT_TRUE(plan.stillCasters.empty());
+    EXPECT_EQ(plan.casters.size(), 4u);
 }

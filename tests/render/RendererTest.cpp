@@ -477,3 +477,52 @@ TEST_F(RendererTest, TriangleBudgetSwitchesPartsToCoarserMeshes) {
     }
     renderer_->setTriangleBudget(RendererOptions{}.triangleBudget);
 }
+
+// The shadows of what stands still come from the cached layer once it has settled, and look as the
+// flattened ones do: where a walker's shadow crosses a pillar's the ground darkens once, and after the
+// pillar moves its shadow moves with it.
+TEST_F(RendererTest, StillShadowsFromTheLayerLookAsFlattenedOnes) {
+    RendererOptions flatOptions;
+    flatOptions.shadowLayer = false;
+    std::string error;
+    const std::unique_ptr<Renderer> layered = Renderer::create(error), flat = Renderer::create(error, flatOptions);
+    ASSERT_TRUE(layered && flat) << error;
+    RenderList list = topDown();
+    list.light.shadows = true;
+    list.light.shadowStrength = 0.8f;
+    list.light.direction = {1.0f, -1.0f, 0.0f};
+    list.meshes.push_back(floor({0.9f, 0.9f, 0.9f, 1.0f}));
+    list.meshes.push_back(box({-2.0f, 1.5f, 0.0f}, {1.0f, 3.0f, 1.0f}, {0.8f, 0.3f, 0.3f, 1.0f}));
+    list.meshes.push_back(box({0.0f, 1.0f, 2.0f}, {0.6f, 2.0f, 0.6f}, {0.3f, 0.3f, 0.8f, 1.0f}));
+    list.meshes[0].key = 1;
+    list.meshes[1].key = 2;
+    list.meshes[2].key = 3;
+    const auto differing = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); ++i)
+            if (std::abs(int(a.rgba[i]) - int(b.rgba[i])) > 24) ++n;
+        return static_cast<double>(n) / static_cast<double>(a.rgba.size());
+    };
+    Image withLayer, without;
+    const int frames = static_cast<int>(StillnessTracker::settleFrames) + 3;
+    for (int f = 0; f < frames; ++f) {
+        // The walker comes down across the pillar's shadow.
+        list.meshes[2].world = glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, 1.0f, 1.5f - 0.05f * float(f)}),
+                                          glm::vec3(0.6f, 2.0f, 0.6f));
+        withLayer = draw(list, *layered);
+        without = draw(list, *flat);
+    }
+    EXPECT_EQ(layered->stats().stillCasters, 1) << "the pillar, not the walker";
+    EXPECT_EQ(flat->stats().stillCasters, 0);
+    EXPECT_LT(differing(withLayer, without), 0.01);
+    const glm::ivec2 crossing = screenOf(list, {0.6f, 0.0f, 1.5f - 0.05f * float(frames - 1)});
+    EXPECT_NEAR(glm::length(mean(withLayer, crossing.x, crossing.y, 2)),
+                glm::length(mean(without, crossing.x, crossing.y, 2)), 0.03f);
+
+    // The pillar moves: its shadow is drawn where it stands now, as without the layer.
+    list.meshes[1].world =
+        glm::scale(glm::translate(glm::mat4(1.0f), {-3.5f, 1.5f, -2.0f}), glm::vec3(1.0f, 3.0f, 1.0f));
+    withLayer = draw(list, *layered);
+    without = draw(list, *flat);
+    EXPECT_LT(differing(withLayer, without), 0.01);
+}
