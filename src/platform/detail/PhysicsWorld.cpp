@@ -222,7 +222,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> freeColliders;
 
     // Trigger state.
-    bool staticsDirty = true;           // which colliders are static triggers and solids may have changed
+    bool staticsDirty = true;            // which colliders are static triggers and solids may have changed
     bool staticTriggerGridDirty = false; // a static trigger moved
     bool staticSolidGridDirty = false;
     std::uint64_t staticsVersion = 0; // counts rebuilds of the static lists and grids
