@@ -43,9 +43,16 @@ void FactoryHud::countZones() {
     const LevelManger* level = world().findObjectOfType<LevelManger>();
     if (level == nullptr) return;
     const auto& sequence = level->UnlockComponents;
+    // Which entries are zones is looked up again only for an entry whose object changed: a search of an
+    // object's components for every entry of the sequence cost a fortieth of the frame.
+    zones_.resize(sequence.size());
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        const GameObject* go = sequence[i].get();
-        if (go == nullptr || go->getComponent<BuyZone>() == nullptr) continue;
+        ZoneEntry& entry = zones_[i];
+        if (!entry.seen || !(entry.object == sequence[i])) {
+            const GameObject* go = sequence[i].get();
+            entry = {sequence[i], go != nullptr ? go->getComponent<BuyZone>() : nullptr, true};
+        }
+        if (!entry.zone.exists()) continue;
         ++zoneCount;
         if (level->isLevelPassed || static_cast<std::int32_t>(i) < level->unlockIndex) ++zonesPaid;
     }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bw {
+
+class BuyZone;
 
 // The HUD's top line: the factory's name and its progress through the unlock sequence, as a bar that
 // fills by the buy zones paid (all of them once the factory is completed) and a count beside it. Reads
@@ -33,6 +36,14 @@ public:
 private:
     void countZones();
     std::string shownCount_;
+
+    // An entry of the level manager's sequence as last seen: its object and that object's buy zone, if any.
+    struct ZoneEntry {
+        ObjectRef object;
+        platform::Handle<BuyZone> zone;
+        bool seen = false;
+    };
+    std::vector<ZoneEntry> zones_;
 };
 
 } // namespace bw

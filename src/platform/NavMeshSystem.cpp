@@ -135,6 +135,7 @@ void NavMeshSystem::rebuildAll() {
     for (NavMeshAgent* a : agents_) a->id_ = detail::NavAgentId::None;
     for (NavMeshObstacle* o : obstacles_) o->carvedId_ = 0;
     nav_.reset();
+    ++meshGeneration_;
     if (surfaces_.empty()) return;
 
     const NavMeshSurface& first = *surfaces_.front();
@@ -324,9 +325,10 @@ bool NavMeshSystem::isLineWalkable(glm::vec3 a, glm::vec3 b) {
     if (!nav_) return false;
     const float length = glm::length(glm::vec2(b.x - a.x, b.z - a.z));
     const int steps = std::max(1, static_cast<int>(std::ceil(length / lineStepMeters)));
+    // Consecutive points mostly lie over the same polygon; the hint answers for those without a search.
     for (int i = 0; i <= steps; ++i) {
         const glm::vec3 p = glm::mix(a, b, static_cast<float>(i) / static_cast<float>(steps));
-        if (!nav_->nearestWalkable(p, lineToleranceMeters)) return false;
+        if (!nav_->hasWalkableNear(p, lineToleranceMeters, lineHint_)) return false;
     }
     return true;
 }
@@ -365,10 +367,24 @@ std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
     };
     const int first = cellOf(*start), last = cellOf(*end);
 
-    // Walkability and heights are found on demand: most searches touch a small part of the grid.
+    // Walkability and heights are found on demand, and kept for the next search while they hold: most
+    // searches touch a small part of the grid, and the next one much the same part.
     const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
-    std::vector<std::int8_t> walkable(cells, -1);
-    std::vector<float> height(cells, start->y);
+    PathGrid& grid = pathGrid_;
+    if (grid.meshGeneration != meshGeneration_ || grid.meshVersion != nav_->meshVersion() || grid.lo != lo ||
+        grid.cell != cell || grid.nx != nx || grid.nz != nz || grid.y != start->y) {
+        grid.meshGeneration = meshGeneration_;
+        grid.meshVersion = nav_->meshVersion();
+        grid.lo = lo;
+        grid.cell = cell;
+        grid.nx = nx;
+        grid.nz = nz;
+        grid.y = start->y;
+        grid.walkable.assign(cells, -1);
+        grid.height.assign(cells, start->y);
+    }
+    std::vector<std::int8_t>& walkable = grid.walkable;
+    std::vector<float>& height = grid.height;
     auto isWalkable = [&](int c) {
         if (walkable[c] < 0) {
             const glm::vec3 center(lo.x + (static_cast<float>(c % nx) + 0.5f) * cell, start->y,
@@ -382,8 +398,10 @@ std::vector<glm::vec3> NavMeshSystem::findPath(glm::vec3 from, glm::vec3 to) {
     };
 
     // A* with octile distances; diagonal moves only where both side cells are walkable.
-    std::vector<float> cost(cells, std::numeric_limits<float>::max());
-    std::vector<int> cameFrom(cells, -1);
+    std::vector<float>& cost = grid.cost;
+    std::vector<int>& cameFrom = grid.cameFrom;
+    cost.assign(cells, std::numeric_limits<float>::max());
+    cameFrom.assign(cells, -1);
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     const int lastX = last % nx, lastZ = last / nx;

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,7 +67,27 @@ private:
     void sendToMesh(NavMeshAgent& agent);
     void readBack(NavMeshAgent& agent, bool writeTransform);
 
+    // The path search's grid as read off the mesh (whether each cell is walkable, and its height), kept while
+    // the mesh, the grid and the height it is read at stay the same: searches come every few seconds, the
+    // mesh changes when a machine appears, and reading a cell is a search of the mesh.
+    struct PathGrid {
+        std::uint64_t meshGeneration = 0; // nav_'s build and mesh version the cells were read from
+        std::uint64_t meshVersion = 0;
+        glm::vec2 lo{0.0f};
+        float cell = 0.0f;
+        int nx = 0;
+        int nz = 0;
+        float y = 0.0f;
+        std::vector<std::int8_t> walkable; // -1 not read yet, 0 or 1
+        std::vector<float> height;
+        std::vector<float> cost; // the search's own, kept for their memory
+        std::vector<int> cameFrom;
+    };
+
     std::unique_ptr<detail::NavWorld> nav_;
+    std::uint64_t meshGeneration_ = 0; // counts builds of nav_
+    PathGrid pathGrid_;
+    std::uint32_t lineHint_ = 0; // the polygon under the last point a line check found walkable
     bool surfacesChanged_ = false;
     bool buildFailed_ = false;              // logged once until the surfaces change again
     std::vector<NavMeshSurface*> surfaces_; // active and enabled ones; each removes itself in onDisable

@@ -1,6 +1,7 @@
 #include "player/CollectedResources.h"
 
-#include "platform/ByName.h"
+#include "core/DataManager.h"
+#include "core/SoundManager.h"
 #include "platform/Collider.h"
 #include "platform/Haptics.h"
 #include "platform/Reflection.h"
@@ -16,7 +17,6 @@ namespace bw {
 
 using platform::GameObject;
 using platform::Handle;
-using platform::Json;
 using platform::Routine;
 using platform::Transform;
 
@@ -26,10 +26,6 @@ constexpr glm::vec3 maxMarkerOffset{0.0f, 5.0f, -1.0f};
 constexpr float slideUnitsPerSecond = 10.0f;
 constexpr float fallSettleSeconds = 3.0f;
 constexpr float fallFlightSpeed = 10.0f;
-
-Json vecJson(glm::vec3 v) {
-    return Json::array({v.x, v.y, v.z});
-}
 
 // A thrown item becomes a solid body for a while: colliders on and solid, a damped heavy body.
 void makeSolid(GameObject& item) {
@@ -187,9 +183,12 @@ Routine CollectedResources::settleAfterFall(Handle<GameObject> item) {
 
 void CollectedResources::landingFeedback(int n, glm::vec3 slot) {
     if (platform::Haptics* haptics = world().services().haptics) haptics->play(platform::HapticPreset::Selection);
-    platform::byName::call(platform::byName::objectOfType(world(), "SoundManager"), "PlayGetSound", Json::array({n}));
-    platform::byName::call(platform::byName::objectOfType(world(), "DataManager"), "AddDust",
-                           Json::array({vecJson(slot), "#0"}), {&gameObject()});
+    // Through the world's index by type: a landing happens most frames, and a walk over every object for
+    // the managers cost a fortieth of the frame in the largest factory.
+    SoundManager* sound = world().findObjectOfType<SoundManager>();
+    if (sound != nullptr && sound->enabled()) sound->PlayGetSound(n);
+    DataManager* data = world().findObjectOfType<DataManager>();
+    if (data != nullptr && data->enabled()) data->AddDust(slot, &transform());
 }
 
 void CollectedResources::replaceMove(const GameObject& item, platform::RoutineId id) {

@@ -1,3 +1,4 @@
+#include "platform/NavMeshObstacle.h"
 #include "platform/NavMeshSystem.h"
 #include "platform/World.h"
 #include "support/SceneFixture.h"
@@ -56,6 +57,27 @@ TEST_F(AutopilotPath, StraightWhenClearAndEmptyWhenUnreachableOrOffTheMesh) {
     EXPECT_TRUE(nav().findPath({-5.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 7.0f}).empty());   // inside the pen
     EXPECT_TRUE(nav().findPath({-5.0f, 0.0f, 0.0f}, {40.0f, 0.0f, 0.0f}).empty());  // far off the floor
     EXPECT_EQ(nav().findPath({-5.0f, 0.0f, 0.0f}, {-5.0f, 0.0f, 0.0f}).size(), 1u); // already there
+}
+
+TEST_F(AutopilotPath, ASearchAfterTheMeshChangedSeesTheNewObstacle) {
+    // Searches keep what they read off the mesh; a machine appearing must not leave them walking into it.
+    const glm::vec3 from{-5.0f, 0.0f, 0.0f}, to{5.0f, 0.0f, 0.0f};
+    const auto first = nav().findPath(from, to);
+    ASSERT_GE(first.size(), 3u);
+    const float side = first[1].z > 0.0f ? 1.0f : -1.0f; // the end of the wall it went round
+    bw::platform::GameObject& block = world().createObject("Block");
+    block.transform().setPosition({0.0f, 1.0f, side * 8.0f});
+    block.transform().setLocalScale({1.0f, 2.0f, 4.0f});
+    block.addComponent<bw::platform::NavMeshObstacle>();
+
+    const auto second = nav().findPath(from, to);
+    ASSERT_GE(second.size(), 3u);
+    for (std::size_t i = 0; i + 1 < second.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "leg " << i);
+        EXPECT_TRUE(nav().isLineWalkable(second[i], second[i + 1]));
+        EXPECT_LT(second[i + 1].z * side, 6.0f); // round the other end now
+    }
+    EXPECT_LT(second[1].z * side, 0.0f);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "PlayerFixture.h"
 
+#include "core/DataManager.h"
+#include "core/SoundManager.h"
+#include "platform/AudioMixer.h"
 #include "platform/Haptics.h"
 #include "player/StackSlots.h"
 
@@ -113,6 +116,47 @@ TEST_F(CollectedResourcesTest, AnAddedItemFliesInTwoArchedHalvesAndLandsOnce) {
     stepFrames(10);
     EXPECT_EQ(haptics.playedCount(platform::HapticPreset::Selection), 1);
     EXPECT_EQ(stack.count(), 1);
+}
+
+TEST_F(CollectedResourcesTest, ALandingOnThePlayersStackSoundsAndRaisesDustButNotOnAHelpersStack) {
+    DataManager::instance.reset();
+    SoundManager::instance.reset();
+    DataManager& data = world().createObject("DataManager").addComponent<DataManager>();
+    data.ItemDust = &world().createObject("ItemDust");
+    SoundManager& sound = world().createObject("SoundManager").addComponent<SoundManager>();
+    Player& player = makePlayer(5, true);
+    GameObject& helper = world().createObject("Helper");
+    CollectedResources& helperStack = helper.addComponent<CollectedResources>();
+    helperStack.isFastStacking = true;
+    stepFrames(1);
+    const auto dustUnder = [](const GameObject& carrier) {
+        std::vector<glm::vec3> out;
+        for (const platform::Transform* child : carrier.transform().children()) {
+            if (child->gameObject().name() == "ItemDust" && child->gameObject().alive())
+                out.push_back(child->localPosition());
+        }
+        return out;
+    };
+    const auto getSounds = [&] {
+        int n = 0;
+        for (const auto& v : world().system<platform::AudioMixer>().voices()) n += v.clip == sound.audio_get ? 1 : 0;
+        return n;
+    };
+
+    collect(player);
+    collect(player);
+    const auto dust = dustUnder(player.gameObject());
+    ASSERT_EQ(dust.size(), 2u);
+    expectNear(dust[1], frontSlot(2, true, PlayerOutlook::Normal) + glm::vec3(0.0f, 0.1f, 0.0f));
+    EXPECT_EQ(getSounds(), 1); // the second landing cut the first one's sound
+    EXPECT_FLOAT_EQ(sound.efxSource->pitch, SoundManager::stackPitch(2));
+
+    helperStack.AddResouces(&makeItem({0.0f, 0.0f, 2.0f}).gameObject());
+    stepFrames(1);
+    EXPECT_EQ(helperStack.count(), 1);
+    EXPECT_TRUE(dustUnder(helper).empty());
+    DataManager::instance.reset();
+    SoundManager::instance.reset();
 }
 
 TEST_F(CollectedResourcesTest, NothingIsCollectedWhileFallingAndACollectedItemNeverAgain) {

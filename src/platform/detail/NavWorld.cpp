@@ -106,6 +106,7 @@ NavWorld::~NavWorld() {
 }
 
 void NavWorld::releaseMesh() {
+    ++meshVersion_;
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
     dtFreeNavMeshQuery(query_);
@@ -269,6 +270,7 @@ bool NavWorld::build() {
 }
 
 bool NavWorld::buildTile(int tx, int tz) {
+    ++meshVersion_;
     NavTileData data = builder_->build(tx, tz, floors_, scratchObstacles_);
     navMesh_->removeTile(navMesh_->getTileRefAt(tx, tz, 0), nullptr, nullptr);
     if (!data.bytes) {
@@ -359,6 +361,28 @@ std::optional<glm::vec3> NavWorld::nearestWalkable(glm::vec3 point, float radius
     glm::vec3 p;
     if (nearestPoly(point, radius, p) == 0) return std::nullopt;
     return p;
+}
+
+bool NavWorld::hasWalkableNear(glm::vec3 point, float radius, std::uint32_t& hint) const {
+    if (!query_) return false;
+    // Detour's nearest-polygon search ranks a polygon the point lies over, within the tile's climb height of
+    // its surface, at distance 0: whichever polygon the search then returns, its nearest point lies straight
+    // below or above the point, inside any radius. Such a polygon found before answers for the search.
+    // The height query checks the polygon reference; the filter's test is Detour's inlined one (its
+    // passFilter is not exported).
+    float height = 0.0f;
+    if (hint != 0 && dtStatusSucceed(query_->getPolyHeight(hint, ptr(point), &height))) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        navMesh_->getTileAndPolyByRefUnsafe(hint, &tile, &poly);
+        if (poly->getType() == DT_POLYTYPE_GROUND && (poly->flags & filter_->getIncludeFlags()) != 0 &&
+            (poly->flags & filter_->getExcludeFlags()) == 0 &&
+            std::abs(point.y - height) - tile->header->walkableClimb <= 0.0f)
+            return true;
+    }
+    glm::vec3 found;
+    hint = nearestPoly(point, radius, found);
+    return hint != 0;
 }
 
 NavWorld::Agent* NavWorld::findAgent(NavAgentId id) {

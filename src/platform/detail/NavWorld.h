@@ -113,6 +113,13 @@ public:
     /// The walkable point nearest to `point` no farther than `radius` horizontally (and within the larger of
     /// `radius` and a step vertically), or nothing.
     std::optional<glm::vec3> nearestWalkable(glm::vec3 point, float radius) const;
+    /// Whether nearestWalkable(point, radius) finds a point, answered faster along a run of nearby points:
+    /// `hint` is a polygon found before (0 for none) and is set to the polygon found. A point over the hinted
+    /// polygon within a step of its surface is answered without a search; the answer is always the same.
+    bool hasWalkableNear(glm::vec3 point, float radius, std::uint32_t& hint) const;
+    /// Changes whenever a tile of the mesh is built, rebuilt or dropped: what was read off the mesh before
+    /// holds while it stays the same.
+    std::uint64_t meshVersion() const { return meshVersion_; }
 
     /// Adds an agent at `position`, snapped onto the mesh within params.placementRadius; refused with
     /// OffMesh (nothing added) when there is no walkable point that close.
@@ -172,6 +179,7 @@ private:
     glm::vec3 origin_{0.0f};
     int tilesX_ = 0;
     int tilesZ_ = 0;
+    std::uint64_t meshVersion_ = 0;
     std::vector<char> dirtyFlags_; // per tile, x + z * tilesX_
     std::vector<int> dirtyTiles_;
     std::string lastError_;

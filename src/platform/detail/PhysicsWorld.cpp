@@ -148,6 +148,15 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCollisionShape> objectShape;
         std::unique_ptr<btCollisionObject> object;
         bool objectPending = false; // the Bullet object is brought in line at the next step
+        // On a body: its pairs with the static colliders as found at step `staticPairsStep`, a range of
+        // staticPairs, for the shape, trigger flag and statics they were found for. They hold while those do.
+        bool staticPairsValid = false;
+        bool staticPairsTrigger = false;
+        std::uint64_t staticPairsStep = 0;
+        std::uint64_t staticPairsStatics = 0;
+        std::uint32_t staticPairsBegin = 0;
+        std::uint32_t staticPairsCount = 0;
+        PhysicsShape staticPairsShape;
 
         bool active() const {
             return alive && enabled && std::abs(scale.x) > minScale && std::abs(scale.y) > minScale &&
@@ -213,7 +222,12 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> freeColliders;
 
     // Trigger state.
-    bool staticsDirty = true;
+    bool staticsDirty = true;           // which colliders are static triggers and solids may have changed
+    bool staticTriggerGridDirty = false; // a static trigger moved
+    bool staticSolidGridDirty = false;
+    std::uint64_t staticsVersion = 0; // counts rebuilds of the static lists and grids
+    std::vector<Pair> staticPairs;    // this step's pairs of body colliders with statics, by collider
+    std::vector<Pair> nextStaticPairs;
     std::vector<std::uint32_t> staticTriggers; // grid item -> collider
     std::vector<std::uint32_t> staticSolids;
     TriggerGrid staticTriggerGrid;
@@ -380,7 +394,8 @@ struct PhysicsWorld::Impl {
             wakeBodiesIn(min, max);
         }
         updatePlacement(c);
-        staticsDirty = true;
+        // Which statics there are stays the same: only the moved one's grid is built again.
+        if (c.active()) (c.isTrigger ? staticTriggerGridDirty : staticSolidGridDirty) = true;
     }
 
     // Any change to a collider's shape, flags or attachment.
@@ -536,16 +551,21 @@ struct PhysicsWorld::Impl {
 
     // --- triggers --------------------------------------------------------------------------------------
 
-    void addPair(std::uint32_t trigger, std::uint32_t other) {
+    Pair makePair(std::uint32_t trigger, std::uint32_t other) const {
         const Collider& t = colliders[trigger];
         const Collider& o = colliders[other];
         if (o.isTrigger && other < trigger) {
             const ColliderId a = idOf(other), b = idOf(trigger);
-            current.push_back({key(a), key(b), a, b, o.user, t.user});
-        } else {
-            const ColliderId a = idOf(trigger), b = idOf(other);
-            current.push_back({key(a), key(b), a, b, t.user, o.user});
+            return {key(a), key(b), a, b, o.user, t.user};
         }
+        const ColliderId a = idOf(trigger), b = idOf(other);
+        return {key(a), key(b), a, b, t.user, o.user};
+    }
+    void addPair(std::uint32_t trigger, std::uint32_t other) { current.push_back(makePair(trigger, other)); }
+
+    static bool sameShape(const PhysicsShape& a, const PhysicsShape& b) {
+        return a.type == b.type && a.center == b.center && a.axes == b.axes && a.halfExtents == b.halfExtents &&
+               a.radius == b.radius && a.segmentHalf == b.segmentHalf;
     }
 
     void rebuildStatics() {
@@ -556,20 +576,36 @@ struct PhysicsWorld::Impl {
             if (c.body != noBody || !c.active()) continue;
             (c.isTrigger ? staticTriggers : staticSolids).push_back(i);
         }
+        buildStaticGrid(staticTriggers, staticTriggerGrid);
+        buildStaticGrid(staticSolids, staticSolidGrid);
+        staticsDirty = staticTriggerGridDirty = staticSolidGridDirty = false;
+        ++staticsVersion;
+    }
+
+    void buildStaticGrid(const std::vector<std::uint32_t>& statics, TriggerGrid& grid) {
         scratchBounds.clear();
-        for (std::uint32_t i : staticTriggers) scratchBounds.push_back(colliders[i].bounds);
-        staticTriggerGrid.build(scratchBounds);
-        scratchBounds.clear();
-        for (std::uint32_t i : staticSolids) scratchBounds.push_back(colliders[i].bounds);
-        staticSolidGrid.build(scratchBounds);
-        staticsDirty = false;
+        for (std::uint32_t i : statics) scratchBounds.push_back(colliders[i].bounds);
+        grid.build(scratchBounds);
+    }
+
+    // The static grids as of now: the lists again when statics came or went, else the grids of moved ones.
+    void refreshStatics() {
+        if (staticsDirty) {
+            rebuildStatics();
+            return;
+        }
+        if (!staticTriggerGridDirty && !staticSolidGridDirty) return;
+        if (staticTriggerGridDirty) buildStaticGrid(staticTriggers, staticTriggerGrid);
+        if (staticSolidGridDirty) buildStaticGrid(staticSolids, staticSolidGrid);
+        staticTriggerGridDirty = staticSolidGridDirty = false;
+        ++staticsVersion;
     }
 
     // Every active collider on a body against the static triggers (and, if it is a trigger itself, the static
     // solids) through the static grids; triggers on bodies against all colliders on other bodies through a
     // grid rebuilt this step. Pairs of two statics are never looked at.
     void findPairsWithGrid() {
-        if (staticsDirty) rebuildStatics();
+        refreshStatics();
         bodyColliders.clear();
         bodyTriggers.clear();
         for (Body& b : bodies) {
@@ -584,19 +620,38 @@ struct PhysicsWorld::Impl {
                 if (c.isTrigger) bodyTriggers.push_back(ci);
             }
         }
+        // A collider that kept its shape, among statics that stayed as they were, keeps last step's pairs
+        // with them: most bodies stand still most of the time (customers queueing, helpers waiting).
+        nextStaticPairs.clear();
         for (std::uint32_t ci : bodyColliders) {
-            const Collider& c = colliders[ci];
-            staticTriggerGrid.query(c.bounds, [&](std::uint32_t item) {
-                const std::uint32_t ti = staticTriggers[item];
-                if (colliders[ti].world.overlaps(c.world)) addPair(ti, ci);
-            });
-            if (c.isTrigger) {
-                staticSolidGrid.query(c.bounds, [&](std::uint32_t item) {
-                    const std::uint32_t si = staticSolids[item];
-                    if (colliders[si].world.overlaps(c.world)) addPair(ci, si);
+            Collider& c = colliders[ci];
+            const std::size_t begin = nextStaticPairs.size();
+            if (c.staticPairsValid && c.staticPairsStep + 1 == steps && c.staticPairsStatics == staticsVersion &&
+                c.staticPairsTrigger == c.isTrigger && sameShape(c.staticPairsShape, c.world)) {
+                const auto from = staticPairs.begin() + c.staticPairsBegin;
+                nextStaticPairs.insert(nextStaticPairs.end(), from, from + c.staticPairsCount);
+            } else {
+                staticTriggerGrid.query(c.bounds, [&](std::uint32_t item) {
+                    const std::uint32_t ti = staticTriggers[item];
+                    if (colliders[ti].world.overlaps(c.world)) nextStaticPairs.push_back(makePair(ti, ci));
                 });
+                if (c.isTrigger) {
+                    staticSolidGrid.query(c.bounds, [&](std::uint32_t item) {
+                        const std::uint32_t si = staticSolids[item];
+                        if (colliders[si].world.overlaps(c.world)) nextStaticPairs.push_back(makePair(ci, si));
+                    });
+                }
+                c.staticPairsValid = true;
+                c.staticPairsTrigger = c.isTrigger;
+                c.staticPairsStatics = staticsVersion;
+                c.staticPairsShape = c.world;
             }
+            c.staticPairsStep = steps;
+            c.staticPairsBegin = static_cast<std::uint32_t>(begin);
+            c.staticPairsCount = static_cast<std::uint32_t>(nextStaticPairs.size() - begin);
         }
+        current.insert(current.end(), nextStaticPairs.begin(), nextStaticPairs.end());
+        staticPairs.swap(nextStaticPairs);
         if (bodyTriggers.empty()) return;
         scratchBounds.clear();
         for (std::uint32_t ci : bodyColliders) scratchBounds.push_back(colliders[ci].bounds);
@@ -930,7 +985,7 @@ PhysicsWorld::SlideResult PhysicsWorld::moveAndSlide(BodyId id, glm::vec3 veloci
     b->rb->setWorldTransform(w.bulletTransform(*b, pose));
     b->moved = true;
 
-    if (w.staticsDirty) w.rebuildStatics();
+    w.refreshStatics();
     StaticContacts probe;
     probe.self = b->rb.get();
     std::vector<SlideHit>& hits = w.slideHits;
@@ -1005,6 +1060,7 @@ PhysicsWorld::ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
     Impl::Collider& c = w.colliders[index];
     c.generation = c.generation + 1 == 0 ? 1 : c.generation + 1;
     c.alive = true;
+    c.staticPairsValid = false;
     c.shape = desc.shape;
     c.isTrigger = desc.isTrigger;
     c.enabled = desc.enabled;

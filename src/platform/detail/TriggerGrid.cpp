@@ -57,10 +57,12 @@ void TriggerGrid::build(const std::vector<Aabb>& items, float cellSize) {
     cell_ = std::max(cellSize, 0.05f);
     invCell_ = 1.0f / cell_;
 
-    // Pass 1: which items are small enough to hash, and how many cell entries they make.
+    // Pass 1: each item's cells, which items are small enough to hash, and how many cell entries they make.
+    ranges_.resize(items.size());
     std::size_t entryCount = 0;
     for (std::uint32_t i = 0; i < items.size(); ++i) {
-        const std::int64_t n = cellsOf(items[i]).count();
+        ranges_[i] = cellsOf(items[i]);
+        const std::int64_t n = ranges_[i].count();
         if (n > maxCellsPerItem) {
             large_.push_back(i);
         } else {
@@ -81,7 +83,7 @@ void TriggerGrid::build(const std::vector<Aabb>& items, float cellSize) {
             ++nextLarge;
             continue;
         }
-        const CellRange r = cellsOf(items[i]);
+        const CellRange& r = ranges_[i];
         for (int z = r.z0; z <= r.z1; ++z) {
             for (int y = r.y0; y <= r.y1; ++y) {
                 for (int x = r.x0; x <= r.x1; ++x) {
@@ -103,7 +105,7 @@ void TriggerGrid::build(const std::vector<Aabb>& items, float cellSize) {
             ++nextLarge;
             continue;
         }
-        const std::int64_t n = cellsOf(items[i]).count();
+        const std::int64_t n = ranges_[i].count();
         for (std::int64_t c = 0; c < n; ++c, ++k) {
             entries_[fill_[scratchBuckets_[k]]++] = i;
         }

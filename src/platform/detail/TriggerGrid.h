@@ -50,6 +50,7 @@ private:
     std::uint32_t queryStamp_ = 0;
     std::vector<std::uint32_t> scratchBuckets_; // build only: bucket of each cell entry, in item order
     std::vector<std::uint32_t> fill_;           // build only: next free slot of each bucket
+    std::vector<CellRange> ranges_;             // build only: the cells of each item
 };
 
 template <class Visit> void TriggerGrid::query(const Aabb& box, Visit&& visit) {

@@ -129,7 +129,7 @@ TEST_F(ComponentIndex, LookUpsByTypeMatchAWalkOverTheScene) {
 TEST_F(ComponentIndex, AFewGoneFromALargeSceneLeaveExactlyTheRestInOrder) {
     std::vector<Handle<GameObject>> objects;
     for (int i = 0; i < 300; ++i) {
-        GameObject& go = world().createObject("O" + std::to_string(i));
+        GameObject& go = world().createObject(std::string("O").append(std::to_string(i)));
         go.addComponent<IndexedOther>();
         if (i % 2 == 0) go.addComponent<IndexedLeft>();
         objects.emplace_back(&go);

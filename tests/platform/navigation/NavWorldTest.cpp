@@ -106,6 +106,49 @@ TEST(NavWorld, NearestWalkableHonoursTheRadius) {
     }
 }
 
+TEST(NavWorld, HintedWalkabilityAnswersAsTheSearchWhateverTheHint) {
+    NavWorld world(smallTiles());
+    world.addFloorBox(floor20());
+    world.addObstacle(box({3.0f, 1.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, 30.0f));
+    world.addObstacle(wallAcrossX(-6.0f, 2.0f));
+    world.addObstacle(box({-5.0f, 0.05f, 5.0f}, {1.0f, 0.05f, 1.0f})); // lower than a step
+    ASSERT_TRUE(world.build()) << world.lastError();
+
+    // Points every 0.3 m over the floor and past its edge, at heights on, near and well above the mesh;
+    // each with no hint, with the previous point's (as along a line) and with a polygon far away.
+    std::uint32_t far = 0;
+    ASSERT_TRUE(world.hasWalkableNear({-8.0f, 0.0f, -8.0f}, 0.1f, far));
+    const auto sweep = [&] {
+        int disagreements = 0, found = 0;
+        std::uint32_t running = 0;
+        for (const float y : {0.0f, 0.15f, 0.6f, 2.0f}) {
+            for (float z = -11.0f; z <= 11.0f; z += 0.3f) {
+                for (float x = -11.0f; x <= 11.0f; x += 0.3f) {
+                    const glm::vec3 p{x, y, z};
+                    for (const float radius : {0.1f, 0.5f}) {
+                        const bool expected = world.nearestWalkable(p, radius).has_value();
+                        found += expected ? 1 : 0;
+                        std::uint32_t none = 0, other = far;
+                        disagreements += world.hasWalkableNear(p, radius, none) != expected;
+                        disagreements += world.hasWalkableNear(p, radius, running) != expected;
+                        disagreements += world.hasWalkableNear(p, radius, other) != expected;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(found, 1000);
+        return disagreements;
+    };
+    EXPECT_EQ(sweep(), 0);
+
+    // Hints from before a rebuild name polygons that are gone or changed.
+    const std::uint64_t version = world.meshVersion();
+    world.addObstacle(box({-8.0f, 1.0f, -8.0f}, {1.5f, 1.0f, 1.5f}));
+    EXPECT_GT(world.rebuildDirtyTiles(), 0);
+    EXPECT_NE(world.meshVersion(), version);
+    EXPECT_EQ(sweep(), 0);
+}
+
 TEST(NavWorld, AgentWalksAroundAWallAndStopsAtItsStoppingDistance) {
     NavWorld world;
     world.addFloorBox(floor20());

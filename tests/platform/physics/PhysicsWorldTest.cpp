@@ -579,3 +579,75 @@ TEST(PhysicsWorld, CharacterMoveLandsEveryShapePair) {
         EXPECT_NEAR(v.y, 0.0f, 1e-3f);
     }
 }
+
+// Statics moved by their objects (items carried along, a door sliding) are met where they are now, by the
+// bodies' colliders, a trigger on a body and a character move alike, while the other statics stay put.
+TEST(PhysicsWorld, MovedStaticsAreMetWhereTheyAreNow) {
+    PhysicsWorld w;
+    addFloor(w);
+    const auto volume = w.addCollider(boxCollider({0.5f, 0.5f, 0.5f}, {5, 0.5f, 0}, true));
+    const auto block = w.addCollider(boxCollider({0.5f, 0.5f, 0.5f}, {-5, 0.5f, 5}, false));
+    const auto resting = addBody(w, {0, 0.5f, 0}, true);
+    const auto ball = w.addCollider(sphereCollider(0.4f, {0, 0.5f, 0}, false, resting));
+    const auto sensorBody = addBody(w, {0, 0.5f, 5}, true);
+    const auto sensor = w.addCollider(sphereCollider(0.4f, {0, 0.5f, 5}, true, sensorBody));
+    w.step(dt);
+    EXPECT_EQ(w.triggerEvents().size(), 0u);
+
+    w.setColliderPose(volume, {0.3f, 0.5f, 0}, identity); // onto the resting ball
+    w.setColliderPose(block, {0.5f, 0.5f, 5}, identity);  // into the sensor
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, volume, ball), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    EXPECT_EQ(kindsFor(w, sensor, block), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, volume, ball), std::vector<Kind>{Kind::Stay});
+
+    w.setColliderPose(volume, {5, 0.5f, 0}, identity);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, volume, ball), std::vector<Kind>{Kind::Exit});
+    EXPECT_EQ(kindsFor(w, sensor, block), std::vector<Kind>{Kind::Stay});
+
+    // The block moved across the ball's way: a character move stops at its face (x = -0.5 minus 0.4).
+    w.setColliderPose(block, {-1, 0.5f, 0}, identity);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, sensor, block), std::vector<Kind>{Kind::Exit});
+    for (int k = 0; k < 30; ++k) {
+        w.moveAndSlide(resting, {-3, 0, 0}, dt, {0, 1, 0});
+        w.step(dt);
+    }
+    EXPECT_NEAR(w.bodyPosition(resting).x, -0.1f, 0.01f);
+}
+
+// A body standing still keeps its pairs with the statics from step to step; a static coming, a change of
+// its own shape and a collider made anew in a freed slot are each seen at once.
+TEST(PhysicsWorld, AStillBodysPairsFollowChangesAroundItAndToItsOwnShape) {
+    PhysicsWorld w;
+    const auto a = w.addCollider(boxCollider({1, 1, 1}, {0, 0, 0}, true));
+    const auto body = addBody(w, {0, 0, 0}, true, false);
+    auto ball = w.addCollider(sphereCollider(0.5f, {0, 0, 0}, false, body));
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, a, ball), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    for (int k = 0; k < 3; ++k) {
+        w.step(dt);
+        EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+    }
+
+    // A second volume whose edge is 0.4 from the ball's centre: touched at radius 0.5, not at 0.3.
+    const auto b = w.addCollider(boxCollider({1, 1, 1}, {1.4f, 0, 0}, true));
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, b, ball), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+    PhysicsWorld::ColliderShape smaller = sphereCollider(0.3f, {}, false).shape;
+    w.setColliderShape(ball, smaller);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, b, ball), std::vector<Kind>{Kind::Exit});
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Stay});
+
+    // The same shape in the same slot is another collider: its pairs are its own.
+    w.removeCollider(ball);
+    const auto again = w.addCollider(sphereCollider(0.3f, {0, 0, 0}, false, body));
+    ASSERT_EQ(again.index, ball.index);
+    w.step(dt);
+    EXPECT_EQ(kindsFor(w, a, ball), std::vector<Kind>{Kind::Exit});
+    EXPECT_EQ(kindsFor(w, a, again), (std::vector<Kind>{Kind::Enter, Kind::Stay}));
+}
