@@ -34,6 +34,7 @@ ControlledGame::ControlledGame(const std::vector<std::string>& args, const std::
         ::dup2(out[1], 1);
         const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (logFd >= 0) ::dup2(logFd, 2);
+        ::signal(SIGPIPE, SIG_DFL); // the test process may ignore it (see runProcess)
         ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }

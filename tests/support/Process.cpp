@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,31 +14,70 @@
 
 namespace bw::test {
 
+namespace {
+
+// A pipe whose two ends close on exec: a child started by another thread at the same moment must not
+// inherit them, or this run's output would stay open (and its input unfinished) until that child ends.
+bool closeOnExecPipe(int (&fds)[2]) {
+    return pipe2(fds, O_CLOEXEC) == 0;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+void becomeStandard(int fd, int standard) {
+    if (fd == standard)
+        fcntl(fd, F_SETFD, 0); // keep it open across exec
+    else
+        dup2(fd, standard); // the copy does not close on exec
+}
+
+} // namespace
+
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
-    int in[2], out[2], err[2];
     ProcessResult result;
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+    // A child that ends before reading all its input must not take the test process down with SIGPIPE:
+    // the write fails with EPIPE instead. The children get the default back before exec.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
+    // Built before the fork: the child of a threaded process must not allocate.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int in[2], out[2], err[2];
+    if (!closeOnExecPipe(in)) return result;
+    if (!closeOnExecPipe(out)) {
+        for (int fd : in) close(fd);
+        return result;
+    }
+    if (!closeOnExecPipe(err)) {
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        return result;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
+        becomeStandard(in[0], 0);
+        becomeStandard(out[1], 1);
+        becomeStandard(err[1], 2);
+        // Whatever else the test process holds (another run's pipes, files) stays out of the child.
+        close_range(3, ~0U, 0);
+        signal(SIGPIPE, SIG_DFL);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (pid < 0) {
+        for (int fd : {in[1], out[0], err[0]}) close(fd);
+        return result;
+    }
     // Feed input and drain both outputs together so that no pipe fills up and blocks the child.
     std::size_t written = 0;
-    if (input.empty()) close(in[1]);
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
     bool inOpen = !input.empty(), outOpen = true, errOpen = true;
+    if (inOpen)
+        fcntl(in[1], F_SETFL, O_NONBLOCK);
+    else
+        close(in[1]);
     char buf[65536];
     while (outOpen || errOpen) {
         pollfd fds[3];
@@ -45,11 +86,14 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         if (outOpen) fds[outIdx = n++] = {out[0], POLLIN, 0};
         if (errOpen) fds[errIdx = n++] = {err[0], POLLIN, 0};
         if (inOpen) fds[inIdx = n++] = {in[1], POLLOUT, 0};
-        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) break;
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
         if (inIdx >= 0 && (fds[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t w = write(in[1], input.data() + written, input.size() - written);
             if (w > 0) written += static_cast<std::size_t>(w);
-            if (w < 0 || written == input.size()) {
+            if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
                 close(in[1]);
                 inOpen = false;
             }
@@ -57,6 +101,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         auto drain = [&](int idx, int fd, bool& open, std::string& text) {
             if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
             const ssize_t r = read(fd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) return;
             if (r <= 0)
                 open = false;
             else
@@ -69,8 +114,11 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_t waited = 0;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
 
