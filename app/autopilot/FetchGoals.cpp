@@ -57,8 +57,12 @@ Choice FetchGoals::keepFetching(const AutopilotContext& context) const {
 
 // Where to fetch `kind`: the nearest output stack holding it (full ones first: a full output stalls its
 // machine), else the nearest loose item of it.
-Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context) const {
-    const auto outputs = context.world.findObjectsOfType<FinishProduct>();
+Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context, Supplies& supplies) const {
+    if (!supplies.outputsRead) {
+        supplies.outputsRead = true;
+        supplies.outputs = context.world.findObjectsOfType<FinishProduct>();
+    }
+    const std::vector<FinishProduct*>& outputs = supplies.outputs;
     const FinishProduct* f = context.nearest(outputs, [kind](const FinishProduct& o) {
         return o.currentLoad > 0 && o.currentLoad >= o.Capacity && stackKind(o) == kind;
     });
@@ -66,8 +70,13 @@ Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context)
         f = context.nearest(outputs,
                             [kind](const FinishProduct& o) { return o.currentLoad > 0 && stackKind(o) == kind; });
     if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
-    return choose(AutopilotGoal::PickUpItem, context.nearestOfType<ResourcesItem>([kind](const ResourcesItem& it) {
-        return it.resourcesType == kind && !it.isCollected && !it.isMoving && it.transform().parent() == nullptr;
+    if (!supplies.looseRead) {
+        supplies.looseRead = true;
+        for (ResourcesItem* it : context.world.findObjectsOfType<ResourcesItem>())
+            if (!it->isCollected && !it->isMoving && it->transform().parent() == nullptr) supplies.loose.push_back(it);
+    }
+    return choose(AutopilotGoal::PickUpItem, context.nearest(supplies.loose, [kind](const ResourcesItem& it) {
+        return it.resourcesType == kind;
     }));
 }
 
@@ -77,6 +86,7 @@ Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context)
 Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
     const CollectedResources& stack = *context.stack;
     const std::vector<Want> wanted = context.wants();
+    Supplies supplies;
     for (const bool forOrders : {true, false}) {
         Choice best;
         float bestD = std::numeric_limits<float>::max();
@@ -86,7 +96,7 @@ Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
             const int limit = forOrders ? w.ordered : w.ordered + w.inputRoom;
             if (carried >= limit || (!forOrders && w.inputRoom <= 0)) continue;
             if (!forOrders && w.smallestPile > bestPile) continue;
-            Choice c = supplyOf(w.kind, context);
+            Choice c = supplyOf(w.kind, context, supplies);
             if (c.goal == AutopilotGoal::None) continue;
             const float d = AutopilotContext::flatDistance(c.spot, context.at);
             if (!forOrders && w.smallestPile < bestPile) bestD = std::numeric_limits<float>::max();
@@ -104,7 +114,7 @@ Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
     for (const Want& w : wanted) {
         const int limit = w.ordered + w.trucked;
         if (w.trucked <= 0 || carriedCount(stack, w.kind) >= limit) continue;
-        Choice c = supplyOf(w.kind, context);
+        Choice c = supplyOf(w.kind, context, supplies);
         if (c.goal == AutopilotGoal::None) continue;
         const float d = AutopilotContext::flatDistance(c.spot, context.at);
         if (d >= bestD) continue;
