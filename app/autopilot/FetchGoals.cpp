@@ -43,7 +43,7 @@ bool FetchGoals::hasFetchedEnough(const Choice& fetch, const CollectedResources&
 Choice FetchGoals::keepFetching(const AutopilotContext& context) const {
     const Choice& current = context.current();
     if (context.now() - context.goalSince() >= fetchCommitSeconds || current.goal != AutopilotGoal::TakeProducts ||
-        carriedCount(*context.stack, current.kind) >= current.limit)
+        context.carriedCount(current.kind) >= current.limit)
         return {};
     const platform::GameObject* target = current.target.get();
     const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
@@ -84,7 +84,6 @@ Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context,
 // with the smallest pile (the machine closest to running dry), then what a truck still wants (as much of its
 // kind as fits); ties go to the nearer supply.
 Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
-    const CollectedResources& stack = *context.stack;
     const std::vector<Want> wanted = context.wants();
     Supplies supplies;
     for (const bool forOrders : {true, false}) {
@@ -92,7 +91,7 @@ Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
         float bestD = std::numeric_limits<float>::max();
         int bestPile = std::numeric_limits<int>::max();
         for (const Want& w : wanted) {
-            const int carried = carriedCount(stack, w.kind);
+            const int carried = context.carriedCount(w.kind);
             const int limit = forOrders ? w.ordered : w.ordered + w.inputRoom;
             if (carried >= limit || (!forOrders && w.inputRoom <= 0)) continue;
             if (!forOrders && w.smallestPile > bestPile) continue;
@@ -113,7 +112,7 @@ Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
     float bestD = std::numeric_limits<float>::max();
     for (const Want& w : wanted) {
         const int limit = w.ordered + w.trucked;
-        if (w.trucked <= 0 || carriedCount(stack, w.kind) >= limit) continue;
+        if (w.trucked <= 0 || context.carriedCount(w.kind) >= limit) continue;
         Choice c = supplyOf(w.kind, context, supplies);
         if (c.goal == AutopilotGoal::None) continue;
         const float d = AutopilotContext::flatDistance(c.spot, context.at);
