@@ -74,6 +74,25 @@ void AutopilotContext::leaveAlone(const Handle<GameObject>& target, double until
     memory_.shunned.emplace_back(target, untilGameSeconds);
 }
 
+const std::vector<ResourcesType>& AutopilotContext::carriedKinds() const {
+    if (!carriedRead_) {
+        carriedRead_ = true;
+        if (stack != nullptr)
+            for (const Handle<GameObject>& h : stack->collectedResources) carriedKinds_.push_back(kindOf(h));
+    }
+    return carriedKinds_;
+}
+
+bool AutopilotContext::carries(ResourcesType kind) const {
+    const std::vector<ResourcesType>& kinds = carriedKinds();
+    return kind != ResourcesType::None && std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+int AutopilotContext::carriedCount(ResourcesType kind) const {
+    const std::vector<ResourcesType>& kinds = carriedKinds();
+    return kind == ResourcesType::None ? 0 : static_cast<int>(std::count(kinds.begin(), kinds.end(), kind));
+}
+
 std::vector<Want> AutopilotContext::wants() const {
     std::vector<Want> out;
     const auto entry = [&out](ResourcesType kind) -> Want& {

@@ -130,10 +130,19 @@ public:
     // with items nobody takes.
     std::vector<Want> wants() const;
 
+    // Whether the player's stack holds an item of `kind`, and how many: the stack's kinds are read once per
+    // context, as the stack stays the same while the goal families are asked (none without a stack).
+    bool carries(ResourcesType kind) const;
+    int carriedCount(ResourcesType kind) const;
+
     static float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 private:
+    const std::vector<ResourcesType>& carriedKinds() const;
+
     AutopilotMemory& memory_;
+    mutable std::vector<ResourcesType> carriedKinds_; // the stack's items' kinds, bottom to top
+    mutable bool carriedRead_ = false;
 };
 
 // A family of goals: the ranks of the priority list it answers, and its pick at each.

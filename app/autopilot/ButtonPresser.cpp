@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw::app {
@@ -28,24 +29,25 @@ constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presse
 
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
-constexpr std::array<const char*, 8> pressableOperations = {"GoNextLevel",  "FreeBonusPicked", "BonusFinish",
-                                                            "NextLevel",    "HideWellDone",    "CloseUpgradeMenu",
-                                                            "CloseVIPMenu", "SkipRV"};
+// The names are views: a button's operation is told apart from them by its length first, most at once.
+constexpr std::array<std::string_view, 8> pressableOperations = {
+    "GoNextLevel", "FreeBonusPicked", "BonusFinish", "NextLevel", "HideWellDone", "CloseUpgradeMenu", "CloseVIPMenu",
+    "SkipRV"};
 // The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
 // piece is bought).
-constexpr std::array<const char*, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
-                                                            "BtnRvPressed"};
-constexpr std::array<const char*, 4> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney",
-                                                            "BtnClosePressed"};
+constexpr std::array<std::string_view, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
+                                                                 "BtnRvPressed"};
+constexpr std::array<std::string_view, 4> skipOfferOperations = {"BtnSkipVip", "BtnSkipMSU", "BtnSkipRVMoney",
+                                                                 "BtnClosePressed"};
 // Boosts offered by a button of their own, tapped while a video is ready (double pay only ever helps), at
 // most once per boostRetrySeconds: a video may fail and leave the button up.
-constexpr std::array<const char*, 1> boostOperations = {"RVDoubleIncomeTapped"};
+constexpr std::array<std::string_view, 1> boostOperations = {"RVDoubleIncomeTapped"};
 
 bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, bool boostDue) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
     const std::string& op = b.onClick.front().operation;
     const auto named = [&op](const auto& names) {
-        return std::any_of(names.begin(), names.end(), [&op](const char* name) { return op == name; });
+        return std::find(names.begin(), names.end(), op) != names.end();
     };
     // An offer is answered once, not while its video plays.
     if (named(boostOperations)) return videoReady && boostDue && !adShowing;
@@ -60,14 +62,24 @@ bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, boo
 void ButtonPresser::press(AutopilotContext& context) {
 #ifdef BW_HAS_RENDER
     if (world_.time().unscaledTime() - lastPress_ < buttonCooldownSeconds) return;
+    // One walk over the buttons serves both passes: nothing before the press creates, destroys or hides any.
+    const std::vector<platform::Button*> buttons = world_.findObjectsOfType<platform::Button>();
     std::vector<Handle<platform::Button>> wanted;
-    // In the upgrade menu: the upgrade worth buying first, else the menu's close button.
-    const int upgrade = BuyGoals::wantedUpgrade(context);
-    for (platform::Button* b : world_.findObjectsOfType<platform::Button>()) {
+    // In the upgrade menu: the upgrade worth buying first, else the menu's close button. Worked out only when
+    // an upgrade button is up (it reads the scene; the menu is closed most of the time).
+    bool upgradeKnown = false;
+    std::string upgrade;
+    for (platform::Button* b : buttons) {
         if (!b->interactable || !b->gameObject().activeInHierarchy() || b->onClick.empty()) continue;
         const platform::ClickBinding& click = b->onClick.front();
-        if (click.operation == "UpgradeButtonPressed" && upgrade >= 0 && click.argument == std::to_string(upgrade))
-            wanted.emplace_back(b);
+        if (click.operation == "UpgradeButtonPressed") {
+            if (!upgradeKnown) {
+                const int index = BuyGoals::wantedUpgrade(context);
+                upgrade = index >= 0 ? std::to_string(index) : std::string();
+                upgradeKnown = true;
+            }
+            if (!upgrade.empty() && click.argument == upgrade) wanted.emplace_back(b);
+        }
         // At the equipment panel: the vehicle worth buying, before the panel's video or close button.
         if (click.operation == "BtnBuyPressed") {
             const EquipmentControl* spot = world_.findObjectOfType<EquipmentControl>();
@@ -78,7 +90,7 @@ void ButtonPresser::press(AutopilotContext& context) {
     const bool videoReady = isVideoReady();
     const bool adShowing = world_.services().ads != nullptr && world_.services().ads->isShowing();
     const bool boostDue = world_.time().unscaledTime() - lastBoost_ >= boostRetrySeconds;
-    for (platform::Button* b : world_.findObjectsOfType<platform::Button>())
+    for (platform::Button* b : buttons)
         if (isPressable(*b, videoReady, adShowing, boostDue)) wanted.emplace_back(b);
     if (wanted.empty()) return;
     lastPress_ = world_.time().unscaledTime();

@@ -27,7 +27,7 @@ bool isTakenAnywhere(const platform::World& world, ResourcesType kind) {
 // Whether an open order or a machine input's room wants a kind the stack holds.
 bool wantsAnyCarried(const AutopilotContext& context) {
     for (const Want& w : context.wants())
-        if ((w.ordered > 0 || w.inputRoom > 0) && carries(*context.stack, w.kind)) return true;
+        if ((w.ordered > 0 || w.inputRoom > 0) && context.carries(w.kind)) return true;
     return false;
 }
 
@@ -46,11 +46,10 @@ Choice FeedGoals::propose(GoalRank rank, AutopilotContext& context) {
 
 // An input below its working pile first (so that two machines of a kind both run), then any.
 Choice FeedGoals::feedMachine(const AutopilotContext& context) {
-    const CollectedResources& stack = *context.stack;
     const auto receivers = context.world.findObjectsOfType<Receiver>();
     const auto feedable = [&](const Receiver& rc, bool onlyLow) {
         const auto takes = [&](ResourcesType k, const std::vector<platform::Handle<platform::GameObject>>& pile) {
-            return carries(stack, k) && rc.accepts(k) && (!onlyLow || static_cast<int>(pile.size()) < workingPile);
+            return context.carries(k) && rc.accepts(k) && (!onlyLow || static_cast<int>(pile.size()) < workingPile);
         };
         return !rc.inEffect && (takes(rc.firstType, rc.firstInputs) || takes(rc.secondType, rc.secondInputs));
     };

@@ -43,7 +43,7 @@ bool FetchGoals::hasFetchedEnough(const Choice& fetch, const CollectedResources&
 Choice FetchGoals::keepFetching(const AutopilotContext& context) const {
     const Choice& current = context.current();
     if (context.now() - context.goalSince() >= fetchCommitSeconds || current.goal != AutopilotGoal::TakeProducts ||
-        carriedCount(*context.stack, current.kind) >= current.limit)
+        context.carriedCount(current.kind) >= current.limit)
         return {};
     const platform::GameObject* target = current.target.get();
     const FinishProduct* source = target != nullptr ? target->getComponent<FinishProduct>() : nullptr;
@@ -57,8 +57,12 @@ Choice FetchGoals::keepFetching(const AutopilotContext& context) const {
 
 // Where to fetch `kind`: the nearest output stack holding it (full ones first: a full output stalls its
 // machine), else the nearest loose item of it.
-Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context) const {
-    const auto outputs = context.world.findObjectsOfType<FinishProduct>();
+Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context, Supplies& supplies) const {
+    if (!supplies.outputsRead) {
+        supplies.outputsRead = true;
+        supplies.outputs = context.world.findObjectsOfType<FinishProduct>();
+    }
+    const std::vector<FinishProduct*>& outputs = supplies.outputs;
     const FinishProduct* f = context.nearest(outputs, [kind](const FinishProduct& o) {
         return o.currentLoad > 0 && o.currentLoad >= o.Capacity && stackKind(o) == kind;
     });
@@ -66,8 +70,13 @@ Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context)
         f = context.nearest(outputs,
                             [kind](const FinishProduct& o) { return o.currentLoad > 0 && stackKind(o) == kind; });
     if (f != nullptr) return choose(AutopilotGoal::TakeProducts, f);
-    return choose(AutopilotGoal::PickUpItem, context.nearestOfType<ResourcesItem>([kind](const ResourcesItem& it) {
-        return it.resourcesType == kind && !it.isCollected && !it.isMoving && it.transform().parent() == nullptr;
+    if (!supplies.looseRead) {
+        supplies.looseRead = true;
+        for (ResourcesItem* it : context.world.findObjectsOfType<ResourcesItem>())
+            if (!it->isCollected && !it->isMoving && it->transform().parent() == nullptr) supplies.loose.push_back(it);
+    }
+    return choose(AutopilotGoal::PickUpItem, context.nearest(supplies.loose, [kind](const ResourcesItem& it) {
+        return it.resourcesType == kind;
     }));
 }
 
@@ -75,18 +84,18 @@ Choice FetchGoals::supplyOf(ResourcesType kind, const AutopilotContext& context)
 // with the smallest pile (the machine closest to running dry), then what a truck still wants (as much of its
 // kind as fits); ties go to the nearer supply.
 Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
-    const CollectedResources& stack = *context.stack;
     const std::vector<Want> wanted = context.wants();
+    Supplies supplies;
     for (const bool forOrders : {true, false}) {
         Choice best;
         float bestD = std::numeric_limits<float>::max();
         int bestPile = std::numeric_limits<int>::max();
         for (const Want& w : wanted) {
-            const int carried = carriedCount(stack, w.kind);
+            const int carried = context.carriedCount(w.kind);
             const int limit = forOrders ? w.ordered : w.ordered + w.inputRoom;
             if (carried >= limit || (!forOrders && w.inputRoom <= 0)) continue;
             if (!forOrders && w.smallestPile > bestPile) continue;
-            Choice c = supplyOf(w.kind, context);
+            Choice c = supplyOf(w.kind, context, supplies);
             if (c.goal == AutopilotGoal::None) continue;
             const float d = AutopilotContext::flatDistance(c.spot, context.at);
             if (!forOrders && w.smallestPile < bestPile) bestD = std::numeric_limits<float>::max();
@@ -103,8 +112,8 @@ Choice FetchGoals::chooseFetch(const AutopilotContext& context) const {
     float bestD = std::numeric_limits<float>::max();
     for (const Want& w : wanted) {
         const int limit = w.ordered + w.trucked;
-        if (w.trucked <= 0 || carriedCount(stack, w.kind) >= limit) continue;
-        Choice c = supplyOf(w.kind, context);
+        if (w.trucked <= 0 || context.carriedCount(w.kind) >= limit) continue;
+        Choice c = supplyOf(w.kind, context, supplies);
         if (c.goal == AutopilotGoal::None) continue;
         const float d = AutopilotContext::flatDistance(c.spot, context.at);
         if (d >= bestD) continue;

@@ -2,6 +2,13 @@
 
 #include "app/autopilot/AutopilotContext.h"
 
+#include <vector>
+
+namespace bw {
+class FinishProduct;
+class ResourcesItem;
+} // namespace bw
+
 namespace bw::app {
 
 // Fetching what a taker wants now: from the machines' output stacks (full ones first), else loose items. A
@@ -18,7 +25,13 @@ public:
 private:
     Choice keepFetching(const AutopilotContext& context) const;
     Choice chooseFetch(const AutopilotContext& context) const;
-    Choice supplyOf(ResourcesType kind, const AutopilotContext& context) const;
+    // The output stacks and the loose items of the scene, read once per decision for every kind asked.
+    struct Supplies {
+        bool outputsRead = false, looseRead = false;
+        std::vector<FinishProduct*> outputs;
+        std::vector<ResourcesItem*> loose; // on the floor, neither carried nor on the move, in scene order
+    };
+    Choice supplyOf(ResourcesType kind, const AutopilotContext& context, Supplies& supplies) const;
 };
 
 } // namespace bw::app

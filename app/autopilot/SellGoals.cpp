@@ -79,7 +79,7 @@ Choice SellGoals::keepLoadingTruck(const AutopilotContext& context) const {
     if (context.stack == nullptr || context.current().goal != AutopilotGoal::LoadTruck) return {};
     const platform::GameObject* target = context.current().target.get();
     const TruckControl* truck = target != nullptr ? target->getComponent<TruckControl>() : nullptr;
-    if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && carries(*context.stack, truck->goodsType))
+    if (truck != nullptr && truckRoom(*truck, truck->goodsType) > 0 && context.carries(truck->goodsType))
         return context.current();
     return {};
 }
@@ -89,24 +89,24 @@ Choice SellGoals::serve(GoalRank rank, const AutopilotContext& context) const {
     if (stack == nullptr || stack->count() == 0) return {};
     if (rank == GoalRank::ServeVip)
         return choose(AutopilotGoal::ServeVip, context.nearestOfType<VIPPoint>([&](const VIPPoint& vp) {
-            return (vipRoom(vp, vp.firstType) > 0 && carries(*stack, vp.firstType)) ||
-                   (vipRoom(vp, vp.secondType) > 0 && carries(*stack, vp.secondType));
+            return (vipRoom(vp, vp.firstType) > 0 && context.carries(vp.firstType)) ||
+                   (vipRoom(vp, vp.secondType) > 0 && context.carries(vp.secondType));
         }));
     if (rank == GoalRank::ServeCounter)
         return choose(AutopilotGoal::ServeCounter, context.nearestOfType<CustomerPoint>([&](const CustomerPoint& cp) {
             // A counter paused for a VIP takes nothing.
             if (!cp.currentCustomer.exists() || cp.isWaitingVIP) return false;
             const bool first =
-                static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && carries(*stack, cp.firstType);
+                static_cast<int>(cp.firstMats.size()) < cp.firstInputCap && context.carries(cp.firstType);
             const bool second =
-                static_cast<int>(cp.seconMats.size()) < cp.secondInputCap && carries(*stack, cp.secondType);
+                static_cast<int>(cp.seconMats.size()) < cp.secondInputCap && context.carries(cp.secondType);
             return first || second;
         }));
     if (rank == GoalRank::ServeSellingPoint)
         return choose(AutopilotGoal::ServeSellingPoint,
                       context.nearestOfType<SellingPoint>([&](const SellingPoint& sp) {
                           return sp.currentCustomer.exists() && !sp.isSoldOut &&
-                                 static_cast<int>(sp.firstMats.size()) < sp.maxGoods && carries(*stack, sp.goodsType);
+                                 static_cast<int>(sp.firstMats.size()) < sp.maxGoods && context.carries(sp.goodsType);
                       }));
     return {};
 }
@@ -117,7 +117,7 @@ Choice SellGoals::loadTruck(const AutopilotContext& context) const {
     const CollectedResources* stack = context.stack;
     if (stack == nullptr || stack->count() == 0) return {};
     const TruckControl* t = context.nearestOfType<TruckControl>([&](const TruckControl& tc) {
-        return truckRoom(tc, tc.goodsType) > 0 && carries(*stack, tc.goodsType) &&
+        return truckRoom(tc, tc.goodsType) > 0 && context.carries(tc.goodsType) &&
                !isInputLow(context.world, tc.goodsType);
     });
     if (t == nullptr) return {};
