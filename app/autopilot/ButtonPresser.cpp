@@ -30,9 +30,9 @@ constexpr float buttonCooldownSeconds = 0.5f; // real seconds between two presse
 // Screen buttons that move the game on; menus that spend money or start videos are left alone, except the
 // VIP's, the engineer's and the money briefcase's offers: taken while a video is ready, skipped otherwise.
 // The names are views: a button's operation is told apart from them by its length first, most at once.
-constexpr std::array<std::string_view, 8> pressableOperations = {
-    "GoNextLevel", "FreeBonusPicked", "BonusFinish", "NextLevel", "HideWellDone", "CloseUpgradeMenu", "CloseVIPMenu",
-    "SkipRV"};
+constexpr std::array<std::string_view, 8> pressableOperations = {"GoNextLevel",  "FreeBonusPicked", "BonusFinish",
+                                                                 "NextLevel",    "HideWellDone",    "CloseUpgradeMenu",
+                                                                 "CloseVIPMenu", "SkipRV"};
 // The equipment panel is an offer too: its video is taken while one is ready, else it is closed (unless the
 // piece is bought).
 constexpr std::array<std::string_view, 4> takeOfferOperations = {"BtnTakeVip", "BtnTakeMSU", "BtnTakeRVMoney",
@@ -46,9 +46,7 @@ constexpr std::array<std::string_view, 1> boostOperations = {"RVDoubleIncomeTapp
 bool isPressable(const platform::Button& b, bool videoReady, bool adShowing, bool boostDue) {
     if (!b.interactable || !b.enabled() || !b.gameObject().activeInHierarchy() || b.onClick.empty()) return false;
     const std::string& op = b.onClick.front().operation;
-    const auto named = [&op](const auto& names) {
-        return std::find(names.begin(), names.end(), op) != names.end();
-    };
+    const auto named = [&op](const auto& names) { return std::find(names.begin(), names.end(), op) != names.end(); };
     // An offer is answered once, not while its video plays.
     if (named(boostOperations)) return videoReady && boostDue && !adShowing;
     if (named(takeOfferOperations)) return videoReady && !adShowing;
