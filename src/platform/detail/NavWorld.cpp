@@ -363,22 +363,62 @@ std::optional<glm::vec3> NavWorld::nearestWalkable(glm::vec3 point, float radius
     return p;
 }
 
+namespace {
+
+// Whether `point` lies over the polygon `ref` within the tile's climb height of its surface, the polygon
+// passing `filter`: what Detour's nearest-polygon search ranks at distance 0. The height is Detour's own
+// (its detail triangles), except over a polygon whose vertices and detail vertices all share one height:
+// there every triangle and edge Detour would interpolate gives that height exactly, and the test is
+// Detour's point-in-polygon alone.
+bool liesOver(const dtNavMesh& mesh, const dtNavMeshQuery& query, const dtQueryFilter& filter, dtPolyRef ref,
+              glm::vec3 point) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly))) return false;
+    if (poly->getType() != DT_POLYTYPE_GROUND || (poly->flags & filter.getIncludeFlags()) == 0 ||
+        (poly->flags & filter.getExcludeFlags()) != 0)
+        return false;
+    const int nv = poly->vertCount;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    bool flat = true;
+    const float y0 = tile->verts[poly->verts[0] * 3 + 1];
+    for (int i = 0; i < nv; ++i) {
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        flat = flat && verts[i * 3 + 1] == y0;
+    }
+    const dtPolyDetail& pd = tile->detailMeshes[poly - tile->polys];
+    for (unsigned int i = 0; flat && i < pd.vertCount; ++i)
+        flat = tile->detailVerts[(pd.vertBase + i) * 3 + 1] == y0;
+    float height = y0;
+    if (flat) {
+        if (!dtPointInPolygon(&point.x, verts, nv)) return false;
+    } else if (dtStatusFailed(query.getPolyHeight(ref, &point.x, &height))) {
+        return false;
+    }
+    return std::abs(point.y - height) - tile->header->walkableClimb <= 0.0f;
+}
+
+} // namespace
+
 bool NavWorld::hasWalkableNear(glm::vec3 point, float radius, std::uint32_t& hint) const {
     if (!query_) return false;
     // Detour's nearest-polygon search ranks a polygon the point lies over, within the tile's climb height of
     // its surface, at distance 0: whichever polygon the search then returns, its nearest point lies straight
-    // below or above the point, inside any radius. Such a polygon found before answers for the search.
-    // The height query checks the polygon reference; the filter's test is Detour's inlined one (its
-    // passFilter is not exported).
-    float height = 0.0f;
-    if (hint != 0 && dtStatusSucceed(query_->getPolyHeight(hint, ptr(point), &height))) {
+    // below or above the point, inside any radius. Such a polygon found before, or one of its neighbours (a
+    // run of points leaves a polygon into the next), answers for the search.
+    if (hint != 0) {
+        if (liesOver(*navMesh_, *query_, *filter_, hint, point)) return true;
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
-        navMesh_->getTileAndPolyByRefUnsafe(hint, &tile, &poly);
-        if (poly->getType() == DT_POLYTYPE_GROUND && (poly->flags & filter_->getIncludeFlags()) != 0 &&
-            (poly->flags & filter_->getExcludeFlags()) == 0 &&
-            std::abs(point.y - height) - tile->header->walkableClimb <= 0.0f)
-            return true;
+        if (dtStatusSucceed(navMesh_->getTileAndPolyByRef(hint, &tile, &poly))) {
+            for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                const dtPolyRef next = tile->links[k].ref;
+                if (next != 0 && liesOver(*navMesh_, *query_, *filter_, next, point)) {
+                    hint = next;
+                    return true;
+                }
+            }
+        }
     }
     glm::vec3 found;
     hint = nearestPoly(point, radius, found);

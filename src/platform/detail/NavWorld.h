@@ -115,7 +115,8 @@ public:
     std::optional<glm::vec3> nearestWalkable(glm::vec3 point, float radius) const;
     /// Whether nearestWalkable(point, radius) finds a point, answered faster along a run of nearby points:
     /// `hint` is a polygon found before (0 for none) and is set to the polygon found. A point over the hinted
-    /// polygon within a step of its surface is answered without a search; the answer is always the same.
+    /// polygon or one of its neighbours, within a step of its surface, is answered without a search; the
+    /// answer is always the same.
     bool hasWalkableNear(glm::vec3 point, float radius, std::uint32_t& hint) const;
     /// Changes whenever a tile of the mesh is built, rebuilt or dropped: what was read off the mesh before
     /// holds while it stays the same.

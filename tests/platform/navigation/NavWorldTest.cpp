@@ -149,6 +149,35 @@ TEST(NavWorld, HintedWalkabilityAnswersAsTheSearchWhateverTheHint) {
     EXPECT_EQ(sweep(), 0);
 }
 
+TEST(NavWorld, HintedWalkabilityOnARampAnswersAsTheSearch) {
+    // A floor tilted 12 degrees about x beside a flat one: the ramp's polygons are not level, so their
+    // heights come from the detail mesh; points run up the ramp at, near and off its surface.
+    NavWorld world(smallTiles());
+    world.addFloorBox(box({0.0f, -0.25f, -6.0f}, {6.0f, 0.25f, 4.0f}));
+    NavBox ramp = box({0.0f, 0.55f, 1.8f}, {6.0f, 0.25f, 4.0f});
+    ramp.rotation = glm::angleAxis(glm::radians(-12.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    world.addFloorBox(ramp);
+    ASSERT_TRUE(world.build()) << world.lastError();
+
+    int disagreements = 0, found = 0;
+    for (const float offset : {0.0f, 0.2f, 0.5f, 0.7f, 0.9f, 1.2f, -0.4f, -0.8f}) {
+        std::uint32_t running = 0;
+        for (float z = -9.0f; z <= 6.5f; z += 0.2f) {
+            for (float x = -6.5f; x <= 6.5f; x += 0.9f) {
+                const float surface = z < -2.0f ? 0.0f : 0.5f + z * std::tan(glm::radians(12.0f));
+                const glm::vec3 p{x, surface + offset, z};
+                const bool expected = world.nearestWalkable(p, 0.1f).has_value();
+                found += expected ? 1 : 0;
+                std::uint32_t none = 0;
+                disagreements += world.hasWalkableNear(p, 0.1f, none) != expected;
+                disagreements += world.hasWalkableNear(p, 0.1f, running) != expected;
+            }
+        }
+    }
+    EXPECT_GT(found, 300);
+    EXPECT_EQ(disagreements, 0);
+}
+
 TEST(NavWorld, AgentWalksAroundAWallAndStopsAtItsStoppingDistance) {
     NavWorld world;
     world.addFloorBox(floor20());
