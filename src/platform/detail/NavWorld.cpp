@@ -387,8 +387,7 @@ bool liesOver(const dtNavMesh& mesh, const dtNavMeshQuery& query, const dtQueryF
         flat = flat && verts[i * 3 + 1] == y0;
     }
     const dtPolyDetail& pd = tile->detailMeshes[poly - tile->polys];
-    for (unsigned int i = 0; flat && i < pd.vertCount; ++i)
-        flat = tile->detailVerts[(pd.vertBase + i) * 3 + 1] == y0;
+    for (unsigned int i = 0; flat && i < pd.vertCount; ++i) flat = tile->detailVerts[(pd.vertBase + i) * 3 + 1] == y0;
     float height = y0;
     if (flat) {
         if (!dtPointInPolygon(&point.x, verts, nv)) return false;
