@@ -22,6 +22,9 @@ struct Counts {
     int machines = 0;
     int components = 0;
     bool hasLevelManager = false;
+    int unlocks = 0; // entries of the level manager's unlock sequence (on a root object of the scene)
+    // A level-manager scene with real content: a stand-in (one completing zone) has a single entry.
+    bool isFinishedFactory() const { return hasLevelManager && unlocks > 1; }
     bool operator>(const Counts& o) const {
         return machines != o.machines ? machines > o.machines : components > o.components;
     }
@@ -57,33 +60,43 @@ inline void count(const nlohmann::json& object, const std::filesystem::path& con
     if (object.contains("components") && object["components"].is_array()) {
         for (const auto& component : object["components"]) {
             ++c.components;
-            if (component.value("type", "") == "LevelManger") c.hasLevelManager = true;
+            if (component.value("type", "") != "LevelManger") continue;
+            c.hasLevelManager = true;
+            if (depth == 0)
+                c.unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
         }
     }
     if (object.contains("children") && object["children"].is_array())
         for (const auto& child : object["children"]) count(child, content, c, depth + 1);
 }
 
-// The build index of the busiest factory scene (most machines, then most components), or nothing; `name`
-// gets a description of it.
-inline std::optional<int> busiestFactory(const std::filesystem::path& content, std::string& name) {
+// Calls `visit(buildIndex, scene, counts)` for each readable scene of the build list, in order.
+template <class Visit> void forEachScene(const std::filesystem::path& content, Visit visit) {
     const nlohmann::json build = readJson(content / "build.json");
-    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
-    std::optional<int> best;
-    Counts bestCounts;
-    bestCounts.machines = bestCounts.components = -1;
+    if (build.is_discarded() || !build.contains("scenes")) return;
     for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
         const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
         if (scene.is_discarded() || !scene.contains("objects")) continue;
         Counts c;
         for (const auto& object : scene["objects"]) count(object, content, c);
+        visit(i, scene, c);
+    }
+}
+
+// The build index of the busiest factory scene (most machines, then most components), or nothing; `name`
+// gets a description of it.
+inline std::optional<int> busiestFactory(const std::filesystem::path& content, std::string& name) {
+    std::optional<int> best;
+    Counts bestCounts;
+    bestCounts.machines = bestCounts.components = -1;
+    forEachScene(content, [&](int i, const nlohmann::json& scene, const Counts& c) {
         if (c.hasLevelManager && c > bestCounts) {
             bestCounts = c;
             best = i;
             name = scene.value("name", "?") + " (" + std::to_string(c.machines) + " machines, " +
                    std::to_string(c.components) + " components)";
         }
-    }
+    });
     return best;
 }
 
@@ -92,28 +105,16 @@ inline std::optional<int> busiestFactory(const std::filesystem::path& content, s
 // completing zone, waiting for its real content) is never chosen however big its hall. `name` gets a
 // description of it.
 inline std::optional<int> largestFinishedFactory(const std::filesystem::path& content, std::string& name) {
-    const nlohmann::json build = readJson(content / "build.json");
-    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
     std::optional<int> best;
     int bestComponents = -1;
-    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
-        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
-        if (scene.is_discarded() || !scene.contains("objects")) continue;
-        Counts c;
-        int unlocks = 0;
-        for (const auto& object : scene["objects"]) {
-            count(object, content, c);
-            for (const auto& component : object.value("components", nlohmann::json::array()))
-                if (component.value("type", "") == "LevelManger")
-                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
-        }
-        if (c.hasLevelManager && unlocks > 1 && c.components > bestComponents) {
+    forEachScene(content, [&](int i, const nlohmann::json& scene, const Counts& c) {
+        if (c.isFinishedFactory() && c.components > bestComponents) {
             bestComponents = c.components;
             best = i;
             name = scene.value("name", "?") + " (" + std::to_string(c.components) + " components, " +
                    std::to_string(c.machines) + " machines)";
         }
-    }
+    });
     return best;
 }
 
@@ -217,23 +218,11 @@ private:
 // `largestFinishedFactory`) heaviest to draw built out, by `DrawLoad`'s estimate, or nothing; `name` gets
 // a description of it.
 inline std::optional<int> heaviestFactory(const std::filesystem::path& content, std::string& name) {
-    const nlohmann::json build = readJson(content / "build.json");
-    if (build.is_discarded() || !build.contains("scenes")) return std::nullopt;
     DrawLoad load(content);
     std::optional<int> best;
     long long bestTriangles = -1;
-    for (int i = 0; i < static_cast<int>(build["scenes"].size()); ++i) {
-        const nlohmann::json scene = readJson(content / build["scenes"][i].get<std::string>());
-        if (scene.is_discarded() || !scene.contains("objects")) continue;
-        Counts c;
-        int unlocks = 0;
-        for (const auto& object : scene["objects"]) {
-            count(object, content, c);
-            for (const auto& component : object.value("components", nlohmann::json::array()))
-                if (component.value("type", "") == "LevelManger")
-                    unlocks = static_cast<int>(component.value("UnlockComponents", nlohmann::json::array()).size());
-        }
-        if (!c.hasLevelManager || unlocks <= 1) continue;
+    forEachScene(content, [&](int i, const nlohmann::json& scene, const Counts& c) {
+        if (!c.isFinishedFactory()) return;
         const long long triangles = load.scene(scene);
         if (triangles > bestTriangles) {
             bestTriangles = triangles;
@@ -241,7 +230,7 @@ inline std::optional<int> heaviestFactory(const std::filesystem::path& content, 
             name = scene.value("name", "?") + " (about " + std::to_string((triangles + 500) / 1000) +
                    "k triangles built out)";
         }
-    }
+    });
     return best;
 }
 
