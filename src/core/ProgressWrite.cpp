@@ -24,8 +24,7 @@ std::int32_t ProgressWrite::walletToStore(platform::World& world, std::int32_t w
     std::int64_t amount = wallet;
     for (const BuyZone* zone : world.findObjectsOfType<BuyZone>()) amount += zone->paidToGiveBack();
     // A secretary's offer, paid banknote by banknote, says what a restart would not keep.
-    for (Secretary* secretary : world.findObjectsOfType<Secretary>())
-        amount += std::max<std::int64_t>(0, secretary->paidToGiveBack());
+    for (const Secretary* secretary : world.findObjectsOfType<Secretary>()) amount += secretary->paidToGiveBack();
     return static_cast<std::int32_t>(std::min<std::int64_t>(amount, std::numeric_limits<std::int32_t>::max()));
 }
 

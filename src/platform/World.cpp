@@ -464,23 +464,6 @@ std::vector<GameObject*> World::liveObjects() const {
     return out;
 }
 
-std::vector<Component*> World::componentsWithOperation(std::string_view name) const {
-    std::vector<Component*> out;
-    const Registry& registry = Registry::instance();
-    for (const auto& [type, entry] : byType_) {
-        if (entry.components.empty()) continue;
-        const TypeInfo* info = registry.find(std::type_index(*type));
-        if (info == nullptr || info->operation(name) == nullptr) continue;
-        for (Component* c : entry.components) {
-            const GameObject* go = c->owner_;
-            if (!c->destroyed_ && !go->destroyed_ && go->adopted_ && !go->isPrototype_ && go->activeInHierarchy_)
-                out.push_back(c);
-        }
-    }
-    std::sort(out.begin(), out.end(), inIndexOrder);
-    return out;
-}
-
 GameObject* World::findWithTag(std::string_view tag) const {
     for (const auto& go : objects_) {
         if (!go->destroyed_ && go->activeInHierarchy_ && go->tag_ == tag) return go.get();

@@ -134,9 +134,6 @@ public:
     std::vector<GameObject*> rootObjects() const;
     /// Every live adopted object, in creation order. Do not create or destroy while walking it.
     std::vector<GameObject*> liveObjects() const;
-    /// The components of live active objects whose type (or a base of it) has the reflected operation
-    /// `name`, in the index's order; costs the number of component types, not of the scene's components.
-    std::vector<Component*> componentsWithOperation(std::string_view name) const;
 
     // ---- scenes and templates ----
     int sceneCount();

@@ -83,7 +83,7 @@ void Secretary::SetOffer() {
     }
 }
 
-std::int32_t Secretary::paidToGiveBack() {
+std::int32_t Secretary::paidToGiveBack() const {
     if (isFull || currentOfferIndex < 0 || currentOfferIndex >= static_cast<int>(UpgradeOffers.size())) return 0;
     return std::max(0, UpgradeOffers[static_cast<std::size_t>(currentOfferIndex)].price - requiredMoney);
 }
@@ -250,7 +250,6 @@ void Secretary::onTriggerStay(platform::Collider& other) {
 using bw::Secretary;
 
 BW_REGISTER_COMPONENT(Secretary) {
-    r.op("paidToGiveBack", &Secretary::paidToGiveBack);
     r.field("UpgradeOffers", &Secretary::UpgradeOffers);
     r.field("BubbleSprite", &Secretary::BubbleSprite);
     r.field("Bubble", &Secretary::Bubble);

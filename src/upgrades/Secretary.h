@@ -54,8 +54,8 @@ public:
     /// What the trigger volume's stay event runs for the body inside.
     void bodyStays(const platform::GameObject& body);
     // What has been paid into the open offer so far. A restart opens the offer at its full price again, so
-    // the stored wallet gives this back (the op "paidToGiveBack" is what the wallet's store asks for).
-    std::int32_t paidToGiveBack(); // not const: operations are registered from plain members
+    // the stored wallet gives this back.
+    std::int32_t paidToGiveBack() const;
 
     void start() override;
     // Gone with the scene while an offer is part-paid: what was paid is the player's again.

@@ -10,10 +10,7 @@ using namespace bw::platform;
 
 namespace {
 
-class IndexedBase : public Component {
-public:
-    int answer() { return 1; }
-};
+class IndexedBase : public Component {};
 class IndexedLeft : public IndexedBase {};
 class IndexedRight : public IndexedBase {};
 class IndexedOther : public Component {};
@@ -29,18 +26,9 @@ template <class T> std::vector<T*> walked(World& world) {
     return out;
 }
 
-// The components with a reflected operation (registered on the base; the derived types name it as theirs).
-std::vector<Component*> walkedWithAnswer(World& world) {
-    std::vector<Component*> out;
-    for (IndexedBase* c : walked<IndexedBase>(world)) out.push_back(c);
-    return out;
-}
-
 } // namespace
 
-BW_REGISTER_COMPONENT(IndexedBase) {
-    r.op("answer", &IndexedBase::answer);
-}
+BW_REGISTER_COMPONENT(IndexedBase) {}
 BW_REGISTER_COMPONENT(IndexedLeft) {
     r.base<IndexedBase>();
 }
@@ -117,8 +105,6 @@ TEST_F(ComponentIndex, LookUpsByTypeMatchAWalkOverTheScene) {
         ASSERT_EQ(world().findObjectsOfType<IndexedOther>(), walked<IndexedOther>(world()));
         const std::vector<IndexedBase*> all = walked<IndexedBase>(world());
         ASSERT_EQ(world().findObjectOfType<IndexedBase>(), all.empty() ? nullptr : all.front());
-        ASSERT_EQ(world().componentsWithOperation("answer"), walkedWithAnswer(world()));
-        ASSERT_TRUE(world().componentsWithOperation("noSuchOperation").empty());
         // Paths name each object by its ordinal among same-named siblings (or roots), both ways.
         for (GameObject* go : world().liveObjects()) ASSERT_EQ(world().findByPath(go->path()), go) << go->path();
     }
