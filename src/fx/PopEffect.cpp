@@ -30,4 +30,8 @@ platform::Routine popScale(platform::Handle<platform::Transform> target, const p
                       {{0.9f * direction, 1.2f, 0.9f}, {1.1f * direction, 0.9f, 1.1f}, {direction, 1.0f, 1.0f}});
 }
 
+platform::Routine popAway(platform::Handle<platform::Transform> target, const platform::Time* time, float speed) {
+    return popThrough(target, time, speed, {{0.9f, 1.2f, 0.9f}, {1.1f, 0.9f, 1.1f}, glm::vec3(0.0f)});
+}
+
 } // namespace bw

@@ -32,4 +32,7 @@ platform::Routine popThrough(platform::Handle<platform::Transform> target, const
 platform::Routine popScale(platform::Handle<platform::Transform> target, const platform::Time* time, float speed,
                            float direction = 1.0f, bool disappear = false);
 
+/// The appear pop's first two phases, then down to nothing: a spot's model or a boost bouncing away.
+platform::Routine popAway(platform::Handle<platform::Transform> target, const platform::Time* time, float speed);
+
 } // namespace bw

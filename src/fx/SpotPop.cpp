@@ -5,11 +5,6 @@
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 
-#include <glm/glm.hpp>
-
-#include <utility>
-#include <vector>
-
 namespace bw {
 
 using platform::GameObject;
@@ -27,10 +22,7 @@ platform::Routine showModel(Handle<GameObject> model, const platform::Time* time
 
 platform::Routine hideModel(Handle<GameObject> model, const platform::Time* time, float speed) {
     if (GameObject* go = model.get()) {
-        // The appear pop's first two phases, then down to nothing. (The goals are built before the await:
-        // GCC 12 rejects a braced list as a coroutine call's argument there.)
-        std::vector<glm::vec3> goals{glm::vec3(0.9f, 1.2f, 0.9f), glm::vec3(1.1f, 0.9f, 1.1f), glm::vec3(0.0f)};
-        co_await popThrough(&go->transform(), time, speed, std::move(goals));
+        co_await popAway(&go->transform(), time, speed);
         if (GameObject* still = model.get()) still->setActive(false);
     }
 }
