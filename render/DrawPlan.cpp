@@ -132,7 +132,8 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
             std::uint64_t shape = 0;
             const glm::vec4& r = settings.stillRegion;
             if (settings.stillness != nullptr && m.key != 0 &&
-                settings.stillness->isStill(m.key, shape = StillnessTracker::shapeOf(m.mesh, m.world))) {
+                settings.stillness->isStill(m.key, shape = m.shape != 0 ? m.shape
+                                                                        : StillnessTracker::shapeOf(m.mesh, m.world))) {
                 stillBounds =
                     glm::vec4(glm::min(glm::vec2(stillBounds), glm::vec2(middle.x, middle.z) - reach),
                               glm::max(glm::vec2(stillBounds.z, stillBounds.w), glm::vec2(middle.x, middle.z) + reach));

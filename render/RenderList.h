@@ -51,6 +51,9 @@ struct MeshInstance {
     /// Who the instance is from frame to frame (its object and part), so that one standing still can cast
     /// its ground shadow from a cached layer; 0: unknown, its shadow is drawn every frame.
     std::uint64_t key = 0;
+    /// StillnessTracker::shapeOf(mesh, world) when the scene knows it already (kept from an earlier frame);
+    /// 0: worked out where it is needed.
+    std::uint64_t shape = 0;
 };
 
 // A camera-facing picture in the world (speech bubbles, item icons over machines).

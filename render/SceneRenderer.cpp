@@ -2,6 +2,7 @@
 
 #include "render/ParticleSimulator.h"
 #include "render/Renderer.h"
+#include "render/StillnessTracker.h"
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <typeindex>
 
 namespace bw::render {
@@ -33,6 +35,27 @@ const TypeInfo* typeOf(const std::type_info& t) {
 glm::mat4 partMatrix(const platform::MeshPart& p) {
     return glm::translate(glm::mat4(1.0f), p.position) * glm::mat4_cast(platform::quatFromEuler(p.rotation)) *
            glm::scale(glm::mat4(1.0f), p.scale);
+}
+
+bool sameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The part's world matrix under its object's `world4` (at `version`), and its shape for the stillness
+// tracker: kept from the last frame while neither changed, made again otherwise.
+const platform::MeshPart::Placement& placementOf(const platform::MeshPart& p, MeshId mesh, const glm::mat4& world4,
+                                                 std::uint64_t version) {
+    platform::MeshPart::Placement& c = p.placement;
+    if (version != 0 && c.objectVersion == version && sameBits(c.position, p.position) &&
+        sameBits(c.rotation, p.rotation) && sameBits(c.scale, p.scale))
+        return c;
+    c.position = p.position;
+    c.rotation = p.rotation;
+    c.scale = p.scale;
+    c.objectVersion = version;
+    c.world = world4 * partMatrix(p);
+    c.shape = StillnessTracker::shapeOf(mesh, c.world);
+    return c;
 }
 
 Material materialOf(const platform::MeshPart& p, glm::vec4 tint, glm::vec2 offset) {
@@ -159,6 +182,7 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
             if (type == meshType) {
                 const auto& mr = static_cast<const platform::MeshRenderer&>(*c);
                 const glm::mat4& world4 = go->transform().localToWorld();
+                const std::uint64_t version = go->transform().version();
                 const platform::Outline* outline = outlineFor(*go);
                 // The object's address and the part's place name the instance while the object lives.
                 std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&mr)) << 12;
@@ -166,7 +190,9 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
                     MeshInstance inst;
                     inst.key = key++;
                     inst.mesh = meshOf(p);
-                    inst.world = world4 * partMatrix(p);
+                    const platform::MeshPart::Placement& placed = placementOf(p, inst.mesh, world4, version);
+                    inst.world = placed.world;
+                    inst.shape = placed.shape;
                     inst.material = materialOf(p, mr.color, mr.textureOffset(p.material));
                     inst.castsShadow = mr.castShadows;
                     if (outline != nullptr) {

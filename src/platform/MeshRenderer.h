@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ struct MeshPart {
 
     /// Resolved mesh id, filled in by the renderer on first use; never saved.
     mutable std::int32_t resolvedMesh = -1;
+
+    /// The renderer's last placement of this part in the world, kept for the next frame: used again while
+    /// the part's position, rotation and scale are the same to the bit and its object's transform has the
+    /// same version (Transform::version); never saved.
+    struct Placement {
+        glm::vec3 position{0.0f}, rotation{0.0f}, scale{0.0f};
+        std::uint64_t objectVersion = 0; // 0: nothing kept (a transform never changed has version 0 too)
+        glm::mat4 world{1.0f};
+        std::uint64_t shape = 0; // what the renderer's stillness tracker knows it by (mesh and world matrix)
+    };
+    mutable Placement placement;
 
     static constexpr auto bwFields() {
         return std::make_tuple(recordField("mesh", &MeshPart::mesh), recordField("position", &MeshPart::position),

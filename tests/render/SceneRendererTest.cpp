@@ -1,9 +1,11 @@
 #include "render/SceneRenderer.h"
 #include "render/Renderer.h"
+#include "render/StillnessTracker.h"
 #include "render/Window.h"
 
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
+#include "platform/MathUtil.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Outline.h"
 #include "platform/SpriteRenderer.h"
@@ -12,10 +14,14 @@
 #include "platform/UiRect.h"
 #include "platform/World.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace bw;
 using namespace bw::platform;
@@ -130,6 +136,74 @@ TEST_F(SceneRendererTest, ActiveObjectsBecomeInstancesSeenThroughTheMainCamera) 
     EXPECT_FLOAT_EQ(list.camera.orthographicSize, 12.0f * 0.5f * 1280.0f / 720.0f);
     const render::ViewProjection vp = render::ViewProjection::fromCamera(list.camera, 720, 1280);
     EXPECT_NEAR(vp.worldToScreen({6.0f, 0.0f, 0.0f}).x, 720.0f, 0.5f) << "the minimum width spans the window";
+}
+
+// Part matrices are kept from frame to frame while nothing under them changes: whatever changes (the object,
+// an object above it, a part's own placement, the parts themselves), the frame it changes shows it, to the bit.
+TEST_F(SceneRendererTest, PartsStandWhereTheyAreTheFrameAnythingUnderThemChanges) {
+    GameObject& arm = box("Arm", {1, 0.5f, 0}, {1, 1, 1, 1});
+    GameObject& hand = box("Hand", {0, 1, 0}, {1, 1, 1, 1}, &arm.transform());
+    MeshRenderer& handMesh = *hand.getComponent<MeshRenderer>();
+    MeshPart finger;
+    finger.mesh = "cylinder";
+    finger.position = {0.2f, 0.3f, 0};
+    finger.rotation = {0, 0, 30};
+    finger.scale = {0.1f, 0.4f, 0.1f};
+    handMesh.parts.push_back(finger);
+    GameObject& crate = box("Crate", {-2, 0.5f, 1}, {1, 1, 1, 1});
+    const std::vector<GameObject*> drawn = {&arm, &hand, &crate};
+
+    render::SceneRenderer scene(*renderer_);
+    render::RenderList list;
+    const auto check = [&](const char* what) {
+        scene.build(*world_, list, 320, 240);
+        std::size_t i = 0;
+        for (const GameObject* go : drawn) {
+            for (const MeshPart& p : go->getComponent<MeshRenderer>()->parts) {
+                ASSERT_LT(i, list.meshes.size()) << what;
+                const glm::mat4 local = glm::translate(glm::mat4(1.0f), p.position) *
+                                        glm::mat4_cast(quatFromEuler(p.rotation)) *
+                                        glm::scale(glm::mat4(1.0f), p.scale);
+                const glm::mat4 expected = go->transform().localToWorld() * local;
+                const render::MeshInstance& m = list.meshes[i++];
+                EXPECT_EQ(m.world, expected) << what << ": " << go->name();
+                EXPECT_EQ(m.shape, render::StillnessTracker::shapeOf(m.mesh, m.world)) << what << ": " << go->name();
+            }
+        }
+        EXPECT_EQ(i, list.meshes.size()) << what;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}},
+        {"the object moved",
+         [&] {
+             crate.transform().setPosition({-2, 0.5f, 3});
+         }},
+        {"an object above it turned",
+         [&] {
+             arm.transform().setLocalEulerAngles({0, 45, 0});
+         }},
+        {"moved away and back between frames",
+         [&] {
+             crate.transform().setPosition({5, 5, 5});
+             crate.transform().setPosition({-2, 0.5f, 3});
+         }},
+        {"a part turned", [&] { handMesh.parts[1].rotation.z = 31.0f; }},
+        {"a part grew by the least step a float takes",
+         [&] { handMesh.parts[1].scale.y = std::nextafter(handMesh.parts[1].scale.y, 1.0f); }},
+        {"a part moved", [&] { handMesh.parts[0].position.x = 0.25f; }},
+        {"the parts were replaced by another object's",
+         [&] { handMesh.parts = crate.getComponent<MeshRenderer>()->parts; }},
+        {"the object was put under another", [&] { crate.transform().setParent(&hand.transform(), false); }},
+    };
+    check("the first frame");
+    for (const Case& c : cases) {
+        c.change();
+        check(c.what);
+    }
 }
 
 // An item template named as "icon:items/Ball" is baked into the icon atlas and shows on screen and in the world.
