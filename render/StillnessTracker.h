@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace bw::render {
 
@@ -25,17 +25,24 @@ public:
     bool isStill(std::uint64_t key, std::uint64_t shape);
     /// A hash of what an instance draws with and where.
     static std::uint64_t shapeOf(std::uint32_t mesh, const glm::mat4& world);
-    std::size_t known() const { return entries_.size(); }
+    std::size_t known() const { return count_; }
 
 private:
     struct Entry {
+        std::uint64_t key = 0; // 0: a free slot
         std::uint64_t shape = 0;
         std::uint64_t firstSeen = 0, lastChange = 0, lastSeen = 0;
         bool mover = false;
     };
     static constexpr std::uint64_t forgetFrames = 600;
-    std::unordered_map<std::uint64_t, Entry> entries_;
+    // Open addressing with linear probing over a power-of-two table at most half full: one probe or two a
+    // look-up, in one array, for the thousands of instances asked about every frame.
+    std::vector<Entry> slots_;
+    std::size_t count_ = 0;
     std::uint64_t frame_ = 0;
+
+    std::size_t home(std::uint64_t key) const;
+    void rehash(std::size_t capacity);
 };
 
 } // namespace bw::render

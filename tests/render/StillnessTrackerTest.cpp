@@ -57,3 +57,25 @@ TEST(StillnessTrackerTest, ObjectTakenOutAgainStartsOver) {
     // Keys are apart: another key is not affected by this one's history.
     EXPECT_FALSE(t.isStill(8, at(9.0f)));
 }
+
+TEST(StillnessTrackerTest, ThousandsOfInstancesKeepTheirOwnHistoryAndTheUnseenAreForgotten) {
+    // Keys as the scene makes them: an address shifted up, a part's place in the low bits.
+    const auto key = [](int i) { return (static_cast<std::uint64_t>(0x7f00a000 + 64 * (i / 3)) << 12) + i % 3; };
+    constexpr int count = 3000;
+    StillnessTracker t;
+    const int settle = static_cast<int>(StillnessTracker::settleFrames);
+    // Every third one walks; the rest stand.
+    bool allRight = true;
+    for (int f = 0; f <= 1250; ++f) {
+        t.beginFrame();
+        const bool late = f >= 60; // the first half stops being shown after a second
+        for (int i = late ? count / 2 : 0; i < count; ++i) {
+            const bool walks = i % 3 == 0;
+            const bool still = t.isStill(key(i), at(walks ? static_cast<float>(f) : static_cast<float>(i)));
+            if (f > settle && still == walks) allRight = false;
+        }
+    }
+    EXPECT_TRUE(allRight);
+    // Those not seen for ten seconds are let go; the others are all still known.
+    EXPECT_EQ(t.known(), static_cast<std::size_t>(count / 2));
+}
