@@ -25,24 +25,34 @@ public:
     bool isStill(std::uint64_t key, std::uint64_t shape);
     /// A hash of what an instance draws with and where.
     static std::uint64_t shapeOf(std::uint32_t mesh, const glm::mat4& world);
-    std::size_t known() const { return count_; }
+    std::size_t known() const { return entries_.size(); }
 
 private:
     struct Entry {
-        std::uint64_t key = 0; // 0: a free slot
+        std::uint64_t key = 0;
         std::uint64_t shape = 0;
         std::uint64_t firstSeen = 0, lastChange = 0, lastSeen = 0;
+        std::uint32_t place = 0; // which question of its last frame it was
         bool mover = false;
     };
+    struct Slot {
+        std::uint64_t key = 0; // 0: free
+        std::uint32_t entry = 0;
+    };
     static constexpr std::uint64_t forgetFrames = 600;
-    // Open addressing with linear probing over a power-of-two table at most half full: one probe or two a
-    // look-up, in one array, for the thousands of instances asked about every frame.
-    std::vector<Entry> slots_;
-    std::size_t count_ = 0;
+    // The entries lie in the order they are asked about, which changes little from frame to frame: each
+    // question looks first at the entry after the last one answered, so a frame walks the array from end to
+    // end instead of jumping about the memory. Only a key not found there goes through `slots_`, an
+    // open-addressed table (linear probing, a power of two, at most half full) from key to entry.
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
     std::uint64_t frame_ = 0;
+    std::uint32_t next_ = 0;      // the entry after the last one answered
+    std::uint32_t questions_ = 0; // asked this frame
 
     std::size_t home(std::uint64_t key) const;
-    void rehash(std::size_t capacity);
+    std::uint32_t entryOf(std::uint64_t key);
+    void reindex(std::size_t capacity);
 };
 
 } // namespace bw::render
