@@ -7,15 +7,24 @@ namespace bw::render {
 
 namespace {
 
-// Whether a sphere (world centre and radius) touches the box an orthographic view-projection keeps.
-bool sphereInOrtho(const glm::mat4& viewProj, glm::vec3 centre, float radius) {
-    const glm::vec4 c = viewProj * glm::vec4(centre, 1.0f);
-    // For an orthographic matrix w stays 1 and each clip axis scales world lengths by its row's length.
-    const float rx = radius * glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
-    const float ry = radius * glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
-    const float rz = radius * glm::length(glm::vec3(viewProj[0][2], viewProj[1][2], viewProj[2][2]));
-    return std::abs(c.x) <= 1.0f + rx && std::abs(c.y) <= 1.0f + ry && std::abs(c.z) <= 1.0f + rz;
-}
+// The box an orthographic view-projection keeps, with how far one world unit reaches along each clip axis.
+struct OrthoBox {
+    glm::mat4 viewProj;
+    glm::vec3 unitReach;
+
+    explicit OrthoBox(const glm::mat4& m)
+        // For an orthographic matrix w stays 1 and each clip axis scales world lengths by its row's length.
+        : viewProj(m), unitReach(glm::length(glm::vec3(m[0][0], m[1][0], m[2][0])),
+                                 glm::length(glm::vec3(m[0][1], m[1][1], m[2][1])),
+                                 glm::length(glm::vec3(m[0][2], m[1][2], m[2][2]))) {}
+
+    // Whether a sphere (world centre and radius) touches the box.
+    bool touches(glm::vec3 centre, float radius) const {
+        const glm::vec4 c = viewProj * glm::vec4(centre, 1.0f);
+        return std::abs(c.x) <= 1.0f + radius * unitReach.x && std::abs(c.y) <= 1.0f + radius * unitReach.y &&
+               std::abs(c.z) <= 1.0f + radius * unitReach.z;
+    }
+};
 
 // Whether a part's flattened shadow can show on the ground. Not when its top is within a couple of
 // centimetres of the ground (a mat, a floor marking: its shadow lies under itself), nor when it is a
@@ -105,6 +114,7 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
     groundLayer_.assign(n, 0);
     const float pixelsPerUnit = 1.0f / std::max(vp.pixelWorldSize, 1e-6f);
     const glm::vec3 travel = settings.shadowTravel;
+    const OrthoBox view(vp.viewProjection), light(settings.lightViewProj);
     for (std::size_t i = 0; i < n; ++i) {
         const MeshInstance& m = list.meshes[i];
         if (m.mesh >= meshes.size()) continue;
@@ -120,8 +130,7 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
         diameterPixels_[i] = 2.0f * radius * pixelsPerUnit;
         drawnMesh_[i] = detailFor(meshes, m.mesh, diameterPixels_[i]);
         const bool mayCast = m.castsShadow && isOpaque(m);
-        if (mayCast && settings.shadows == ShadowMethod::Map && sphereInOrtho(settings.lightViewProj, centre, radius))
-            casters.push_back(index);
+        if (mayCast && settings.shadows == ShadowMethod::Map && light.touches(centre, radius)) casters.push_back(index);
         if (mayCast && settings.shadows == ShadowMethod::Ground && castsOnGround(m.world, shape, centre, settings)) {
             // The shadow lies within the sphere around the caster's and its shadow's bounds; its centre lands
             // where the light carries the caster's down to the ground.
@@ -146,9 +155,9 @@ void DrawPlan::cull(const RenderList& list, const ViewProjection& vp, std::span<
                     drawnPerFrame = false;
                 }
             }
-            if (drawnPerFrame && sphereInOrtho(vp.viewProjection, middle, reach)) casters.push_back(index);
+            if (drawnPerFrame && view.touches(middle, reach)) casters.push_back(index);
         }
-        if (!sphereInOrtho(vp.viewProjection, centre, radius)) {
+        if (!view.touches(centre, radius)) {
             ++culledInstances;
             continue;
         }
