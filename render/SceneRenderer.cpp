@@ -157,7 +157,8 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
     bool cameraIsMain = false;
     outlineObjects_.clear();
     const double now = world.time().time();
-    const std::vector<platform::GameObject*> objects = world.liveObjects();
+    world.liveObjects(objects_);
+    const std::vector<platform::GameObject*>& objects = objects_;
     // Outlines first: a mesh is outlined when it or an object above it carries an enabled Outline.
     for (const platform::GameObject* go : objects) {
         if (!go->activeInHierarchy()) continue;

@@ -64,6 +64,7 @@ private:
     int ringSprite_ = 0, knobSprite_ = 0;
     int bottomInset_ = 0;
     std::vector<const platform::GameObject*> outlineObjects_;
+    std::vector<platform::GameObject*> objects_; // the frame's live objects, kept for its capacity
 };
 
 } // namespace bw::render

@@ -457,11 +457,16 @@ void World::runDelayedDestroys() {
 
 std::vector<GameObject*> World::liveObjects() const {
     std::vector<GameObject*> out;
+    liveObjects(out);
+    return out;
+}
+
+void World::liveObjects(std::vector<GameObject*>& out) const {
+    out.clear();
     out.reserve(objects_.size());
     for (const auto& go : objects_) {
         if (!go->destroyed_ && go->adopted_ && !go->isPrototype_) out.push_back(go.get());
     }
-    return out;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {

@@ -134,6 +134,8 @@ public:
     std::vector<GameObject*> rootObjects() const;
     /// Every live adopted object, in creation order. Do not create or destroy while walking it.
     std::vector<GameObject*> liveObjects() const;
+    /// The same into `out` (cleared first), for a caller that keeps its vector from frame to frame.
+    void liveObjects(std::vector<GameObject*>& out) const;
 
     // ---- scenes and templates ----
     int sceneCount();
