@@ -188,7 +188,7 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
                 // The object's address and the part's place name the instance while the object lives.
                 std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&mr)) << 12;
                 for (const platform::MeshPart& p : mr.parts) {
-                    MeshInstance inst;
+                    MeshInstance& inst = list.meshes.emplace_back();
                     inst.key = key++;
                     inst.mesh = meshOf(p);
                     const platform::MeshPart::Placement& placed = placementOf(p, inst.mesh, world4, version);
@@ -201,7 +201,6 @@ void SceneRenderer::build(platform::World& world, RenderList& list, int width, i
                         inst.outlineColor = outline->color;
                         inst.outlineWidth = outline->width;
                     }
-                    list.meshes.push_back(inst);
                 }
             } else if (type == spriteType) {
                 const auto& sr = static_cast<const platform::SpriteRenderer&>(*c);
