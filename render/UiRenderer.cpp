@@ -128,6 +128,9 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         drawCalls += batch_.draw(pixels, s.firstQuad, s.quadCount);
     }
     glDisable(GL_SCISSOR_TEST);
+    // Depth writes back on: a clear with them off keeps the depth and has to mask every pixel's stencil
+    // byte apart from it, which the software rasteriser does pixel by pixel instead of as one fill.
+    glDepthMask(GL_TRUE);
     return drawCalls;
 }
 

@@ -4,6 +4,7 @@
 #include "render/Renderer.h"
 #include "render/Window.h"
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,6 +93,11 @@ TEST(UiRenderer, KeepsListOrderAcrossKindsOfQuad) {
     renderer->render(list, window->drawableWidth(), window->drawableHeight());
     const Image img = window->readPixels();
     EXPECT_EQ(renderer->stats().drawCalls, 4);
+    // Depth writes are back on for the next frame's clear (with them off it keeps the depth and masks
+    // every pixel's stencil apart from it, pixel by pixel under the software rasteriser).
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE);
 
     const struct {
         int x;
