@@ -230,7 +230,7 @@ void main() {
 }
 )";
 
-// Compiled once per MODE (0 solid, 1 text, 2 sprite, 3 icon), and as -1 for one program that takes the
+// Compiled once per MODE (0 solid, 1 text, 2 sprite, 3 icon, 4 fill), and as -1 for one program that takes the
 // mode from each quad. The software rasteriser runs every side of a branch for every pixel, so the one
 // program does every mode's texture reads and distances: it suits layers of small, interleaved quads (the
 // world's bubbles and icons), the per-mode programs large ones (the screen UI).
@@ -299,6 +299,9 @@ void main() {
     float outlineA = outline > 0.0 ? smoothstep(0.5 - outline - distWidth, 0.5 - outline + distWidth, dist) : 0.0;
     vec4 fill = premul(vColor) * fillA;
     fragColor = fill + premul(vColor2) * outlineA * (1.0 - fill.a);
+#elif MODE == 4
+    // A rectangle on whole pixels: every pixel it covers, it covers whole.
+    fragColor = premul(vColor);
 #else
 #if MODE == 2
     vec4 result = texture(uSprites, vUv) * premul(vColor);

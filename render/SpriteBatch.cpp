@@ -85,6 +85,16 @@ void SpriteBatch::solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec
          borderColor);
 }
 
+void SpriteBatch::fill(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize) {
+    // The one program for every mode has no fill of its own: there the solid quad's distances cover it.
+    if (!splitByMode_) {
+        solid(corners, color, halfSize, 0.0f, 0.0f, glm::vec4(0.0f));
+        return;
+    }
+    push(corners, glm::vec4(0.0f), color, glm::vec4(halfSize, 0.0f, 0.0f),
+         glm::vec4(static_cast<float>(Mode::Fill), 0.0f, 0.0f, 0.0f), glm::vec4(0.0f));
+}
+
 void SpriteBatch::textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive) {
     push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(mode), 0.0f, 0.0f, additive ? 1.0f : 0.0f),
          glm::vec4(0.0f));

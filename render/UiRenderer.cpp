@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bw::render {
 
@@ -39,6 +40,16 @@ glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// A square-cornered, borderless rectangle, upright and unscaled, whose edges lie on pixel lines: the
+// distance maths would give every pixel it covers full coverage, so it can draw as a plain fill.
+bool coversWholePixels(const UiDrawList::Command& cmd, const glm::vec3 (&c)[4]) {
+    if (cmd.radius > 0.0f || cmd.borderWidth > 0.0f) return false;
+    const glm::mat3& m = cmd.transform;
+    if (m[0][0] != 1.0f || m[0][1] != 0.0f || m[1][0] != 0.0f || m[1][1] != 1.0f) return false;
+    const auto whole = [](float v) { return v == std::floor(v); };
+    return whole(c[0].x) && whole(c[0].y) && whole(c[2].x) && whole(c[2].y);
+}
+
 } // namespace
 
 bool UiRenderer::init(const FontAtlas& font, const SpriteAtlas& sprites, const IconAtlas& icons, std::string& error) {
@@ -66,7 +77,9 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         switch (cmd.kind) {
         case UiDrawList::Kind::Quad:
             rectCorners(cmd.rect, cmd.transform, c);
-            if (cmd.image.source == ImageRef::Source::Solid) {
+            if (cmd.image.source == ImageRef::Source::Solid && coversWholePixels(cmd, c)) {
+                batch_.fill(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f);
+            } else if (cmd.image.source == ImageRef::Source::Solid) {
                 batch_.solid(c, cmd.color, glm::vec2(cmd.rect.z, cmd.rect.w) * 0.5f, cmd.radius, cmd.borderWidth,
                              cmd.borderColor);
             } else if (cmd.image.source == ImageRef::Source::Sprite) {

@@ -109,3 +109,50 @@ TEST(UiRenderer, KeepsListOrderAcrossKindsOfQuad) {
         EXPECT_NEAR(glm::length(got - p.color), 0.0f, 0.1f) << got.r << ", " << got.g << ", " << got.b;
     }
 }
+
+// A square-cornered, borderless rectangle on whole pixels covers each of its pixels whole, corners too,
+// at even and odd positions alike, and nothing beside it; one off the pixel lines keeps its partly
+// covered edge.
+TEST(UiRenderer, RectanglesOnWholePixelsCoverTheirPixelsWhole) {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.resizable = false;
+    o.initAudio = false;
+    o.targetFps = 0.0;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+
+    const struct {
+        glm::vec4 rect;
+    } whole[] = {{{10, 10, 40, 30}}, {{61, 11, 37, 29}}, {{121, 13, 1, 1}}, {{0, 150, 320, 30}}};
+    RenderList list;
+    list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const auto& r : whole) list.ui.rect(r.rect, {1.0f, 0.5f, 0.0f, 0.6f});
+    list.ui.rect({200.5f, 10.0f, 40.0f, 30.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+    renderer->render(list, window->drawableWidth(), window->drawableHeight());
+    const Image img = window->readPixels();
+
+    const glm::u8vec4 inside = img.pixel(12, 12);
+    EXPECT_NEAR(inside.r, 153, 1);
+    EXPECT_NEAR(inside.g, 77, 1);
+    EXPECT_EQ(inside.b, 0);
+    for (const auto& r : whole) {
+        SCOPED_TRACE(::testing::Message() << r.rect.x << ", " << r.rect.y);
+        const int x0 = static_cast<int>(r.rect.x), y0 = static_cast<int>(r.rect.y);
+        const int x1 = x0 + static_cast<int>(r.rect.z) - 1, y1 = y0 + static_cast<int>(r.rect.w) - 1;
+        for (const glm::ivec2 p : {glm::ivec2(x0, y0), glm::ivec2(x1, y0), glm::ivec2(x0, y1), glm::ivec2(x1, y1),
+                                   glm::ivec2((x0 + x1) / 2, (y0 + y1) / 2)})
+            EXPECT_EQ(glm::ivec3(img.pixel(p.x, p.y)), glm::ivec3(inside)) << p.x << ", " << p.y;
+        for (const glm::ivec2 p : {glm::ivec2(x0 - 1, y0), glm::ivec2(x1 + 1, y1), glm::ivec2(x0, y0 - 1)}) {
+            if (p.x < 0 || p.y < 0 || p.x >= 320 || p.y >= 180) continue;
+            EXPECT_EQ(glm::ivec3(img.pixel(p.x, p.y)), glm::ivec3(0)) << p.x << ", " << p.y;
+        }
+    }
+    // Half of the first column is covered.
+    EXPECT_NEAR(img.pixel(200, 20).r, 128, 3);
+    EXPECT_EQ(img.pixel(220, 20).r, 255);
+}
