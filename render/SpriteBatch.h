@@ -45,6 +45,10 @@ public:
     /// top-left and (u1, v1) at the bottom-right.
     void solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
                glm::vec4 borderColor);
+    /// A piece of a larger solid quad: `offsets` are its corners' positions from the whole quad's centre
+    /// (what `solid` gives its own corners), so the piece shades its pixels as the whole quad would.
+    void solidPart(const glm::vec3 (&corners)[4], const glm::vec2 (&offsets)[4], glm::vec4 color, glm::vec2 halfSize,
+                   float radius, float border, glm::vec4 borderColor);
     /// A rectangle that covers every pixel it touches whole (square corners, no border, edges on pixel
     /// lines): split by mode it draws with a program that only writes its colour; else as `solid`.
     void fill(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize);

@@ -156,3 +156,60 @@ TEST(UiRenderer, RectanglesOnWholePixelsCoverTheirPixelsWhole) {
     EXPECT_NEAR(img.pixel(200, 20).r, 128, 3);
     EXPECT_EQ(img.pixel(220, 20).r, 255);
 }
+
+// A rounded, bordered, translucent box drawn upright draws its inside as fills and the frame around it
+// with the distance maths: no seam between the pieces shows (nothing drawn twice, no gap), the border
+// keeps its colour, and the rounded corner leaves the box's corner pixel empty.
+TEST(UiRenderer, RoundedBoxesShowNoSeamsBetweenTheirPieces) {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.resizable = false;
+    o.initAudio = false;
+    o.targetFps = 0.0;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+
+    const struct {
+        glm::vec4 rect;
+        float radius, border;
+    } boxes[] = {{{10.3f, 20.6f, 150.4f, 80.8f}, 14.0f, 3.5f},
+                 {{180.0f, 30.0f, 120.0f, 60.0f}, 30.0f, 0.0f},
+                 {{20.5f, 120.5f, 60.0f, 40.0f}, 0.0f, 0.0f}};
+    RenderList list;
+    list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const auto& b : boxes)
+        list.ui.rect(b.rect, {0.2f, 0.4f, 0.8f, 0.6f}, b.radius, b.border, {1.0f, 1.0f, 1.0f, 1.0f});
+    renderer->render(list, window->drawableWidth(), window->drawableHeight());
+    const Image img = window->readPixels();
+
+    const glm::ivec3 fill(img.pixel(85, 61));
+    EXPECT_NEAR(fill.b, 122, 2);
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(::testing::Message() << b.rect.x << ", " << b.rect.y);
+        // Pixels whose centres lie more than the border and 0.6 of a pixel inside show the fill alone.
+        const float margin = b.border + 0.6f;
+        const int x0 = static_cast<int>(std::ceil(b.rect.x + margin - 0.5f));
+        const int x1 = static_cast<int>(std::floor(b.rect.x + b.rect.z - margin - 0.5f)) + 1;
+        const int y0 = static_cast<int>(std::ceil(b.rect.y + margin - 0.5f));
+        const int y1 = static_cast<int>(std::floor(b.rect.y + b.rect.w - margin - 0.5f)) + 1;
+        const int midX = static_cast<int>(b.rect.x + b.rect.z * 0.5f),
+                  midY = static_cast<int>(b.rect.y + b.rect.w * 0.5f);
+        for (int x = x0; x < x1; ++x) {
+            ASSERT_EQ(glm::ivec3(img.pixel(x, midY)), fill) << x << ", " << midY;
+        }
+        for (int y = y0; y < y1; ++y) {
+            ASSERT_EQ(glm::ivec3(img.pixel(midX, y)), fill) << midX << ", " << y;
+        }
+        if (b.radius > 2.0f) {
+            EXPECT_EQ(glm::ivec3(img.pixel(static_cast<int>(b.rect.x) + 1, static_cast<int>(b.rect.y) + 1)),
+                      glm::ivec3(0));
+        }
+    }
+    // The first box's border, halfway down its left side.
+    EXPECT_GT(img.pixel(12, 61).r, 240);
+    EXPECT_GT(img.pixel(12, 61).b, 240);
+}
