@@ -40,6 +40,19 @@ glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Colours go to the GPU as bytes: below half a step, an alpha is none.
+bool seen(const glm::vec4& color) {
+    return color.a >= 0.5f / 255.0f;
+}
+
+// Whether a quad or text leaves any mark: with premultiplied blending a colour of no alpha adds nothing.
+bool leavesAMark(const UiDrawList::Command& cmd) {
+    if (cmd.kind == UiDrawList::Kind::Text)
+        return seen(cmd.text.color) || (cmd.text.outlineWidth > 0.0f && seen(cmd.text.outlineColor));
+    const bool border = cmd.image.source == ImageRef::Source::Solid && cmd.borderWidth > 0.0f;
+    return seen(cmd.color) || (border && seen(cmd.borderColor));
+}
+
 bool unscaledUpright(const glm::mat3& m) {
     return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f;
 }
@@ -88,7 +101,8 @@ bool UiRenderer::addSolidInPieces(const UiDrawList::Command& cmd, const glm::vec
         glm::vec3 corners[4];
         boxCorners(x0, y0, x1, y1, corners);
         if (whole) {
-            batch_.fill(corners, cmd.color, half);
+            // The inside of a box drawn as a border alone leaves no mark.
+            if (seen(cmd.color)) batch_.fill(corners, cmd.color, half);
             return;
         }
         const glm::vec2 offsets[4] = {glm::vec2(x0, y0) - centre, glm::vec2(x1, y0) - centre,
@@ -135,6 +149,7 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
         glm::vec3 c[4];
         switch (cmd.kind) {
         case UiDrawList::Kind::Quad:
+            if (!leavesAMark(cmd)) break;
             rectCorners(cmd.rect, cmd.transform, c);
             if (cmd.image.source == ImageRef::Source::Solid) {
                 if (coversWholePixels(cmd, c)) {
@@ -150,6 +165,7 @@ int UiRenderer::draw(const UiDrawList& list, int width, int height) {
             }
             break;
         case UiDrawList::Kind::Text: {
+            if (!leavesAMark(cmd)) break;
             glyphs_.clear();
             font_->layout(list.textOf(cmd), cmd.text, cmd.rect, glyphs_);
             // Outline width as a fraction of the text size, converted to distance-field units.

@@ -213,3 +213,49 @@ TEST(UiRenderer, RoundedBoxesShowNoSeamsBetweenTheirPieces) {
     EXPECT_GT(img.pixel(12, 61).r, 240);
     EXPECT_GT(img.pixel(12, 61).b, 240);
 }
+
+// Quads and texts of no alpha leave no mark and are not drawn; one whose border or outline shows still is.
+TEST(UiRenderer, SkipsWhatLeavesNoMark) {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.resizable = false;
+    o.initAudio = false;
+    o.targetFps = 0.0;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(o, error);
+    if (!window) GTEST_SKIP() << "no display: " << error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+    const ImageRef white = ImageRef::sprite(renderer->sprites().find("white"));
+    const glm::vec4 none(1.0f, 1.0f, 1.0f, 0.0f);
+    TextStyle outlined;
+    outlined.size = 30.0f;
+    outlined.color = none;
+    outlined.outlineWidth = 0.12f;
+    TextStyle unseenOutline = outlined;
+    unseenOutline.outlineColor = glm::vec4(0.0f);
+
+    const auto draw = [&](bool withUnseen) {
+        RenderList list;
+        list.clearColor = {0.1f, 0.2f, 0.3f, 1.0f};
+        list.ui.rect({10.0f, 10.0f, 100.0f, 60.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 8.0f);
+        if (withUnseen) {
+            list.ui.rect({0.0f, 0.0f, 320.0f, 180.0f}, none);
+            list.ui.rect({20.0f, 20.0f, 100.0f, 60.0f}, none, 8.0f, 3.0f, none);
+            list.ui.image({0.0f, 0.0f, 320.0f, 180.0f}, white, none);
+            list.ui.text({0.0f, 100.0f, 320.0f, 40.0f}, "unseen", unseenOutline);
+        }
+        list.ui.rect({150.0f, 20.0f, 100.0f, 60.0f}, none, 8.0f, 3.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+        list.ui.text({0.0f, 130.0f, 320.0f, 40.0f}, "outline", outlined);
+        renderer->render(list, window->drawableWidth(), window->drawableHeight());
+        return std::make_pair(window->readPixels(), renderer->stats().uiQuads);
+    };
+    const auto [plain, plainQuads] = draw(false);
+    const auto [withUnseen, withUnseenQuads] = draw(true);
+    EXPECT_EQ(withUnseenQuads, plainQuads);
+    EXPECT_EQ(withUnseen.rgba, plain.rgba);
+    // The seen border and outline are there.
+    EXPECT_GT(plain.pixel(151, 50).r, 200);
+    EXPECT_GT(plainQuads, 2 + 7);
+}
