@@ -378,26 +378,38 @@ float RendererOptions::renderScaleFrom(const char* text, std::string& problem) {
 }
 
 void Renderer::render(const RenderList& list, int width, int height) {
+    prepare(list, width, height);
+    draw(list, width, height);
+}
+
+void Renderer::prepare(const RenderList& list, int width, int height) {
     stats_ = RenderStats{};
     stillness_.beginFrame();
     const float scale = std::clamp(options_.renderScale, 0.25f, 1.0f);
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    const bool reduced = scale < 0.999f && prepareSceneTarget(sw, sh);
+    frame_.reduced = scale < 0.999f && prepareSceneTarget(sw, sh);
+    frame_.sceneWidth = frame_.reduced ? sw : width;
+    frame_.sceneHeight = frame_.reduced ? sh : height;
     // The camera's view is the same at any resolution; only pixel-sized things (outlines) rescale themselves.
-    const ViewProjection vp = ViewProjection::fromCamera(list.camera, reduced ? sw : width, reduced ? sh : height);
-    glBindFramebuffer(GL_FRAMEBUFFER, reduced ? sceneFramebuffer_ : 0);
-    glViewport(0, 0, reduced ? sw : width, reduced ? sh : height);
+    if (options_.drawWorld)
+        prepareScene(list, ViewProjection::fromCamera(list.camera, frame_.sceneWidth, frame_.sceneHeight), true, true);
+}
+
+void Renderer::draw(const RenderList& list, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.reduced ? sceneFramebuffer_ : 0);
+    glViewport(0, 0, frame_.sceneWidth, frame_.sceneHeight);
     if (options_.drawWorld) {
-        drawScene(list, vp, true, true);
+        drawPrepared(list);
     } else {
         glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    if (reduced) {
+    if (frame_.reduced) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, frame_.sceneWidth, frame_.sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
@@ -682,9 +694,7 @@ void Renderer::drawTransparent(int shadowMode) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
-    std::size_t depthTested = 0;
-    buildSprites(list, vp, depthTested);
+void Renderer::drawSprites(const ViewProjection& vp, std::size_t depthTested) {
     if (sprites3d_.quadCount() == 0) return;
     sprites3d_.setTextures(fontTexture_, spriteTexture_, icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
     sprites3d_.upload();
@@ -703,12 +713,17 @@ void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
 }
 
 void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
-    GLint targetFramebuffer = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    prepareScene(list, vp, allowShadows, drawSprites);
+    drawPrepared(list);
+}
 
-    DrawPlanSettings settings;
+void Renderer::prepareScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
+    PreparedScene& p = scene_;
+    p.vp = vp;
+    p.sprites = drawSprites;
+    p.depthTestedSprites = 0;
+    DrawPlanSettings& settings = p.settings;
+    settings = DrawPlanSettings{};
     const bool lightCasts = allowShadows && list.light.shadows;
     if (lightCasts && shadowFramebuffer_ != 0) {
         settings.shadows = ShadowMethod::Map;
@@ -719,8 +734,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // Where on the ground a point's shadow lands is its position minus travel * (height / -dy).
     settings.shadowTravel = planarShadowTravel(list.light.direction);
     settings.groundHeight = list.light.groundHeight;
-    const bool layered = options_.shadowLayer && settings.shadows == ShadowMethod::Ground && prepareShadowLayer();
-    if (layered) {
+    p.layered = options_.shadowLayer && settings.shadows == ShadowMethod::Ground && prepareShadowLayer();
+    if (p.layered) {
         settings.stillness = &stillness_;
         settings.stillRegion = shadowLayerRegionFor(plan_.stillBounds);
     }
@@ -730,9 +745,19 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     stats_.coarseInstances += plan_.coarseInstances;
     stats_.detailScale = plan_.detailScale;
     stats_.meshInstances += static_cast<int>(plan_.opaque.size() + plan_.transparent.size());
-    const bool remakeLayer = layered && planShadowLayer(list, settings);
-    uploadInstances();
+    p.remakeLayer = p.layered && planShadowLayer(list, settings);
+    if (drawSprites) buildSprites(list, vp, p.depthTestedSprites);
+}
 
+void Renderer::drawPrepared(const RenderList& list) {
+    const PreparedScene& p = scene_;
+    const ViewProjection& vp = p.vp;
+    const DrawPlanSettings& settings = p.settings;
+    GLint targetFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    uploadInstances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -743,7 +768,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     glFrontFace(GL_CW);
 
     if (settings.shadows == ShadowMethod::Map) drawShadowMap(settings.lightViewProj, targetFramebuffer, viewport);
-    if (remakeLayer) drawShadowLayer(list, targetFramebuffer, viewport);
+    if (p.remakeLayer) drawShadowLayer(list, targetFramebuffer, viewport);
     glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClearStencil(0);
@@ -752,10 +777,10 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     setFrameUniforms(list, vp, settings.lightViewProj);
     const int shadowMode = settings.shadows == ShadowMethod::Map ? (options_.softShadows ? 2 : 1) : 0;
     drawOpaque(shadowMode);
-    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp, layered);
+    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp, p.layered);
     if (!plan_.outlineRuns.empty()) drawOutlines(vp);
     if (!plan_.transparentRuns.empty()) drawTransparent(shadowMode);
-    if (drawSprites) this->drawSprites(list, vp);
+    if (p.sprites) drawSprites(vp, p.depthTestedSprites);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

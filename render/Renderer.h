@@ -97,8 +97,14 @@ public:
     const FontAtlas& font() const { return font_; }
 
     /// Draws the frame into the bound framebuffer (the window's by default) over a viewport of
-    /// `width` x `height` pixels.
+    /// `width` x `height` pixels: `prepare`, then `draw`.
     void render(const RenderList& list, int width, int height);
+    /// The frame's work that needs no drawing: culling, levels of detail, sorting and packing the instances,
+    /// the shadow layer's plan, the world's sprites. Nothing is drawn into any framebuffer, so it may run
+    /// while the last frame is still being rasterised and before it is presented.
+    void prepare(const RenderList& list, int width, int height);
+    /// Draws what `prepare` planned from the same `list` (unchanged since) into the window's framebuffer.
+    void draw(const RenderList& list, int width, int height);
     const RenderStats& stats() const { return stats_; }
     void setRenderScale(float scale) { options_.renderScale = scale; }
     void setTriangleBudget(int triangles) { options_.triangleBudget = triangles; }
@@ -121,7 +127,16 @@ private:
 
     Renderer() = default;
     bool init(std::string& error, const RendererOptions& options);
+    // A scene's frame as `prepareScene` planned it, for `drawPrepared`.
+    struct PreparedScene {
+        ViewProjection vp;
+        DrawPlanSettings settings;
+        bool layered = false, remakeLayer = false, sprites = false;
+        std::size_t depthTestedSprites = 0;
+    };
     void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    void prepareScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    void drawPrepared(const RenderList& list);
     void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
     /// What a ground point in shadow is multiplied by (display space), or 1 when the light does not reach it.
     static glm::vec3 groundShadowTint(const DirectionalLight& light);
@@ -144,7 +159,7 @@ private:
     void drawShadowLayer(const RenderList& list, int targetFramebuffer, const int viewport[4]);
     void drawOutlines(const ViewProjection& vp);
     void drawTransparent(int shadowMode);
-    void drawSprites(const RenderList& list, const ViewProjection& vp);
+    void drawSprites(const ViewProjection& vp, std::size_t depthTestedQuads);
     void buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTestedQuads);
     glm::vec4 imageUv(ImageRef image, SpriteBatch::Mode& mode) const;
 
@@ -213,6 +228,13 @@ private:
     SpriteBatch sprites3d_;
     UiRenderer ui_;
     RenderStats stats_;
+    // The window's frame between prepare and draw.
+    struct PreparedFrame {
+        bool reduced = false;
+        int sceneWidth = 0, sceneHeight = 0;
+    };
+    PreparedFrame frame_;
+    PreparedScene scene_;
 
     // Scratch reused every frame so that steady frames do not allocate.
     std::vector<MeshShape> shapes_; // per mesh id, what planning reads
