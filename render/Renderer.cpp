@@ -67,8 +67,11 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     if (v.program || v.failed) return v;
     auto program = std::make_unique<ShaderProgram>();
     std::string error;
-    const std::string defines =
-        "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadowMode) + "\n";
+    // The ground's two modes are one shadow kind; the second is for meshes of flat faces.
+    std::string defines = "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
+                          std::to_string(std::min(shadowMode, 3)) + "\n";
+    if (shadowMode >= 3) defines += "#define GROUND\n";
+    if (shadowMode == 4) defines += "#define FLAT_FACES\n";
     if (!program->build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error, defines)) {
         std::fprintf(stderr, "renderer: %s\n", error.c_str());
         v.failed = true;
@@ -84,7 +87,9 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     v.shadowStrength = program->uniform("uShadowStrength");
     v.shadowTexel = program->uniform("uShadowTexel");
     v.layerTint = program->uniform("uLayerTint");
-    v.groundLayer = shadowMode == 3;
+    v.screenX = program->uniform("uScreenX");
+    v.screenY = program->uniform("uScreenY");
+    v.groundLayer = shadowMode >= 3;
     program->use();
     glUniform1i(program->uniform("uShadowMap"), 3);
     glUniform1i(program->uniform("uLayer"), 4);
@@ -109,6 +114,8 @@ void Renderer::useLit(int pattern, int shadowMode) {
     glUniform3fv(v->ground, 1, glm::value_ptr(u.ground));
     glUniform1f(v->shadowStrength, u.shadowStrength);
     glUniform2f(v->shadowTexel, u.texel, u.texel);
+    glUniform3fv(v->screenX, 1, glm::value_ptr(u.screenX));
+    glUniform3fv(v->screenY, 1, glm::value_ptr(u.screenY));
     // About one shadow texel along the normal: enough against acne on the floor and on box tops.
     glUniform1f(v->normalOffset, v->groundLayer ? 0.0f : 0.06f);
 }
@@ -454,6 +461,11 @@ void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp
     const glm::mat4 bias =
         glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     u.viewProj = vp.viewProjection;
+    // Window pixels per world unit along the screen's axes: the rows of the orthographic projection
+    // (clip space runs -1 to 1 across the viewport).
+    const glm::mat4& m = vp.viewProjection;
+    u.screenX = glm::vec3(m[0][0], m[1][0], m[2][0]) * (vp.viewportWidth * 0.5f);
+    u.screenY = glm::vec3(m[0][1], m[1][1], m[2][1]) * (vp.viewportHeight * 0.5f);
     u.shadowMatrix = bias * lightViewProj;
     const DirectionalLight& light = list.light;
     u.lightDir = -glm::normalize(light.direction);
@@ -479,9 +491,16 @@ void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp
 
 void Renderer::drawOpaque(int shadowMode) {
     for (const DrawRun& run : plan_.opaqueRuns) {
-        useLit(static_cast<int>(run.pattern), run.groundLayer ? 3 : shadowMode);
+        const int mode = run.groundLayer ? (hasFlatFaces(run.mesh) ? 4 : 3) : shadowMode;
+        useLit(static_cast<int>(run.pattern), mode);
         drawInstanced(run.mesh, run.first, run.count);
     }
+}
+
+bool Renderer::hasFlatFaces(MeshId mesh) {
+    // Flat faces whose uv run along the face's own axes (MeshBuilder's box, plane and quad).
+    return mesh == meshId(PrimitiveMesh::Box) || mesh == meshId(PrimitiveMesh::Plane) ||
+           mesh == meshId(PrimitiveMesh::Quad);
 }
 
 // Every caster drawn squashed along the light onto the ground plane, darkening what shows there.
