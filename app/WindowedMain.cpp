@@ -412,6 +412,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         scene.build(world, list, w, h);
         if (showFps) fps.draw(list.ui, h - inset);
         adOverlay.draw(game.ads(), w, h, list.ui);
+        list.uiCoveredBottom = inset; // the banner's strip is opaque
         renderer->render(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
         if (debugPanel.isOpen()) {

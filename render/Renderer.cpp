@@ -396,7 +396,12 @@ void Renderer::render(const RenderList& list, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, reduced ? sceneFramebuffer_ : 0);
     glViewport(0, 0, reduced ? sw : width, reduced ? sh : height);
     if (options_.drawWorld) {
-        drawScene(list, vp, true, true);
+        // Under the UI's opaque strip the world would be drawn for nothing. At a reduced scale, the rows
+        // wholly under it less one: the stretch to the window filters the row above the strip from the
+        // two nearest.
+        const int covered = std::clamp(list.uiCoveredBottom, 0, height);
+        const int hidden = reduced ? std::max(0, static_cast<int>(static_cast<float>(covered) * scale) - 1) : covered;
+        drawScene(list, vp, true, true, hidden);
     } else {
         glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -721,7 +726,8 @@ void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
     stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
 }
 
-void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
+void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites,
+                         int hiddenRows) {
     GLint targetFramebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
@@ -767,6 +773,12 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Cleared whole (a scissored clear may be drawn as a quad), drawn above the hidden rows only.
+    const bool cut = hiddenRows > 0 && hiddenRows < viewport[3];
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport[0], viewport[1] + hiddenRows, viewport[2], viewport[3] - hiddenRows);
+    }
 
     setFrameUniforms(list, vp, settings.lightViewProj);
     const int shadowMode = settings.shadows == ShadowMethod::Map ? (options_.softShadows ? 2 : 1) : 0;
@@ -775,6 +787,7 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     if (!plan_.outlineRuns.empty()) drawOutlines(vp);
     if (!plan_.transparentRuns.empty()) drawTransparent(shadowMode);
     if (drawSprites) this->drawSprites(list, vp);
+    if (cut) glDisable(GL_SCISSOR_TEST);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

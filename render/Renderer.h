@@ -121,7 +121,10 @@ private:
 
     Renderer() = default;
     bool init(std::string& error, const RendererOptions& options);
-    void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    /// `hiddenRows`: rows along the bottom of the viewport that something opaque covers afterwards; the
+    /// scene's passes leave them out.
+    void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites,
+                   int hiddenRows = 0);
     void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
     /// What a ground point in shadow is multiplied by (display space), or 1 when the light does not reach it.
     static glm::vec3 groundShadowTint(const DirectionalLight& light);

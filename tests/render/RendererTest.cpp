@@ -1,4 +1,6 @@
 #include "render/Renderer.h"
+#include "platform/AdService.h"
+#include "render/AdOverlay.h"
 #include "render/Model.h"
 #include "render/Window.h"
 
@@ -586,5 +588,52 @@ TEST_F(RendererTest, GroundPatternsOnFlatFacesFilterAsPerPixel) {
         }
         EXPECT_GT(patterned, 500) << "the pattern shows";
         EXPECT_LE(differing, 10) << "pixels whose filtering differs";
+    }
+}
+
+// The world is not drawn under the banner's strip; the picture is the same as when it was, to the pixel
+// (the strip is opaque, and the world reaches the row above it), with the world at full and at reduced
+// resolution.
+TEST_F(RendererTest, TheWorldUnderTheBannersStripIsLeftOutUnseen) {
+    bw::platform::AdService ads(bw::platform::AdMode::Ready);
+    ads.addListener([&](const bw::platform::AdEvent& e) {
+        if (e.type == bw::platform::AdEventType::InitializationCompleted) ads.loadBanner();
+    });
+    ads.initialize("key");
+    ads.update(0.016f);
+    ASSERT_TRUE(ads.isBannerVisible());
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    const int strip = AdOverlay::bottomInset(ads, w, h);
+    ASSERT_GT(strip, 1);
+    RenderList bare = topDown();
+    bare.meshes.push_back(floor({0.9f, 0.3f, 0.2f, 1.0f}));
+    bare.meshes.push_back(box({0.0f, 0.5f, -4.0f}, {3.0f, 1.0f, 3.0f}, {0.2f, 0.3f, 0.8f, 1.0f})); // under the strip
+    RenderList withBanner = bare;
+    AdOverlay().draw(ads, w, h, withBanner.ui);
+    const auto rowsAbove = [&](const Image& img, int covered) {
+        return std::vector<std::uint8_t>(img.rgba.begin(), img.rgba.begin() + std::size_t(h - covered) * w * 4);
+    };
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        RendererOptions options;
+        options.renderScale = scale;
+        std::string error;
+        const std::unique_ptr<Renderer> renderer = Renderer::create(error, options);
+        ASSERT_TRUE(renderer) << error;
+        const Image whole = draw(withBanner, *renderer);
+        withBanner.uiCoveredBottom = strip;
+        EXPECT_EQ(whole.rgba, draw(withBanner, *renderer).rgba);
+        withBanner.uiCoveredBottom = 0;
+        // Without the strip's pictures: the rows above the covered ones are as drawn whole, the covered
+        // ones show the clear colour. Rows of either parity: at half scale the stretch reads rows in pairs.
+        const Image bareWhole = draw(bare, *renderer);
+        for (const int covered : {strip, strip - 1}) {
+            SCOPED_TRACE(covered);
+            bare.uiCoveredBottom = covered;
+            const Image cut = draw(bare, *renderer);
+            bare.uiCoveredBottom = 0;
+            EXPECT_TRUE(rowsAbove(cut, covered) == rowsAbove(bareWhole, covered)) << "the world stops short";
+            EXPECT_LT(glm::length(mean(cut, w / 2, h - covered / 2, 2)), 0.05f) << "drawn under the strip";
+        }
     }
 }
