@@ -413,6 +413,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         scene.build(world, list, w, h);
         if (showFps) fps.draw(list.ui, h - inset);
         adOverlay.draw(game.ads(), w, h, list.ui);
+        list.uiCoveredBottom = inset; // the banner's strip is opaque
         renderer->prepare(list, w, h);
         // The last frame shows only now: its rasterising went on while this frame's game and planning ran.
         window->swapPending();
