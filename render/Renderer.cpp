@@ -412,9 +412,8 @@ void Renderer::draw(const RenderList& list, int width, int height) {
         // wholly under it less one: the stretch to the window filters the row above the strip from the
         // two nearest.
         const int covered = std::clamp(list.uiCoveredBottom, 0, height);
-        const int hidden = frame_.reduced
-                               ? std::max(0, static_cast<int>(static_cast<float>(covered) * frame_.scale) - 1)
-                               : covered;
+        const int hidden =
+            frame_.reduced ? std::max(0, static_cast<int>(static_cast<float>(covered) * frame_.scale) - 1) : covered;
         drawPrepared(list, hidden);
     } else {
         glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
