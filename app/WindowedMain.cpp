@@ -399,6 +399,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
     FpsCounter fps;
     bool showFps = false;
     bool drawFrame = true;
+    bool drewThisTurn = false; // the turn's frame was drawn and waits to be presented by the next one
 
     // Drawing happens at the frame's drawing point, after late update and before end-of-frame routines.
     world.onRender = [&] {
@@ -412,7 +413,11 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         scene.build(world, list, w, h);
         if (showFps) fps.draw(list.ui, h - inset);
         adOverlay.draw(game.ads(), w, h, list.ui);
-        renderer->render(list, w, h);
+        list.uiCoveredBottom = inset; // the banner's strip is opaque
+        renderer->prepare(list, w, h);
+        // The last frame shows only now: its rasterising went on while this frame's game and planning ran.
+        window->swapPending();
+        renderer->draw(list, w, h);
         debugPanel.recordFrame({static_cast<float>(frameMs), renderer->stats().drawCalls});
         if (debugPanel.isOpen()) {
             ImGui_ImplOpenGL3_NewFrame();
@@ -441,6 +446,8 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             }
             screenshotPending = false;
         }
+        window->swapLater();
+        drewThisTurn = true;
     };
 
     platform::ControlChannel::Hooks hooks;
@@ -688,6 +695,7 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
             if (!replay->nextFrame()) break;
             audio.pump(mixer);
             window->swap();
+            drewThisTurn = false;
             continue;
         }
 
@@ -731,9 +739,13 @@ int runWindowLoop(Game& game, ReplayPlayer* replay) {
         loadsSeen = world.sceneLoadCount();
         audio.pump(mixer);
         frameMs = static_cast<double>(SDL_GetPerformanceCounter() - now) * 1000.0 / frequency;
-        window->swap();
+        // A drawn frame is presented by the next one, once that one's game work is done; a turn that drew
+        // nothing (minimised, a control step's skipped frames) swaps as before, which also keeps its pace.
+        if (!drewThisTurn) window->swap();
+        drewThisTurn = false;
         if (options.frames && game.framesRun() >= *options.frames) break;
     }
+    window->swapPending();
     // The last frame's own time ends here.
     if (timed && framesSinceLoad > warmUpFrames)
         records.push_back(

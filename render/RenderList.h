@@ -96,6 +96,9 @@ struct RenderList {
     std::vector<WorldText> texts;
     std::vector<Particle> particles;
     UiDrawList ui;
+    /// Rows along the window's bottom that the UI covers with an opaque strip (the ad banner's): the world
+    /// is not drawn under them.
+    int uiCoveredBottom = 0;
 
     void clear() {
         meshes.clear();
@@ -103,6 +106,7 @@ struct RenderList {
         texts.clear();
         particles.clear();
         ui.clear();
+        uiCoveredBottom = 0;
     }
 };
 

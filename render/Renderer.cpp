@@ -67,8 +67,11 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     if (v.program || v.failed) return v;
     auto program = std::make_unique<ShaderProgram>();
     std::string error;
-    const std::string defines =
-        "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " + std::to_string(shadowMode) + "\n";
+    // The ground's two modes are one shadow kind; the second is for meshes of flat faces.
+    std::string defines = "#define PATTERN " + std::to_string(pattern) + "\n#define SHADOWS " +
+                          std::to_string(std::min(shadowMode, 3)) + "\n";
+    if (shadowMode >= 3) defines += "#define GROUND\n";
+    if (shadowMode == 4) defines += "#define FLAT_FACES\n";
     if (!program->build("mesh", ShaderSources::meshVertex, ShaderSources::meshFragment, error, defines)) {
         std::fprintf(stderr, "renderer: %s\n", error.c_str());
         v.failed = true;
@@ -84,7 +87,9 @@ Renderer::LitVariant& Renderer::litVariant(int pattern, int shadowMode) {
     v.shadowStrength = program->uniform("uShadowStrength");
     v.shadowTexel = program->uniform("uShadowTexel");
     v.layerTint = program->uniform("uLayerTint");
-    v.groundLayer = shadowMode == 3;
+    v.screenX = program->uniform("uScreenX");
+    v.screenY = program->uniform("uScreenY");
+    v.groundLayer = shadowMode >= 3;
     program->use();
     glUniform1i(program->uniform("uShadowMap"), 3);
     glUniform1i(program->uniform("uLayer"), 4);
@@ -109,6 +114,8 @@ void Renderer::useLit(int pattern, int shadowMode) {
     glUniform3fv(v->ground, 1, glm::value_ptr(u.ground));
     glUniform1f(v->shadowStrength, u.shadowStrength);
     glUniform2f(v->shadowTexel, u.texel, u.texel);
+    glUniform3fv(v->screenX, 1, glm::value_ptr(u.screenX));
+    glUniform3fv(v->screenY, 1, glm::value_ptr(u.screenY));
     // About one shadow texel along the normal: enough against acne on the floor and on box tops.
     glUniform1f(v->normalOffset, v->groundLayer ? 0.0f : 0.06f);
 }
@@ -378,26 +385,45 @@ float RendererOptions::renderScaleFrom(const char* text, std::string& problem) {
 }
 
 void Renderer::render(const RenderList& list, int width, int height) {
+    prepare(list, width, height);
+    draw(list, width, height);
+}
+
+void Renderer::prepare(const RenderList& list, int width, int height) {
     stats_ = RenderStats{};
     stillness_.beginFrame();
     const float scale = std::clamp(options_.renderScale, 0.25f, 1.0f);
     const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    const bool reduced = scale < 0.999f && prepareSceneTarget(sw, sh);
+    frame_.reduced = scale < 0.999f && prepareSceneTarget(sw, sh);
+    frame_.scale = scale;
+    frame_.sceneWidth = frame_.reduced ? sw : width;
+    frame_.sceneHeight = frame_.reduced ? sh : height;
     // The camera's view is the same at any resolution; only pixel-sized things (outlines) rescale themselves.
-    const ViewProjection vp = ViewProjection::fromCamera(list.camera, reduced ? sw : width, reduced ? sh : height);
-    glBindFramebuffer(GL_FRAMEBUFFER, reduced ? sceneFramebuffer_ : 0);
-    glViewport(0, 0, reduced ? sw : width, reduced ? sh : height);
+    if (options_.drawWorld)
+        prepareScene(list, ViewProjection::fromCamera(list.camera, frame_.sceneWidth, frame_.sceneHeight), true, true);
+}
+
+void Renderer::draw(const RenderList& list, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.reduced ? sceneFramebuffer_ : 0);
+    glViewport(0, 0, frame_.sceneWidth, frame_.sceneHeight);
     if (options_.drawWorld) {
-        drawScene(list, vp, true, true);
+        // Under the UI's opaque strip the world would be drawn for nothing. At a reduced scale, the rows
+        // wholly under it less one: the stretch to the window filters the row above the strip from the
+        // two nearest.
+        const int covered = std::clamp(list.uiCoveredBottom, 0, height);
+        const int hidden =
+            frame_.reduced ? std::max(0, static_cast<int>(static_cast<float>(covered) * frame_.scale) - 1) : covered;
+        drawPrepared(list, hidden);
     } else {
         glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    if (reduced) {
+    if (frame_.reduced) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, frame_.sceneWidth, frame_.sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
@@ -454,6 +480,11 @@ void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp
     const glm::mat4 bias =
         glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     u.viewProj = vp.viewProjection;
+    // Window pixels per world unit along the screen's axes: the rows of the orthographic projection
+    // (clip space runs -1 to 1 across the viewport).
+    const glm::mat4& m = vp.viewProjection;
+    u.screenX = glm::vec3(m[0][0], m[1][0], m[2][0]) * (vp.viewportWidth * 0.5f);
+    u.screenY = glm::vec3(m[0][1], m[1][1], m[2][1]) * (vp.viewportHeight * 0.5f);
     u.shadowMatrix = bias * lightViewProj;
     const DirectionalLight& light = list.light;
     u.lightDir = -glm::normalize(light.direction);
@@ -479,9 +510,16 @@ void Renderer::setFrameUniforms(const RenderList& list, const ViewProjection& vp
 
 void Renderer::drawOpaque(int shadowMode) {
     for (const DrawRun& run : plan_.opaqueRuns) {
-        useLit(static_cast<int>(run.pattern), run.groundLayer ? 3 : shadowMode);
+        const int mode = run.groundLayer ? (hasFlatFaces(run.mesh) ? 4 : 3) : shadowMode;
+        useLit(static_cast<int>(run.pattern), mode);
         drawInstanced(run.mesh, run.first, run.count);
     }
+}
+
+bool Renderer::hasFlatFaces(MeshId mesh) {
+    // Flat faces whose uv run along the face's own axes (MeshBuilder's box, plane and quad).
+    return mesh == meshId(PrimitiveMesh::Box) || mesh == meshId(PrimitiveMesh::Plane) ||
+           mesh == meshId(PrimitiveMesh::Quad);
 }
 
 // Every caster drawn squashed along the light onto the ground plane, darkening what shows there.
@@ -682,9 +720,7 @@ void Renderer::drawTransparent(int shadowMode) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
-    std::size_t depthTested = 0;
-    buildSprites(list, vp, depthTested);
+void Renderer::drawSprites(const ViewProjection& vp, std::size_t depthTested) {
     if (sprites3d_.quadCount() == 0) return;
     sprites3d_.setTextures(fontTexture_, spriteTexture_, icons_.isBaked() ? icons_.texture() : emptyIconTexture_);
     sprites3d_.upload();
@@ -702,13 +738,19 @@ void Renderer::drawSprites(const RenderList& list, const ViewProjection& vp) {
     stats_.billboardQuads = static_cast<int>(sprites3d_.quadCount());
 }
 
-void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
-    GLint targetFramebuffer = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites,
+                         int hiddenRows) {
+    prepareScene(list, vp, allowShadows, drawSprites);
+    drawPrepared(list, hiddenRows);
+}
 
-    DrawPlanSettings settings;
+void Renderer::prepareScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites) {
+    PreparedScene& p = scene_;
+    p.vp = vp;
+    p.sprites = drawSprites;
+    p.depthTestedSprites = 0;
+    DrawPlanSettings& settings = p.settings;
+    settings = DrawPlanSettings{};
     const bool lightCasts = allowShadows && list.light.shadows;
     if (lightCasts && shadowFramebuffer_ != 0) {
         settings.shadows = ShadowMethod::Map;
@@ -719,8 +761,8 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     // Where on the ground a point's shadow lands is its position minus travel * (height / -dy).
     settings.shadowTravel = planarShadowTravel(list.light.direction);
     settings.groundHeight = list.light.groundHeight;
-    const bool layered = options_.shadowLayer && settings.shadows == ShadowMethod::Ground && prepareShadowLayer();
-    if (layered) {
+    p.layered = options_.shadowLayer && settings.shadows == ShadowMethod::Ground && prepareShadowLayer();
+    if (p.layered) {
         settings.stillness = &stillness_;
         settings.stillRegion = shadowLayerRegionFor(plan_.stillBounds);
     }
@@ -730,9 +772,19 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     stats_.coarseInstances += plan_.coarseInstances;
     stats_.detailScale = plan_.detailScale;
     stats_.meshInstances += static_cast<int>(plan_.opaque.size() + plan_.transparent.size());
-    const bool remakeLayer = layered && planShadowLayer(list, settings);
-    uploadInstances();
+    p.remakeLayer = p.layered && planShadowLayer(list, settings);
+    if (drawSprites) buildSprites(list, vp, p.depthTestedSprites);
+}
 
+void Renderer::drawPrepared(const RenderList& list, int hiddenRows) {
+    const PreparedScene& p = scene_;
+    const ViewProjection& vp = p.vp;
+    const DrawPlanSettings& settings = p.settings;
+    GLint targetFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &targetFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    uploadInstances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -743,19 +795,26 @@ void Renderer::drawScene(const RenderList& list, const ViewProjection& vp, bool 
     glFrontFace(GL_CW);
 
     if (settings.shadows == ShadowMethod::Map) drawShadowMap(settings.lightViewProj, targetFramebuffer, viewport);
-    if (remakeLayer) drawShadowLayer(list, targetFramebuffer, viewport);
+    if (p.remakeLayer) drawShadowLayer(list, targetFramebuffer, viewport);
     glClearColor(list.clearColor.r * list.clearColor.a, list.clearColor.g * list.clearColor.a,
                  list.clearColor.b * list.clearColor.a, list.clearColor.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Cleared whole (a scissored clear may be drawn as a quad), drawn above the hidden rows only.
+    const bool cut = hiddenRows > 0 && hiddenRows < viewport[3];
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport[0], viewport[1] + hiddenRows, viewport[2], viewport[3] - hiddenRows);
+    }
 
     setFrameUniforms(list, vp, settings.lightViewProj);
     const int shadowMode = settings.shadows == ShadowMethod::Map ? (options_.softShadows ? 2 : 1) : 0;
     drawOpaque(shadowMode);
-    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp, layered);
+    if (settings.shadows == ShadowMethod::Ground && !plan_.casterRuns.empty()) drawGroundShadows(list, vp, p.layered);
     if (!plan_.outlineRuns.empty()) drawOutlines(vp);
     if (!plan_.transparentRuns.empty()) drawTransparent(shadowMode);
-    if (drawSprites) this->drawSprites(list, vp);
+    if (p.sprites) drawSprites(vp, p.depthTestedSprites);
+    if (cut) glDisable(GL_SCISSOR_TEST);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

@@ -97,8 +97,14 @@ public:
     const FontAtlas& font() const { return font_; }
 
     /// Draws the frame into the bound framebuffer (the window's by default) over a viewport of
-    /// `width` x `height` pixels.
+    /// `width` x `height` pixels: `prepare`, then `draw`.
     void render(const RenderList& list, int width, int height);
+    /// The frame's work that needs no drawing: culling, levels of detail, sorting and packing the instances,
+    /// the shadow layer's plan, the world's sprites. Nothing is drawn into any framebuffer, so it may run
+    /// while the last frame is still being rasterised and before it is presented.
+    void prepare(const RenderList& list, int width, int height);
+    /// Draws what `prepare` planned from the same `list` (unchanged since) into the window's framebuffer.
+    void draw(const RenderList& list, int width, int height);
     const RenderStats& stats() const { return stats_; }
     void setRenderScale(float scale) { options_.renderScale = scale; }
     void setTriangleBudget(int triangles) { options_.triangleBudget = triangles; }
@@ -121,7 +127,19 @@ private:
 
     Renderer() = default;
     bool init(std::string& error, const RendererOptions& options);
-    void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    // A scene's frame as `prepareScene` planned it, for `drawPrepared`.
+    struct PreparedScene {
+        ViewProjection vp;
+        DrawPlanSettings settings;
+        bool layered = false, remakeLayer = false, sprites = false;
+        std::size_t depthTestedSprites = 0;
+    };
+    /// `hiddenRows`: rows along the bottom of the viewport that something opaque covers afterwards; the
+    /// scene's passes leave them out.
+    void drawScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites,
+                   int hiddenRows = 0);
+    void prepareScene(const RenderList& list, const ViewProjection& vp, bool allowShadows, bool drawSprites);
+    void drawPrepared(const RenderList& list, int hiddenRows);
     void computeShadowMatrix(const RenderList& list, const ViewProjection& vp, glm::mat4& lightViewProj) const;
     /// What a ground point in shadow is multiplied by (display space), or 1 when the light does not reach it.
     static glm::vec3 groundShadowTint(const DirectionalLight& light);
@@ -144,19 +162,19 @@ private:
     void drawShadowLayer(const RenderList& list, int targetFramebuffer, const int viewport[4]);
     void drawOutlines(const ViewProjection& vp);
     void drawTransparent(int shadowMode);
-    void drawSprites(const RenderList& list, const ViewProjection& vp);
+    void drawSprites(const ViewProjection& vp, std::size_t depthTestedQuads);
     void buildSprites(const RenderList& list, const ViewProjection& vp, std::size_t& depthTestedQuads);
     glm::vec4 imageUv(ImageRef image, SpriteBatch::Mode& mode) const;
 
     RendererOptions options_;
     std::vector<GpuMesh> meshes_;
     // One lit program per pattern kind and shadow mode (0 off, 1 one tap, 2 four taps, 3 the ground under the
-    // cached layer), built on first use.
+    // cached layer, 4 the same for meshes of flat faces: see hasFlatFaces), built on first use.
     struct LitVariant {
         std::unique_ptr<ShaderProgram> program;
         bool failed = false;
         int viewProj = -1, shadowMatrix = -1, normalOffset = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
-            shadowStrength = -1, shadowTexel = -1, layerTint = -1;
+            shadowStrength = -1, shadowTexel = -1, layerTint = -1, screenX = -1, screenY = -1;
         bool groundLayer = false; // the ground's variant: reads the cached layer of still shadows
         std::uint64_t frame = 0;  // the frame whose uniforms it holds
     };
@@ -166,12 +184,16 @@ private:
         glm::mat4 viewProj{1.0f}, shadowMatrix{1.0f}, layerMatrix{1.0f};
         glm::vec3 layerTint{1.0f};
         glm::vec3 lightDir{0.0f}, lightColor{0.0f}, sky{0.0f}, ground{0.0f};
+        glm::vec3 screenX{0.0f}, screenY{0.0f}; // window pixels per world unit along the screen's axes
         float shadowStrength = 0.0f, texel = 0.0f;
     };
     LitVariant& litVariant(int pattern, int shadowMode);
     void useLit(int pattern, int shadowMode);
 
-    static constexpr int shadowModes = 4;
+    static constexpr int shadowModes = 5;
+    // Meshes whose faces are flat and lay their uv out along the face's axes: the ground's pattern takes
+    // its filter width from the vertex shader instead of per pixel.
+    static bool hasFlatFaces(MeshId mesh);
     LitVariant litVariants_[patternKinds][shadowModes];
     FrameUniforms frameUniforms_;
     std::uint64_t frameCounter_ = 0;
@@ -213,6 +235,14 @@ private:
     SpriteBatch sprites3d_;
     UiRenderer ui_;
     RenderStats stats_;
+    // The window's frame between prepare and draw.
+    struct PreparedFrame {
+        bool reduced = false;
+        float scale = 1.0f;
+        int sceneWidth = 0, sceneHeight = 0;
+    };
+    PreparedFrame frame_;
+    PreparedScene scene_;
 
     // Scratch reused every frame so that steady frames do not allocate.
     std::vector<MeshShape> shapes_; // per mesh id, what planning reads

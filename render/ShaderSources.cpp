@@ -26,15 +26,28 @@ uniform vec3 uSky;        // linear, intensity applied
 uniform vec3 uGround;
 uniform float uShadowStrength;
 uniform vec4 uShadowPlane; // the light's travel direction (y < 0) and the ground height
+uniform vec3 uScreenX;     // window pixels per world unit along the screen's x and y (the view is orthographic)
+uniform vec3 uScreenY;
 
 // Lighting happens here, per vertex: the fragment shader only blends between the lit and the shadowed
 // colour by the shadow tap. Colours leave in display space (the square root of linear), so the pixel
 // work is a mix and a multiply.
+#if defined(FLAT_FACES)
+// Every vertex of a flat face has the face's normal, so its light is the same all over the face.
+flat out vec3 vLit;
+// The pattern's filter width: constant over a flat face under the orthographic view.
+flat out vec2 vFilter;
+#else
 out vec3 vLit;
+#endif
 out vec3 vShade;
 out vec2 vUv;
 flat out vec4 vColor; // outline: the colour; lit: alpha, pattern darkening (display space)
+#if defined(GROUND)
+out vec2 vLayerUv; // where on the cached layer of still shadows
+#else
 out vec3 vShadowCoord;
+#endif
 
 void main() {
     mat4 m = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -79,9 +92,24 @@ void main() {
     vUv = aUv * iUv.zw + iUv.xy;
     // The pattern darkens the linear colour by the strength; in display space that is the square root.
     vColor = vec4(iColor.a, 1.0 - sqrt(max(1.0 - iParams.y, 0.0)), 0.0, 0.0);
-#if SHADOWS == 3
-    // The cached ground shadows: where on the layer, and how high above the ground.
-    vShadowCoord = (uShadowMatrix * world).xyz;
+#if defined(GROUND)
+    // The cached ground shadows: where on the layer. The ground's parts lie within the layer's reach of
+    // the ground (their tops are), so the height is not asked.
+    vLayerUv = (uShadowMatrix * world).xy;
+#if defined(FLAT_FACES)
+    // The face's uv axes as the box, plane and quad lay them out (u across x on faces up or down, else
+    // around y; v across the face), carried to the screen: the inverse of that map gives the pixel's
+    // footprint in uv, the width that fwidth() measures per pixel.
+    vec3 faceU = abs(aNormal.y) > 0.5 ? vec3(1.0, 0.0, 0.0) : cross(vec3(0.0, 1.0, 0.0), aNormal);
+    vec3 faceV = cross(aNormal, faceU);
+    vec3 alongU = mat3(m) * faceU, alongV = mat3(m) * faceV;
+    vec2 screenU = vec2(dot(alongU, uScreenX), dot(alongU, uScreenY));
+    vec2 screenV = vec2(dot(alongV, uScreenX), dot(alongV, uScreenY));
+    float det = abs(screenU.x * screenV.y - screenV.x * screenU.y);
+    // A face seen edge-on covers no pixel; its width is the widest.
+    vec2 footprint = abs(iUv.zw) * vec2(abs(screenV.y) + abs(screenV.x), abs(screenU.y) + abs(screenU.x));
+    vFilter = det > 1e-12 ? clamp(footprint / det * 2.0, vec2(1e-4), vec2(0.5)) : vec2(0.5);
+#endif
 #else
     vShadowCoord = (uShadowMatrix * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz;
 #endif
@@ -93,20 +121,30 @@ void main() {
 
 // Compiled once per PATTERN (0 none, 1 stripes, 2 checker, 3 tiles, 4 dots) and SHADOWS (0 off, 1 one tap,
 // 2 four taps, 3 the ground's: darkened by the cached layer of still shadows where the surface lies on the
-// ground). The software rasteriser runs both sides of every branch, so options are compile-time.
+// ground, with GROUND defined; FLAT_FACES too for meshes of flat faces whose uv follow the face's axes).
+// The software rasteriser runs both sides of every branch, so options are compile-time.
 const char* const ShaderSources::meshFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 
+#if defined(FLAT_FACES)
+flat in vec3 vLit;
+flat in vec2 vFilter;
+#else
 in vec3 vLit;
+#endif
 in vec3 vShade;
 in vec2 vUv;
 flat in vec4 vColor;
+#if defined(GROUND)
+in vec2 vLayerUv;
+#else
 in vec3 vShadowCoord;
+#endif
 
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
-#if SHADOWS == 3
+#if defined(GROUND)
 uniform sampler2D uLayer;
 uniform vec3 uLayerTint;
 #endif
@@ -123,7 +161,11 @@ float pattern(vec2 uv) {
 #if PATTERN == 0
     return 0.0;
 #else
+#if defined(FLAT_FACES)
+    vec2 w = vFilter;
+#else
     vec2 w = clamp(fwidth(uv) * 2.0, vec2(1e-4), vec2(0.5));
+#endif
 #if PATTERN == 1
     return square(uv.x, w.x);
 #elif PATTERN == 2
@@ -141,7 +183,7 @@ float pattern(vec2 uv) {
 }
 
 float shadowFactor() {
-#if SHADOWS == 0 || SHADOWS == 3
+#if SHADOWS == 0 || defined(GROUND)
     return 1.0;
 #else
     vec3 c = vShadowCoord;
@@ -165,9 +207,9 @@ float shadowFactor() {
 void main() {
 #if SHADOWS == 0
     vec3 color = vLit;
-#elif SHADOWS == 3
+#elif defined(GROUND)
     // As a flattened shadow darkens the ground it falls on: by the tint, in display space.
-    float layer = texture(uLayer, vShadowCoord.xy).r * step(vShadowCoord.z, 0.021);
+    float layer = texture(uLayer, vLayerUv).r;
     vec3 color = vLit * mix(vec3(1.0), uLayerTint, layer);
 #else
     vec3 color = mix(vShade, vLit, shadowFactor());
@@ -230,7 +272,7 @@ void main() {
 }
 )";
 
-// Compiled once per MODE (0 solid, 1 text, 2 sprite, 3 icon), and as -1 for one program that takes the
+// Compiled once per MODE (0 solid, 1 text, 2 sprite, 3 icon, 4 fill), and as -1 for one program that takes the
 // mode from each quad. The software rasteriser runs every side of a branch for every pixel, so the one
 // program does every mode's texture reads and distances: it suits layers of small, interleaved quads (the
 // world's bubbles and icons), the per-mode programs large ones (the screen UI).
@@ -299,6 +341,9 @@ void main() {
     float outlineA = outline > 0.0 ? smoothstep(0.5 - outline - distWidth, 0.5 - outline + distWidth, dist) : 0.0;
     vec4 fill = premul(vColor) * fillA;
     fragColor = fill + premul(vColor2) * outlineA * (1.0 - fill.a);
+#elif MODE == 4
+    // A rectangle on whole pixels: every pixel it covers, it covers whole.
+    fragColor = premul(vColor);
 #else
 #if MODE == 2
     vec4 result = texture(uSprites, vUv) * premul(vColor);

@@ -85,6 +85,26 @@ void SpriteBatch::solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec
          borderColor);
 }
 
+void SpriteBatch::solidPart(const glm::vec3 (&corners)[4], const glm::vec2 (&offsets)[4], glm::vec4 color,
+                            glm::vec2 halfSize, float radius, float border, glm::vec4 borderColor) {
+    const glm::u8vec4 c1 = toBytes(color), c2 = toBytes(borderColor);
+    const glm::vec4 params(static_cast<float>(Mode::Solid), glm::min(radius, glm::min(halfSize.x, halfSize.y)), border,
+                           0.0f);
+    modes_.push_back(Mode::Solid);
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back({corners[i], glm::vec2(0.0f), c1, glm::vec4(offsets[i], halfSize), params, c2});
+}
+
+void SpriteBatch::fill(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize) {
+    // The one program for every mode has no fill of its own: there the solid quad's distances cover it.
+    if (!splitByMode_) {
+        solid(corners, color, halfSize, 0.0f, 0.0f, glm::vec4(0.0f));
+        return;
+    }
+    push(corners, glm::vec4(0.0f), color, glm::vec4(halfSize, 0.0f, 0.0f),
+         glm::vec4(static_cast<float>(Mode::Fill), 0.0f, 0.0f, 0.0f), glm::vec4(0.0f));
+}
+
 void SpriteBatch::textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive) {
     push(corners, uv, color, glm::vec4(1.0f), glm::vec4(static_cast<float>(mode), 0.0f, 0.0f, additive ? 1.0f : 0.0f),
          glm::vec4(0.0f));

@@ -17,7 +17,7 @@ namespace bw::render {
 // each pixel does only its own mode's work: cheaper for large quads under a software rasteriser.
 class SpriteBatch final {
 public:
-    enum class Mode : int { Solid = 0, Text = 1, Sprite = 2, Icon = 3 };
+    enum class Mode : int { Solid = 0, Text = 1, Sprite = 2, Icon = 3, Fill = 4 };
 
     struct Vertex {
         glm::vec3 position;
@@ -45,6 +45,13 @@ public:
     /// top-left and (u1, v1) at the bottom-right.
     void solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
                glm::vec4 borderColor);
+    /// A piece of a larger solid quad: `offsets` are its corners' positions from the whole quad's centre
+    /// (what `solid` gives its own corners), so the piece shades its pixels as the whole quad would.
+    void solidPart(const glm::vec3 (&corners)[4], const glm::vec2 (&offsets)[4], glm::vec4 color, glm::vec2 halfSize,
+                   float radius, float border, glm::vec4 borderColor);
+    /// A rectangle that covers every pixel it touches whole (square corners, no border, edges on pixel
+    /// lines): split by mode it draws with a program that only writes its colour; else as `solid`.
+    void fill(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize);
     void textured(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, Mode mode, bool additive = false);
     void glyph(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 outlineColor, float outline);
 
@@ -66,10 +73,10 @@ private:
     void push(const glm::vec3 (&corners)[4], glm::vec4 uv, glm::vec4 color, glm::vec4 shapeHalf, glm::vec4 params,
               glm::vec4 color2);
 
-    static constexpr int modeCount = 4;
+    static constexpr int modeCount = 5;
     // One per mode, then the one for every mode.
     ShaderProgram programs_[modeCount + 1];
-    int viewProjLocations_[modeCount + 1] = {-1, -1, -1, -1, -1};
+    int viewProjLocations_[modeCount + 1] = {-1, -1, -1, -1, -1, -1};
     bool splitByMode_ = false;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t indexCapacityQuads_ = 0;

@@ -31,6 +31,8 @@ private:
         glm::vec4 clip{0.0f}; // x, y, w, h in top-down pixels; width < 0: no clip
     };
 
+    bool addSolidInPieces(const UiDrawList::Command& cmd, const glm::vec3 (&corners)[4]);
+
     const FontAtlas* font_ = nullptr;
     const SpriteAtlas* sprites_ = nullptr;
     const IconAtlas* icons_ = nullptr;

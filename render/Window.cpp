@@ -343,8 +343,19 @@ void Window::releaseFinger(int pointerId) {
         fingerUsed_[static_cast<std::size_t>(pointerId - 1)] = false;
 }
 
+void Window::swapLater() {
+    glFlush();
+    pendingSwap_ = true;
+}
+
+void Window::swapPending() {
+    if (pendingSwap_) swap();
+}
+
 void Window::swap() {
+    pendingSwap_ = false;
     SDL_GL_SwapWindow(window_);
+    ++presentedFrames_;
     // With vertical sync the swap itself waits for the display; a second wait would only fight it.
     if (hasVsync_) return;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -48,6 +48,14 @@ public:
     /// Presents the frame, then, without vertical sync, waits out the rest of the frame period when the
     /// frame was on time (a late frame never waits; see FramePacer).
     void swap();
+    /// Hands the frame drawn so far to the rasteriser without waiting for it; `swapPending` (or `swap`)
+    /// presents it later. What the game does in between (the next frame's update and planning) overlaps
+    /// the rasterising, which a software renderer does on its own threads.
+    void swapLater();
+    /// Presents the frame `swapLater` handed over, if any (call before drawing the next one).
+    void swapPending();
+    /// Frames presented since the window opened.
+    long long presentedFrames() const { return presentedFrames_; }
     /// The back buffer as it stands (call before `swap`), top row first, alpha forced opaque.
     Image readPixels() const;
     bool saveScreenshot(const std::string& path, std::string* error = nullptr) const;
@@ -87,6 +95,8 @@ private:
     bool hasAudio_ = false;
     bool isMinimised_ = false;
     bool isMouseHeld_ = false;
+    bool pendingSwap_ = false;
+    long long presentedFrames_ = 0;
     FramePacer pacer_;
     std::vector<void*> gamepads_;
     std::array<std::int64_t, 10> fingerIds_{};

@@ -1,4 +1,6 @@
 #include "render/Renderer.h"
+#include "platform/AdService.h"
+#include "render/AdOverlay.h"
 #include "render/Model.h"
 #include "render/Window.h"
 
@@ -525,4 +527,113 @@ TEST_F(RendererTest, StillShadowsFromTheLayerLookAsFlattenedOnes) {
     withLayer = draw(list, *layered);
     without = draw(list, *flat);
     EXPECT_LT(differing(withLayer, without), 0.01);
+}
+
+// The ground's parts of flat faces take their pattern's filter width from the vertex shader; it must be
+// the width fwidth() measures per pixel, whatever the mesh, its turn and scale, the camera's tilt, the
+// pattern, and on the faces seen from the side. Drawn with the layer (the ground's variants) and without
+// (the plain one), the pictures agree.
+TEST_F(RendererTest, GroundPatternsOnFlatFacesFilterAsPerPixel) {
+    RendererOptions flatOptions;
+    flatOptions.shadowLayer = false;
+    std::string error;
+    const std::unique_ptr<Renderer> layered = Renderer::create(error), flat = Renderer::create(error, flatOptions);
+    ASSERT_TRUE(layered && flat) << error;
+    struct Case {
+        const char* what;
+        PrimitiveMesh mesh;
+        TextureKind pattern;
+        float pitch, yaw; // the camera's, degrees
+        glm::mat4 world;
+    };
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(33.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    const Case cases[] = {
+        {"a slab of tiles under the game's tilt, its front face showing", PrimitiveMesh::Box, TextureKind::Tiles, 50.0f,
+         0.0f, glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, -0.5f, 0.0f}), {6.0f, 1.0f, 4.0f})},
+        {"a turned, stretched mat of stripes", PrimitiveMesh::Box, TextureKind::Stripes, 60.0f, 20.0f,
+         glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, 0.005f, 0.0f}) * turned, {5.0f, 0.01f, 2.0f})},
+        {"a plane of checkers seen steeply", PrimitiveMesh::Plane, TextureKind::Checker, 80.0f, -40.0f,
+         glm::scale(turned, {6.0f, 1.0f, 3.0f})},
+        {"a quad laid flat, dotted", PrimitiveMesh::Quad, TextureKind::Dots, 45.0f, 10.0f,
+         glm::scale(glm::rotate(turned, glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)), {4.0f, 5.0f, 1.0f})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderList list;
+        list.camera.rotation = glm::angleAxis(glm::radians(c.yaw), glm::vec3(0.0f, 1.0f, 0.0f)) *
+                               glm::angleAxis(glm::radians(c.pitch), glm::vec3(1.0f, 0.0f, 0.0f));
+        list.camera.position = list.camera.rotation * glm::vec3(0.0f, 0.0f, -30.0f);
+        list.camera.orthographicSize = 2.5f;
+        list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+        list.light.shadows = true;
+        MeshInstance ground;
+        ground.mesh = meshId(c.mesh);
+        ground.world = c.world;
+        ground.castsShadow = false;
+        ground.key = 1;
+        ground.material.color = {0.85f, 0.8f, 0.7f, 1.0f};
+        ground.material.texture = c.pattern;
+        ground.material.uvScale = {7.0f, 5.0f};
+        ground.material.patternStrength = 0.6f;
+        list.meshes.push_back(ground);
+        const Image withLayer = draw(list, *layered), plain = draw(list, *flat);
+        EXPECT_GT(layered->stats().drawCalls, 0);
+        int differing = 0, patterned = 0;
+        for (std::size_t i = 0; i < plain.rgba.size(); i += 4) {
+            int most = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                most = std::max(most, std::abs(int(withLayer.rgba[i + k]) - int(plain.rgba[i + k])));
+            if (most > 2) ++differing;
+            if (plain.rgba[i] > 20 && plain.rgba[i] < 150) ++patterned; // the pattern's dark parts and edges
+        }
+        EXPECT_GT(patterned, 500) << "the pattern shows";
+        EXPECT_LE(differing, 10) << "pixels whose filtering differs";
+    }
+}
+
+// The world is not drawn under the banner's strip; the picture is the same as when it was, to the pixel
+// (the strip is opaque, and the world reaches the row above it), with the world at full and at reduced
+// resolution.
+TEST_F(RendererTest, TheWorldUnderTheBannersStripIsLeftOutUnseen) {
+    bw::platform::AdService ads(bw::platform::AdMode::Ready);
+    ads.addListener([&](const bw::platform::AdEvent& e) {
+        if (e.type == bw::platform::AdEventType::InitializationCompleted) ads.loadBanner();
+    });
+    ads.initialize("key");
+    ads.update(0.016f);
+    ASSERT_TRUE(ads.isBannerVisible());
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    const int strip = AdOverlay::bottomInset(ads, w, h);
+    ASSERT_GT(strip, 1);
+    RenderList bare = topDown();
+    bare.meshes.push_back(floor({0.9f, 0.3f, 0.2f, 1.0f}));
+    bare.meshes.push_back(box({0.0f, 0.5f, -4.0f}, {3.0f, 1.0f, 3.0f}, {0.2f, 0.3f, 0.8f, 1.0f})); // under the strip
+    RenderList withBanner = bare;
+    AdOverlay().draw(ads, w, h, withBanner.ui);
+    const auto rowsAbove = [&](const Image& img, int covered) {
+        return std::vector<std::uint8_t>(img.rgba.begin(), img.rgba.begin() + std::size_t(h - covered) * w * 4);
+    };
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        RendererOptions options;
+        options.renderScale = scale;
+        std::string error;
+        const std::unique_ptr<Renderer> renderer = Renderer::create(error, options);
+        ASSERT_TRUE(renderer) << error;
+        const Image whole = draw(withBanner, *renderer);
+        withBanner.uiCoveredBottom = strip;
+        EXPECT_EQ(whole.rgba, draw(withBanner, *renderer).rgba);
+        withBanner.uiCoveredBottom = 0;
+        // Without the strip's pictures: the rows above the covered ones are as drawn whole, the covered
+        // ones show the clear colour. Rows of either parity: at half scale the stretch reads rows in pairs.
+        const Image bareWhole = draw(bare, *renderer);
+        for (const int covered : {strip, strip - 1}) {
+            SCOPED_TRACE(covered);
+            bare.uiCoveredBottom = covered;
+            const Image cut = draw(bare, *renderer);
+            bare.uiCoveredBottom = 0;
+            EXPECT_TRUE(rowsAbove(cut, covered) == rowsAbove(bareWhole, covered)) << "the world stops short";
+            EXPECT_LT(glm::length(mean(cut, w / 2, h - covered / 2, 2)), 0.05f) << "drawn under the strip";
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "render/Window.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -105,4 +106,32 @@ TEST(Window, TranslatesPointerKeyAndWindowEvents) {
     EXPECT_EQ(events[3].type, InputEventType::KeyDown);
     EXPECT_EQ(events[3].key, Key::W);
     EXPECT_EQ(events[4].type, InputEventType::CloseRequested);
+}
+
+// A frame handed over with swapLater stays in the back buffer until it is presented, is presented once
+// however often swapPending is asked, and a plain swap presents it too.
+TEST(Window, AFrameHandedOverLaterIsPresentedOnceWhenAsked) {
+    std::string error;
+    auto w = openSmall(error);
+    if (!w) GTEST_SKIP() << "no display: " << error;
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    w->swapLater();
+    EXPECT_EQ(w->presentedFrames(), 0);
+    const Image drawn = w->readPixels();
+    ASSERT_FALSE(drawn.rgba.empty());
+    EXPECT_EQ(drawn.rgba[0], 255);
+    EXPECT_EQ(drawn.rgba[1], 0);
+    w->swapPending();
+    EXPECT_EQ(w->presentedFrames(), 1);
+    w->swapPending();
+    EXPECT_EQ(w->presentedFrames(), 1);
+
+    w->swapLater();
+    w->swap();
+    EXPECT_EQ(w->presentedFrames(), 2);
+    w->swapPending();
+    EXPECT_EQ(w->presentedFrames(), 2);
+    w->swap(); // a turn that drew nothing still presents (and keeps its pace)
+    EXPECT_EQ(w->presentedFrames(), 3);
 }
