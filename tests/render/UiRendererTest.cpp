@@ -20,20 +20,30 @@ glm::mat3 scaleAbout(glm::vec2 pivot, float s) {
     return m;
 }
 
+// A 320x180 window and a renderer on its context, for each test.
+class UiRendererOnWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.resizable = false;
+        o.initAudio = false;
+        o.targetFps = 0.0;
+        std::string error;
+        window = Window::open(o, error);
+        if (!window) GTEST_SKIP() << "no display: " << error;
+        renderer = Renderer::create(error);
+        ASSERT_TRUE(renderer) << error;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+};
+
 } // namespace
 
-TEST(UiRenderer, DrawsEachCommandThroughItsTransform) {
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.resizable = false;
-    o.initAudio = false;
-    o.targetFps = 0.0;
-    std::string error;
-    std::unique_ptr<Window> window = Window::open(o, error);
-    if (!window) GTEST_SKIP() << "no display: " << error;
-    std::unique_ptr<Renderer> renderer = Renderer::create(error);
-    ASSERT_TRUE(renderer) << error;
+TEST_F(UiRendererOnWindow, DrawsEachCommandThroughItsTransform) {
 
     RenderList list;
     list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -70,18 +80,7 @@ TEST(UiRenderer, DrawsEachCommandThroughItsTransform) {
 
 // Each run of quads of one kind draws with that kind's own program; the runs keep the order of the list,
 // so what is added later still covers what came before whatever its kind.
-TEST(UiRenderer, KeepsListOrderAcrossKindsOfQuad) {
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.resizable = false;
-    o.initAudio = false;
-    o.targetFps = 0.0;
-    std::string error;
-    std::unique_ptr<Window> window = Window::open(o, error);
-    if (!window) GTEST_SKIP() << "no display: " << error;
-    std::unique_ptr<Renderer> renderer = Renderer::create(error);
-    ASSERT_TRUE(renderer) << error;
+TEST_F(UiRendererOnWindow, KeepsListOrderAcrossKindsOfQuad) {
 
     RenderList list;
     list.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -113,18 +112,7 @@ TEST(UiRenderer, KeepsListOrderAcrossKindsOfQuad) {
 // A square-cornered, borderless rectangle on whole pixels covers each of its pixels whole, corners too,
 // at even and odd positions alike, and nothing beside it; one off the pixel lines keeps its partly
 // covered edge.
-TEST(UiRenderer, RectanglesOnWholePixelsCoverTheirPixelsWhole) {
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.resizable = false;
-    o.initAudio = false;
-    o.targetFps = 0.0;
-    std::string error;
-    std::unique_ptr<Window> window = Window::open(o, error);
-    if (!window) GTEST_SKIP() << "no display: " << error;
-    std::unique_ptr<Renderer> renderer = Renderer::create(error);
-    ASSERT_TRUE(renderer) << error;
+TEST_F(UiRendererOnWindow, RectanglesOnWholePixelsCoverTheirPixelsWhole) {
 
     const struct {
         glm::vec4 rect;
@@ -160,18 +148,7 @@ TEST(UiRenderer, RectanglesOnWholePixelsCoverTheirPixelsWhole) {
 // A rounded, bordered, translucent box drawn upright draws its inside as fills and the frame around it
 // with the distance maths: no seam between the pieces shows (nothing drawn twice, no gap), the border
 // keeps its colour, and the rounded corner leaves the box's corner pixel empty.
-TEST(UiRenderer, RoundedBoxesShowNoSeamsBetweenTheirPieces) {
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.resizable = false;
-    o.initAudio = false;
-    o.targetFps = 0.0;
-    std::string error;
-    std::unique_ptr<Window> window = Window::open(o, error);
-    if (!window) GTEST_SKIP() << "no display: " << error;
-    std::unique_ptr<Renderer> renderer = Renderer::create(error);
-    ASSERT_TRUE(renderer) << error;
+TEST_F(UiRendererOnWindow, RoundedBoxesShowNoSeamsBetweenTheirPieces) {
 
     const struct {
         glm::vec4 rect;
@@ -215,18 +192,7 @@ TEST(UiRenderer, RoundedBoxesShowNoSeamsBetweenTheirPieces) {
 }
 
 // Quads and texts of no alpha leave no mark and are not drawn; one whose border or outline shows still is.
-TEST(UiRenderer, SkipsWhatLeavesNoMark) {
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.resizable = false;
-    o.initAudio = false;
-    o.targetFps = 0.0;
-    std::string error;
-    std::unique_ptr<Window> window = Window::open(o, error);
-    if (!window) GTEST_SKIP() << "no display: " << error;
-    std::unique_ptr<Renderer> renderer = Renderer::create(error);
-    ASSERT_TRUE(renderer) << error;
+TEST_F(UiRendererOnWindow, SkipsWhatLeavesNoMark) {
     const ImageRef white = ImageRef::sprite(renderer->sprites().find("white"));
     const glm::vec4 none(1.0f, 1.0f, 1.0f, 0.0f);
     TextStyle outlined;
