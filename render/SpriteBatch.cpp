@@ -80,9 +80,9 @@ void SpriteBatch::push(const glm::vec3 (&c)[4], glm::vec4 uv, glm::vec4 color, g
 
 void SpriteBatch::solid(const glm::vec3 (&corners)[4], glm::vec4 color, glm::vec2 halfSize, float radius, float border,
                         glm::vec4 borderColor) {
-    push(corners, glm::vec4(0.0f), color, glm::vec4(halfSize, 0.0f, 0.0f),
-         glm::vec4(static_cast<float>(Mode::Solid), glm::min(radius, glm::min(halfSize.x, halfSize.y)), border, 0.0f),
-         borderColor);
+    // The whole quad is its own only piece: its corners lie half its size from its centre.
+    const glm::vec2 offsets[4] = {-halfSize, {halfSize.x, -halfSize.y}, halfSize, {-halfSize.x, halfSize.y}};
+    solidPart(corners, offsets, color, halfSize, radius, border, borderColor);
 }
 
 void SpriteBatch::solidPart(const glm::vec3 (&corners)[4], const glm::vec2 (&offsets)[4], glm::vec4 color,
